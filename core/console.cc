@@ -1,0 +1,3 @@
+#include "console.h"
+
+std::string g_console;

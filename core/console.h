@@ -1,0 +1,10 @@
+#ifndef QV_CORE_CONSOLE_H_
+#define QV_CORE_CONSOLE_H_
+
+#include <string>
+
+/// Everything a run prints on standard output, gathered in order; the
+/// program flow writes it out before the process ends.
+extern std::string g_console;
+
+#endif  // QV_CORE_CONSOLE_H_

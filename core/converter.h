@@ -1,0 +1,33 @@
+#ifndef QV_CORE_CONVERTER_H_
+#define QV_CORE_CONVERTER_H_
+
+#include <string>
+#include <string_view>
+
+#include "inf_writer.h"
+#include "text_sink.h"
+#include "token_reader.h"
+
+/// What one tool adds to the run that both tools share: read the input,
+/// dump it when it is binary, else read the header, compile, and write the
+/// binary file and its INF.
+struct ConverterTool {
+  /// Printed when the command line does not hold exactly one argument.
+  std::string_view usage;
+  InfVariant infVariant;
+  /// Compiles the text after the header into the binary file's bytes;
+  /// false after printing why.
+  bool (*compile)(TextBuffer& text, std::string& binary);
+  /// Names the first part of a binary file that lies beyond its end, or
+  /// returns an empty text when everything the dump prints is there.
+  std::string (*findMissingPart)(std::string_view bytes);
+  /// Prints a checked binary file as registry text.
+  void (*dump)(std::string_view inputName, std::string_view bytes, TextSink& out);
+};
+
+/// Runs a tool on its command line and returns the exit status: 0 for every
+/// run that ends with the tool's own report, 1 when a file cannot be written
+/// or a binary file is cut short.
+int RunConverter(int argc, char** argv, const ConverterTool& tool);
+
+#endif  // QV_CORE_CONVERTER_H_

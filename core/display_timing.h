@@ -1,0 +1,96 @@
+#ifndef QV_CORE_DISPLAY_TIMING_H_
+#define QV_CORE_DISPLAY_TIMING_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+/// The eight bytes that open both binary customization files.
+inline constexpr std::string_view kMagic = "QVXP_BIN";
+
+/// True when `bytes` begin with the magic.
+inline bool HasMagic(std::string_view bytes) { return bytes.substr(0, kMagic.size()) == kMagic; }
+
+/// The display timing block shared by the mode record and the panel record:
+/// 32 little-endian words in this order.
+struct DisplayTiming {
+  uint32_t reserved;
+  uint32_t flags;
+  uint32_t src_width;
+  uint32_t src_height;
+  uint32_t mode_width;
+  uint32_t mode_height;
+  uint32_t panel_width;
+  uint32_t panel_height;
+  uint32_t panel_tim1;
+  uint32_t panel_tim2;
+  uint32_t panel_dither_ctl;
+  uint32_t panel_pad_sel_low;
+  uint32_t panel_pad_sel_high;
+  uint32_t hactive;
+  uint32_t hblankstart;
+  uint32_t hsyncstart;
+  uint32_t hsyncend;
+  uint32_t hblankend;
+  uint32_t htotal;
+  uint32_t vactive;
+  uint32_t vblankstart;
+  uint32_t vsyncstart;
+  uint32_t vsyncend;
+  uint32_t vblankend;
+  uint32_t vtotal;
+  uint32_t vactive_even;
+  uint32_t vblankstart_even;
+  uint32_t vsyncstart_even;
+  uint32_t vsyncend_even;
+  uint32_t vblankend_even;
+  uint32_t vtotal_even;
+  uint32_t frequency;
+};
+static_assert(sizeof(DisplayTiming) == 32 * 4);
+static_assert(offsetof(DisplayTiming, hactive) == 52);
+static_assert(offsetof(DisplayTiming, frequency) == 124);
+
+/// A text key and the timing word it fills.
+struct TimingKey {
+  const char* name;
+  uint32_t DisplayTiming::*field;
+};
+
+/// Every timing key of a mode, in the order of the text (all words but
+/// `reserved`).
+inline constexpr TimingKey kTimingKeys[] = {
+    {"flags", &DisplayTiming::flags},
+    {"src_width", &DisplayTiming::src_width},
+    {"src_height", &DisplayTiming::src_height},
+    {"mode_width", &DisplayTiming::mode_width},
+    {"mode_height", &DisplayTiming::mode_height},
+    {"panel_width", &DisplayTiming::panel_width},
+    {"panel_height", &DisplayTiming::panel_height},
+    {"panel_tim1", &DisplayTiming::panel_tim1},
+    {"panel_tim2", &DisplayTiming::panel_tim2},
+    {"panel_dither_ctl", &DisplayTiming::panel_dither_ctl},
+    {"panel_pad_sel_low", &DisplayTiming::panel_pad_sel_low},
+    {"panel_pad_sel_high", &DisplayTiming::panel_pad_sel_high},
+    {"hactive", &DisplayTiming::hactive},
+    {"hblankstart", &DisplayTiming::hblankstart},
+    {"hsyncstart", &DisplayTiming::hsyncstart},
+    {"hsyncend", &DisplayTiming::hsyncend},
+    {"hblankend", &DisplayTiming::hblankend},
+    {"htotal", &DisplayTiming::htotal},
+    {"vactive", &DisplayTiming::vactive},
+    {"vblankstart", &DisplayTiming::vblankstart},
+    {"vsyncstart", &DisplayTiming::vsyncstart},
+    {"vsyncend", &DisplayTiming::vsyncend},
+    {"vblankend", &DisplayTiming::vblankend},
+    {"vtotal", &DisplayTiming::vtotal},
+    {"vactive_even", &DisplayTiming::vactive_even},
+    {"vblankstart_even", &DisplayTiming::vblankstart_even},
+    {"vsyncstart_even", &DisplayTiming::vsyncstart_even},
+    {"vsyncend_even", &DisplayTiming::vsyncend_even},
+    {"vblankend_even", &DisplayTiming::vblankend_even},
+    {"vtotal_even", &DisplayTiming::vtotal_even},
+    {"frequency", &DisplayTiming::frequency},
+};
+
+#endif  // QV_CORE_DISPLAY_TIMING_H_

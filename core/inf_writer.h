@@ -1,0 +1,29 @@
+#ifndef QV_CORE_INF_WRITER_H_
+#define QV_CORE_INF_WRITER_H_
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+/// Which tool's INF: they differ in the title and the device values.
+enum class InfVariant { kMode, kPanel };
+
+/// A local calendar date; all zero when the clock could not be converted.
+struct InfDate {
+  int month = 0;
+  int day = 0;
+  int year = 0;
+};
+
+/// The panel's simultaneous-CRT switch, set by the panel compiler before the
+/// panel variant of the INF is written.
+extern int32_t g_simultaneousCrt;
+
+/// Appends the driver installation INF to `infFile`, every line ending in
+/// CR LF. The names and the disk id are copied byte for byte; `binarySize`
+/// is the byte count of the binary customization file.
+void WriteDriverInf(InfVariant variant, std::string& infFile, std::string_view infName,
+                    std::string_view diskId, std::string_view binaryName, int64_t binarySize,
+                    const InfDate& date);
+
+#endif  // QV_CORE_INF_WRITER_H_

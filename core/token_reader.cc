@@ -1,0 +1,57 @@
+#include "token_reader.h"
+
+#include <array>
+#include <string>
+
+#include "console.h"
+
+int32_t g_lineNumber = 1;
+
+namespace {
+
+enum CharClass : unsigned char { kWord, kWhitespace, kMark };
+
+constexpr std::array<CharClass, 256> MakeCharClasses() {
+  std::array<CharClass, 256> classes{};
+  for (unsigned char c : std::string_view(" \t\r\n")) classes[c] = kWhitespace;
+  for (unsigned char c : std::string_view("()|")) classes[c] = kMark;
+  return classes;
+}
+
+constexpr std::array<CharClass, 256> kCharClasses = MakeCharClasses();
+
+CharClass ClassOf(char c) {
+  return kCharClasses[static_cast<unsigned char>(c)];
+}
+
+}  // namespace
+
+bool IsDelimiter(char c) { return ClassOf(c) != kWord; }
+
+bool ReadToken(TextBuffer& buffer, std::string_view& token, bool quiet) {
+  const char* const begin = buffer.text.data();
+  const char* const end = begin + buffer.text.size();
+  const char* p = begin + buffer.pos;
+  uint32_t lineFeeds = 0;
+  while (p != end && ClassOf(*p) == kWhitespace) {
+    lineFeeds += *p == '\n';
+    ++p;
+  }
+  // The counter wraps instead of overflowing on absurdly long inputs.
+  g_lineNumber = static_cast<int32_t>(static_cast<uint32_t>(g_lineNumber) + lineFeeds);
+  if (p == end) {
+    // The skipped whitespace stays unread although its line feeds counted.
+    if (!quiet) {
+      g_console += "Invalid File! - File ended abruptly on line ";
+      g_console += std::to_string(g_lineNumber);
+    }
+    return false;
+  }
+  const char* tokenEnd = p + 1;
+  if (ClassOf(*p) != kMark) {
+    while (tokenEnd != end && ClassOf(*tokenEnd) == kWord) ++tokenEnd;
+  }
+  token = std::string_view(p, static_cast<size_t>(tokenEnd - p));
+  buffer.pos = static_cast<size_t>(tokenEnd - begin);
+  return true;
+}

@@ -1,0 +1,248 @@
+#include "mode_compiler.h"
+
+#include <array>
+#include <bit>
+#include <string_view>
+
+#include "console.h"
+#include "le32.h"
+#include "number_format.h"
+#include "value_parser.h"
+
+namespace {
+
+constexpr std::string_view kCoefficientTooLarge = " - maximum coefficient size is 511\n";
+constexpr std::string_view kCoefficientSum = " - Coefficients do not add up to 512\n";
+
+void PrintLineMessage(std::string_view before, std::string_view after) {
+  g_console += before;
+  g_console += std::to_string(g_lineNumber);
+  g_console += after;
+}
+
+bool PrintExpected(std::string_view expected, std::string_view read) {
+  PrintLineMessage("Error on line ", " - Expected ");
+  g_console += expected;
+  g_console += "  Read ";
+  g_console += read;
+  g_console += '\n';
+  return false;
+}
+
+// Reads one setting line: the section, the key and the value, which may be
+// an OR-list.
+bool ReadSetting(TextBuffer& text, std::string_view section, std::string_view key,
+                 uint32_t& value) {
+  std::string_view sectionToken;
+  std::string_view keyToken;
+  std::string_view valueToken;
+  if (!ReadToken(text, sectionToken, false) || !ReadToken(text, keyToken, false) ||
+      !ReadToken(text, valueToken, false)) {
+    return false;
+  }
+  if (sectionToken != section) return PrintExpected(section, sectionToken);
+  if (keyToken != key) return PrintExpected(key, keyToken);
+  return ReadFieldValue(text, valueToken, value);
+}
+
+template <typename Record, typename Key, size_t N>
+bool ReadSettings(TextBuffer& text, std::string_view section, const Key (&keys)[N],
+                  Record& record) {
+  for (const Key& key : keys) {
+    if (!ReadSetting(text, section, key.name, record.*key.field)) return false;
+  }
+  return true;
+}
+
+// The state of one compile: where the next table goes and the mode at hand.
+struct ModeCompile {
+  TextBuffer& text;
+  uint64_t recordsSize;
+  std::string& tables;
+  std::string mode;  // "manual_mode_j"
+
+  uint64_t NextTableOffset() const { return recordsSize + tables.size(); }
+  std::string Section(std::string_view suffix) const { return mode + std::string(suffix); }
+};
+
+bool ReadMainSection(ModeCompile& c, ManualMode& mode, uint32_t& customCoefficients) {
+  for (const ModeKey& key : kModeKeys) {
+    uint32_t& field = key.field != nullptr ? mode.*key.field : customCoefficients;
+    if (!ReadSetting(c.text, c.mode, key.name, field)) return false;
+  }
+  return true;
+}
+
+bool ReadVopSections(ModeCompile& c, ManualMode& mode) {
+  if (!ReadSettings(c.text, c.Section(kVopSection), kVopKeys, mode)) return false;
+  if (mode.mode != kVopMode601) return true;
+  return ReadSettings(c.text, c.Section(kVop601Section), kVop601Keys, mode);
+}
+
+bool CheckCoefficient(bool tooLarge) {
+  if (tooLarge) PrintLineMessage("ERROR: line ", kCoefficientTooLarge);
+  return !tooLarge;
+}
+
+void CheckCoefficientSum(int64_t sum) {
+  if (sum != 512) PrintLineMessage("Warning: line ", kCoefficientSum);
+}
+
+uint32_t PackCoefficients(const int32_t* c, int n) {
+  uint32_t word = 0;
+  for (int i = 0; i < n; ++i) word |= (static_cast<uint32_t>(c[i]) & 0x3FF) << (10 * i);
+  return word;
+}
+
+// Appends the horizontal then the vertical table, entry by entry as read.
+bool ReadCoefficientSections(ModeCompile& c, ManualMode& mode) {
+  const uint64_t offset = c.NextTableOffset();
+  if (offset + kCoefficientBlockSize > UINT32_MAX) {
+    g_console += "Error allocating coefficient buffer.  Exiting...\n";
+    return false;
+  }
+  mode.hcoeff_offset = static_cast<uint32_t>(offset);
+  mode.vcoeff_offset = static_cast<uint32_t>(offset + kHcoeffTableSize);
+  const CoefficientKeys& keys = GetCoefficientKeys();
+  const std::string hSection = c.Section(kHcoeffSection);
+  for (uint32_t k = 0; k < kHcoeffEntries; ++k) {
+    int32_t values[5];
+    int64_t sum = 0;
+    for (int i = 0; i < 5; ++i) {
+      uint32_t value;
+      if (!ReadSetting(c.text, hSection, keys.h[k][i], value)) return false;
+      values[i] = static_cast<int32_t>(value);
+      if (!CheckCoefficient(values[i] >= 512)) return false;
+      sum += values[i];
+    }
+    CheckCoefficientSum(sum);
+    AppendLe32(c.tables, PackCoefficients(values, 3));
+    AppendLe32(c.tables, PackCoefficients(values + 3, 2));
+  }
+  const std::string vSection = c.Section(kVcoeffSection);
+  for (uint32_t k = 0; k < kVcoeffEntries; ++k) {
+    int32_t values[3];
+    int64_t sum = 0;
+    for (int i = 0; i < 3; ++i) {
+      uint32_t value;
+      if (!ReadSetting(c.text, vSection, keys.v[k][i], value)) return false;
+      if (!CheckCoefficient(value > 511)) return false;
+      values[i] = static_cast<int32_t>(value);
+      sum += values[i];
+    }
+    CheckCoefficientSum(sum);
+    AppendLe32(c.tables, PackCoefficients(values, 3));
+  }
+  return true;
+}
+
+struct SmbusList {
+  std::string_view suffix;
+  std::string_view allocationMessage;
+};
+
+constexpr SmbusList kPremodeList = {kPremodeSection,
+                                    "Error allocating Pre-mode SMBus buffer.  Exiting...\n"};
+constexpr SmbusList kPostmodeList = {kPostmodeSection,
+                                     "Error allocating Post-mode SMBus buffer.  Exiting...\n"};
+
+struct SmbusField {
+  std::string_view key;
+  std::string_view rangeMessage;
+};
+
+constexpr SmbusField kSmbusFields[] = {
+    {"base_", " - SMBus base must be less than 256\n"},
+    {"addr_", " - SMBus address must be less than 256\n"},
+    {"data_", " - SMBus data must be less than 256\n"},
+};
+
+// Appends a list of `count` SMBus writes as they are read, so memory
+// follows the text and not the count it declares.
+bool ReadSmbusSection(ModeCompile& c, const SmbusList& list, uint32_t count, uint32_t& offset) {
+  const uint64_t size = uint64_t{12} * count;
+  const uint64_t start = c.NextTableOffset();
+  if (static_cast<int32_t>(count) < 0 || size > UINT32_MAX || start + size > UINT32_MAX) {
+    g_console += list.allocationMessage;
+    return false;
+  }
+  offset = static_cast<uint32_t>(start);
+  const std::string section = c.Section(list.suffix);
+  std::string key;
+  for (uint32_t k = 0; k < count; ++k) {
+    for (const SmbusField& field : kSmbusFields) {
+      key = field.key;
+      AppendDecimal(key, k);
+      uint32_t value;
+      if (!ReadSetting(c.text, section, key, value)) return false;
+      if (value > 255) {
+        PrintLineMessage("ERROR: line ", field.rangeMessage);
+        return false;
+      }
+      AppendLe32(c.tables, value);
+    }
+  }
+  return true;
+}
+
+bool CompileMode(ModeCompile& c, ManualMode& mode) {
+  uint32_t customCoefficients = 0;
+  if (!ReadMainSection(c, mode, customCoefficients) ||
+      !ReadSettings(c.text, c.Section(kTimingSection), kTimingKeys, mode.timing)) {
+    return false;
+  }
+  if (mode.configure_vop != 0 && !ReadVopSections(c, mode)) return false;
+  if (customCoefficients != 0 && !ReadCoefficientSections(c, mode)) return false;
+  if (mode.premode_smbus_count != 0 &&
+      !ReadSmbusSection(c, kPremodeList, mode.premode_smbus_count, mode.premode_smbus_offset)) {
+    return false;
+  }
+  if (mode.postmode_smbus_count != 0 &&
+      !ReadSmbusSection(c, kPostmodeList, mode.postmode_smbus_count, mode.postmode_smbus_offset)) {
+    return false;
+  }
+  return true;
+}
+
+void AppendMode(std::string& out, const ManualMode& mode) {
+  for (uint32_t word : std::bit_cast<std::array<uint32_t, 53>>(mode)) AppendLe32(out, word);
+}
+
+}  // namespace
+
+bool CompileModeText(TextBuffer& text, int32_t count, std::vector<ManualMode>& modes,
+                     std::string& tables) {
+  ModeCompile c{text, uint64_t{sizeof(ManualMode)} * static_cast<uint32_t>(count), tables, {}};
+  for (int32_t j = 0; j < count; ++j) {
+    c.mode = "manual_mode_" + std::to_string(j);
+    ManualMode mode{};
+    if (!CompileMode(c, mode)) return false;
+    modes.push_back(mode);
+  }
+  return true;
+}
+
+bool CompileModeFile(TextBuffer& text, std::string& binary) {
+  std::string_view key;
+  std::string_view value;
+  if (!ReadToken(text, key, false) || !ReadToken(text, value, false)) return false;
+  if (key != "manual_display_mode_count") {
+    g_console +=
+        "Invalid File Syntax!  Fourth line should be 'manual_display_mode_count xxxx'\n";
+    return false;
+  }
+  const int32_t count = static_cast<int32_t>(ParseValue(value));
+  if (count < 0 || uint64_t{sizeof(ManualMode)} * static_cast<uint32_t>(count) > UINT32_MAX) {
+    g_console += "Unable to allocate memory.  Exiting...\n";
+    return false;
+  }
+  std::vector<ManualMode> modes;
+  std::string tables;
+  if (count > 0 && !CompileModeText(text, count, modes, tables)) return false;
+  binary.reserve(kModeFileHeaderSize + sizeof(ManualMode) * modes.size() + tables.size());
+  binary += kMagic;
+  AppendLe32(binary, static_cast<uint32_t>(count));
+  for (const ManualMode& mode : modes) AppendMode(binary, mode);
+  binary += tables;
+  return true;
+}

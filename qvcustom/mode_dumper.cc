@@ -1,0 +1,177 @@
+#include "mode_dumper.h"
+
+#include <array>
+#include <bit>
+#include <cstdint>
+
+#include "le32.h"
+#include "mode_file.h"
+#include "number_format.h"
+
+namespace {
+
+ManualMode LoadMode(std::string_view bytes, uint64_t at) {
+  std::array<uint32_t, 53> words;
+  for (size_t i = 0; i < words.size(); ++i) words[i] = LoadLe32(bytes, at + 4 * i);
+  return std::bit_cast<ManualMode>(words);
+}
+
+uint64_t RecordPosition(int32_t j) { return kModeFileHeaderSize + uint64_t{212} * j; }
+
+bool HasCoefficients(const ManualMode& mode) {
+  return mode.hcoeff_offset != 0 && mode.vcoeff_offset != 0;
+}
+
+// True when `size` bytes at table offset `offset` lie inside the file.
+bool Fits(std::string_view bytes, uint32_t offset, uint64_t size) {
+  return kModeFileHeaderSize + uint64_t{offset} + size <= bytes.size();
+}
+
+std::string Missing(const char* what, int32_t j) { return what + std::to_string(j); }
+
+// One setting line: the section, a blank and the key padded to `width`.
+void AppendKey(std::string& out, std::string_view section, std::string_view key, size_t width) {
+  out += section;
+  out += ' ';
+  out += key;
+  if (key.size() < width) out.append(width - key.size(), ' ');
+}
+
+template <typename Record, typename Key, size_t N>
+void AppendHexLines(std::string& out, std::string_view section, const Key (&keys)[N],
+                    const Record& record, size_t width) {
+  for (const Key& key : keys) {
+    AppendKey(out, section, key.name, width);
+    out += "0x";
+    AppendHex(out, record.*key.field);
+    out += '\n';
+  }
+}
+
+void AppendMainBlock(std::string& out, const std::string& section, const ManualMode& mode) {
+  for (const ModeKey& key : kModeKeys) {
+    const uint32_t value = key.field != nullptr ? mode.*key.field : HasCoefficients(mode) ? 1 : 0;
+    AppendKey(out, section, key.name, 38);
+    out += "0x";
+    AppendHex(out, value);
+    out += '\n';
+  }
+  out += '\n';
+}
+
+int32_t SignExtend10(uint32_t word, int field) {
+  const uint32_t bits = (word >> (10 * field)) & 0x3FF;
+  return static_cast<int32_t>(bits ^ 0x200) - 0x200;
+}
+
+void AppendCoefficient(std::string& out, std::string_view section, std::string_view key,
+                       int32_t value) {
+  AppendKey(out, section, key, 24);
+  AppendDecimal(out, value);
+  out += '\n';
+}
+
+void AppendCoefficientBlock(TextSink& sink, const std::string& mode, std::string_view bytes,
+                            const ManualMode& record) {
+  const CoefficientKeys& keys = GetCoefficientKeys();
+  const std::string hSection = mode + kHcoeffSection;
+  const std::string vSection = mode + kVcoeffSection;
+  std::string& out = sink.text();
+  for (uint32_t k = 0; k < kHcoeffEntries; ++k) {
+    const uint64_t at = kModeFileHeaderSize + uint64_t{record.hcoeff_offset} + 8 * k;
+    const uint32_t w0 = LoadLe32(bytes, at);
+    const uint32_t w1 = LoadLe32(bytes, at + 4);
+    for (int i = 0; i < 3; ++i) AppendCoefficient(out, hSection, keys.h[k][i], SignExtend10(w0, i));
+    for (int i = 0; i < 2; ++i) AppendCoefficient(out, hSection, keys.h[k][3 + i], SignExtend10(w1, i));
+  }
+  sink.FlushIfFull();
+  for (uint32_t k = 0; k < kVcoeffEntries; ++k) {
+    const uint32_t w = LoadLe32(bytes, kModeFileHeaderSize + uint64_t{record.vcoeff_offset} + 4 * k);
+    for (int i = 0; i < 3; ++i) AppendCoefficient(out, vSection, keys.v[k][i], SignExtend10(w, i));
+  }
+  out += '\n';
+  sink.FlushIfFull();
+}
+
+void AppendSmbusBlock(TextSink& sink, const std::string& section, std::string_view bytes,
+                      uint32_t count, uint32_t offset, size_t width) {
+  static constexpr std::string_view kKeys[] = {"base_", "addr_", "data_"};
+  std::string& out = sink.text();
+  std::string key;
+  // A negative count prints no entry.
+  for (int32_t k = 0; k < static_cast<int32_t>(count); ++k) {
+    const uint64_t at = kModeFileHeaderSize + uint64_t{offset} + 12 * uint64_t(k);
+    for (size_t i = 0; i < 3; ++i) {
+      key = kKeys[i];
+      AppendDecimal(key, k);
+      AppendKey(out, section, key, width);
+      out += " 0x";
+      AppendHex(out, LoadLe32(bytes, at + 4 * i), 2);
+      out += '\n';
+    }
+    sink.FlushIfFull();
+  }
+  out += '\n';
+}
+
+void DumpMode(TextSink& sink, std::string_view bytes, int32_t j) {
+  const ManualMode record = LoadMode(bytes, RecordPosition(j));
+  const std::string mode = "manual_mode_" + std::to_string(j);
+  std::string& out = sink.text();
+  AppendMainBlock(out, mode, record);
+  AppendHexLines(out, mode + kTimingSection, kTimingKeys, record.timing, 23);
+  out += '\n';
+  if (record.configure_vop != 0) {
+    AppendHexLines(out, mode + kVopSection, kVopKeys, record, 25);
+    if (record.mode == kVopMode601) {
+      AppendHexLines(out, mode + kVop601Section, kVop601Keys, record, 18);
+    }
+    out += '\n';
+  }
+  if (HasCoefficients(record)) AppendCoefficientBlock(sink, mode, bytes, record);
+  if (record.premode_smbus_count != 0) {
+    AppendSmbusBlock(sink, mode + kPremodeSection, bytes, record.premode_smbus_count,
+                     record.premode_smbus_offset, 23);
+  }
+  if (record.postmode_smbus_count != 0) {
+    AppendSmbusBlock(sink, mode + kPostmodeSection, bytes, record.postmode_smbus_count,
+                     record.postmode_smbus_offset, 22);
+  }
+  sink.FlushIfFull();
+}
+
+}  // namespace
+
+std::string FindMissingModePart(std::string_view bytes) {
+  if (bytes.size() < kModeFileHeaderSize) return "the mode count";
+  const int32_t count = static_cast<int32_t>(LoadLe32(bytes, 8));
+  for (int32_t j = 0; j < count; ++j) {
+    if (RecordPosition(j) + sizeof(ManualMode) > bytes.size()) return Missing("the record of mode ", j);
+    const ManualMode mode = LoadMode(bytes, RecordPosition(j));
+    if (HasCoefficients(mode) && (!Fits(bytes, mode.hcoeff_offset, kHcoeffTableSize) ||
+                                  !Fits(bytes, mode.vcoeff_offset, kVcoeffTableSize))) {
+      return Missing("the coefficient tables of mode ", j);
+    }
+    const int32_t premode = static_cast<int32_t>(mode.premode_smbus_count);
+    if (premode > 0 && !Fits(bytes, mode.premode_smbus_offset, uint64_t{12} * premode)) {
+      return Missing("the pre-mode SMBus list of mode ", j);
+    }
+    const int32_t postmode = static_cast<int32_t>(mode.postmode_smbus_count);
+    if (postmode > 0 && !Fits(bytes, mode.postmode_smbus_offset, uint64_t{12} * postmode)) {
+      return Missing("the post-mode SMBus list of mode ", j);
+    }
+  }
+  return "";
+}
+
+void DumpModeFile(std::string_view inputName, std::string_view bytes, TextSink& out) {
+  const int32_t count = static_cast<int32_t>(LoadLe32(bytes, 8));
+  std::string& text = out.text();
+  text += "binary_file ";
+  text += inputName;
+  text += "\ninf_file custom.inf\ndisk_id = \"Reverse Engineered Registry File\"\n";
+  text += "manual_display_mode_count ";
+  AppendDecimal(text, count);
+  text += "\n\n";
+  for (int32_t j = 0; j < count; ++j) DumpMode(out, bytes, j);
+}

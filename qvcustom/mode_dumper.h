@@ -1,0 +1,17 @@
+#ifndef QV_QVCUSTOM_MODE_DUMPER_H_
+#define QV_QVCUSTOM_MODE_DUMPER_H_
+
+#include <string>
+#include <string_view>
+
+#include "text_sink.h"
+
+/// Checks, in the order the dump prints them, that the mode count, every
+/// record and every table a record points to lie inside `bytes`; names the
+/// first that does not ("the record of mode 2"), or returns "".
+std::string FindMissingModePart(std::string_view bytes);
+
+/// Prints a checked mode binary file as registry text that compiles again.
+void DumpModeFile(std::string_view inputName, std::string_view bytes, TextSink& out);
+
+#endif  // QV_QVCUSTOM_MODE_DUMPER_H_

@@ -1,0 +1,25 @@
+#include "mode_file.h"
+
+namespace {
+
+CoefficientKeys MakeCoefficientKeys() {
+  CoefficientKeys keys;
+  for (uint32_t k = 0; k < kHcoeffEntries; ++k) {
+    for (int i = 0; i < 5; ++i) {
+      keys.h[k][i] = "hcoeff_" + std::to_string(k) + "_" + std::to_string(i);
+    }
+  }
+  for (uint32_t k = 0; k < kVcoeffEntries; ++k) {
+    for (int i = 0; i < 3; ++i) {
+      keys.v[k][i] = "vcoeff_" + std::to_string(k) + "_" + std::to_string(i);
+    }
+  }
+  return keys;
+}
+
+}  // namespace
+
+const CoefficientKeys& GetCoefficientKeys() {
+  static const CoefficientKeys keys = MakeCoefficientKeys();
+  return keys;
+}
