@@ -1,1 +1,115 @@
+#include "inf_writer.h"
+
 #include <gtest/gtest.h>
+
+#include <cstdint>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "platform_file.h"
+
+namespace {
+
+std::string Golden(const std::string& name) {
+  std::ifstream in(std::string(QV_SOURCE_DIR) + "/tests/golden/" + name, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::string Inf(InfVariant variant, std::string_view infName, std::string_view diskId,
+                std::string_view binaryName, int64_t size, InfDate date = {3, 7, 2006}) {
+  std::string inf;
+  WriteDriverInf(variant, inf, infName, diskId, binaryName, size, date);
+  return inf;
+}
+
+size_t Lines(const std::string& text) {
+  size_t lines = 0;
+  for (size_t at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", at + 2)) {
+    ++lines;
+  }
+  return lines;
+}
+
+TEST(InfWriter, WritesBothVariantsWholeAsTheGoldenFiles) {
+  g_simultaneousCrt = 1;
+  const std::string mode = Inf(InfVariant::kMode, "custom.inf", "Disk One", "custom.bin", 1234);
+  const std::string panel = Inf(InfVariant::kPanel, "custom.inf", "Disk One", "custom.bin", 1234);
+  EXPECT_EQ(mode, Golden("mode.inf"));
+  EXPECT_EQ(panel, Golden("panel.inf"));
+  EXPECT_EQ(mode.size(), 2857u);
+  EXPECT_EQ(panel.size(), 3349u);
+  EXPECT_EQ(Lines(mode), 127u);
+  EXPECT_EQ(Lines(panel), 136u);
+  EXPECT_EQ(mode.find('\n'), mode.find("\r\n") + 1);
+  EXPECT_EQ(mode.substr(mode.size() - 27), "VRH          = \"Varnholt\"\r\n");
+}
+
+TEST(InfWriter, LengthFollowsTheInsertedTexts) {
+  struct Case {
+    const char* infName;
+    const char* diskId;
+    const char* binaryName;
+    int64_t size;
+    int32_t simultaneousCrt;
+  } const cases[] = {
+      {"a.inf", "d", "b.bin", 12, 0},
+      {"dir/sub/x.inf", "Disk with  blanks", "out/dir/file.bin", 3296, -1},
+      {"%s%i.inf", "100% id", "%n.bin", 2147483647, 1000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.infName);
+    g_simultaneousCrt = c.simultaneousCrt;
+    const size_t common = std::string_view(c.infName).size() +
+                          2 * std::string_view(c.diskId).size() +
+                          2 * std::string_view(c.binaryName).size() +
+                          std::to_string(c.size).size();
+    EXPECT_EQ(Inf(InfVariant::kMode, c.infName, c.diskId, c.binaryName, c.size).size(),
+              2807 + common);
+    EXPECT_EQ(Inf(InfVariant::kPanel, c.infName, c.diskId, c.binaryName, c.size).size(),
+              3298 + common + std::to_string(c.simultaneousCrt).size());
+  }
+}
+
+TEST(InfWriter, InsertsTextsByteForByte) {
+  g_simultaneousCrt = -1;
+  const std::string inf = Inf(InfVariant::kPanel, "x%s.inf", "A \"B\" 5%", "dir/p%d.bin", 3296);
+  EXPECT_EQ(inf.find("; x%s.inf\r\n"), 0u);
+  EXPECT_NE(inf.find("\r\nA \"B\" 5% = QV, PCI\\VEN_7E31&DEV_4C05\r\n"), std::string::npos);
+  EXPECT_NE(inf.find("\r\n[qv.Custom]\r\ndir/p%d.bin\r\n"), std::string::npos);
+  EXPECT_NE(inf.find("%REG_SZ%,       \"\\??\\C:\\windows\\system32\\dir/p%d.bin\"\r\n"),
+            std::string::npos);
+  EXPECT_NE(inf.find("HKR,, PanelFileSize,               %REG_DWORD%,    3296\r\n"), std::string::npos);
+  EXPECT_NE(inf.find("SimultaneousCRT,             %REG_DWORD%,    -1\r\n"), std::string::npos);
+  EXPECT_NE(inf.find("DiskId       = \"A \"B\" 5%\"\r\n"), std::string::npos);
+}
+
+TEST(InfWriter, WritesTheDriverDate) {
+  struct Case {
+    InfDate date;
+    const char* line;
+  } const cases[] = {
+      {{3, 7, 2006}, "\r\nDriverVer=03/07/2006, 3.03.02\r\n"},
+      {{12, 31, 2026}, "\r\nDriverVer=12/31/2026, 3.03.02\r\n"},
+      // A clock reading that cannot be converted.
+      {{}, "\r\nDriverVer=00/00/0000, 3.03.02\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    const std::string inf = Inf(InfVariant::kMode, "a.inf", "d", "b.bin", 12, c.date);
+    EXPECT_NE(inf.find(c.line), std::string::npos);
+  }
+}
+
+TEST(LocalDate, ConvertsTheClockAndGivesZerosWhenItCannot) {
+  const InfDate now = LocalDateOf(CurrentTime());
+  EXPECT_GE(now.year, 2024);
+  EXPECT_GE(now.month, 1);
+  EXPECT_LE(now.month, 12);
+  const InfDate never = LocalDateOf(INT64_MAX);
+  EXPECT_EQ(never.month, 0);
+  EXPECT_EQ(never.day, 0);
+  EXPECT_EQ(never.year, 0);
+}
+
+}  // namespace

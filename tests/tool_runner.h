@@ -1,0 +1,43 @@
+#ifndef QV_TESTS_TOOL_RUNNER_H_
+#define QV_TESTS_TOOL_RUNNER_H_
+
+#include <map>
+#include <string>
+#include <vector>
+
+/// What a run of a tool left behind.
+struct ToolRun {
+  std::string out;
+  std::string err;
+  /// The exit status, or -1 when a signal ended the process.
+  int status = -1;
+  /// The signal that ended the process, or 0.
+  int signal = 0;
+};
+
+/// A fresh temporary directory, removed with everything in it at the end.
+class ScratchDir {
+ public:
+  ScratchDir();
+  ~ScratchDir();
+  ScratchDir(const ScratchDir&) = delete;
+  ScratchDir& operator=(const ScratchDir&) = delete;
+
+  const std::string& path() const { return path_; }
+  /// Writes `bytes` to the file `name` inside the directory.
+  void Write(const std::string& name, const std::string& bytes) const;
+  /// The bytes of `name`, or "<missing>" when there is no such file.
+  std::string Read(const std::string& name) const;
+  /// Every file in the directory with its bytes.
+  std::map<std::string, std::string> Files() const;
+
+ private:
+  std::string path_;
+};
+
+/// Runs `program` with `args` in `dir` and gathers its output; standard
+/// output goes to `stdoutPath` instead when one is given.
+ToolRun RunTool(const std::string& program, const std::vector<std::string>& args,
+                const std::string& dir, const std::string& stdoutPath = "");
+
+#endif  // QV_TESTS_TOOL_RUNNER_H_
