@@ -1,0 +1,143 @@
+#include "mode_text.h"
+
+#include <cstdio>
+#include <vector>
+
+#include "le32.h"
+
+namespace {
+
+const char* const kMainKeys[] = {
+    "bpp_mask",     "output_path",         "output_space",         "flicker_strength",
+    "line_double_video_on_interlaced", "border_color", "premode_smbus_count",
+    "postmode_smbus_count", "custom_coefficients", "configure_vop"};
+// The record word of each main key; -1 for custom_coefficients.
+const int kMainWords[] = {41, 42, 43, 44, 45, 46, 47, 48, -1, 40};
+const char* const kTimingKeys[] = {
+    "flags",       "src_width",       "src_height",        "mode_width",
+    "mode_height", "panel_width",     "panel_height",      "panel_tim1",
+    "panel_tim2",  "panel_dither_ctl", "panel_pad_sel_low", "panel_pad_sel_high",
+    "hactive",     "hblankstart",     "hsyncstart",        "hsyncend",
+    "hblankend",   "htotal",          "vactive",           "vblankstart",
+    "vsyncstart",  "vsyncend",        "vblankend",         "vtotal",
+    "vactive_even", "vblankstart_even", "vsyncstart_even", "vsyncend_even",
+    "vblankend_even", "vtotal_even",  "frequency"};
+
+uint32_t PlainValue(int j, int word) { return 0x1000u * (j + 1) + word; }
+
+std::string Hex(uint32_t v) {
+  char buffer[16];
+  snprintf(buffer, sizeof buffer, "0x%X", v);
+  return buffer;
+}
+
+void Line(std::string& out, const std::string& section, const std::string& key,
+          const std::string& value) {
+  out += section + " " + key + " " + value + "\n";
+}
+
+// The record words of mode j, before its table offsets are known.
+std::vector<uint32_t> Record(int j, const ModeShape& shape) {
+  std::vector<uint32_t> words(53, 0);
+  for (int w = 1; w <= 31; ++w) words[w] = PlainValue(j, w);
+  for (int w = 40; w <= 46; ++w) words[w] = PlainValue(j, w);
+  words[40] = shape.configureVop;
+  words[47] = shape.premodeCount;
+  words[48] = shape.postmodeCount;
+  if (shape.configureVop != 0) {
+    for (int w = 32; w <= 35; ++w) words[w] = PlainValue(j, w);
+    words[33] = shape.vopMode;
+    if (shape.vopMode == 5) {
+      for (int w = 36; w <= 39; ++w) words[w] = PlainValue(j, w);
+    }
+  }
+  return words;
+}
+
+}  // namespace
+
+std::string ModeHeader(int count) {
+  return "binary_file out.bin\ninf_file out.inf\ndisk_id \"Test Disk\"\n"
+         "manual_display_mode_count " + std::to_string(count) + "\n";
+}
+
+std::string ModeText(int j, const ModeShape& shape) {
+  const std::vector<uint32_t> words = Record(j, shape);
+  const std::string s = "manual_mode_" + std::to_string(j);
+  std::string out;
+  for (int i = 0; i < 10; ++i) {
+    const uint32_t value = kMainWords[i] < 0 ? (shape.coefficients ? 1 : 0) : words[kMainWords[i]];
+    Line(out, s, kMainKeys[i], Hex(value));
+  }
+  for (int i = 0; i < 31; ++i) Line(out, s + "\\manual_timings", kTimingKeys[i], Hex(words[i + 1]));
+  if (shape.configureVop != 0) {
+    const char* const vopKeys[] = {"flags", "mode", "conversion_mode", "vsync_out"};
+    for (int i = 0; i < 4; ++i) Line(out, s + "\\vop_settings", vopKeys[i], Hex(words[32 + i]));
+    if (shape.vopMode == 5) {
+      const char* const keys[] = {"flags", "vsync_shift", "vsync_shift_count", "output_mode"};
+      for (int i = 0; i < 4; ++i) {
+        Line(out, s + "\\vop_settings\\vop601", keys[i], Hex(words[36 + i]));
+      }
+    }
+  }
+  if (shape.coefficients) {
+    for (int k = 0; k < 256; ++k) {
+      const int values[] = {k, 511 - k, 2, -1, 0};
+      for (int i = 0; i < 5; ++i) {
+        Line(out, s + "\\custom_hcoeff", "hcoeff_" + std::to_string(k) + "_" + std::to_string(i),
+             std::to_string(values[i]));
+      }
+    }
+    for (int k = 0; k < 256; ++k) {
+      const int values[] = {1, 510, 1};
+      for (int i = 0; i < 3; ++i) {
+        Line(out, s + "\\custom_vcoeff", "vcoeff_" + std::to_string(k) + "_" + std::to_string(i),
+             std::to_string(values[i]));
+      }
+    }
+  }
+  const uint32_t counts[] = {shape.premodeCount, shape.postmodeCount};
+  const char* const sections[] = {"\\premode_smbus", "\\postmode_smbus"};
+  for (int list = 0; list < 2; ++list) {
+    for (uint32_t k = 0; k < counts[list]; ++k) {
+      Line(out, s + sections[list], "base_" + std::to_string(k), Hex(k));
+      Line(out, s + sections[list], "addr_" + std::to_string(k), Hex(k + 1));
+      Line(out, s + sections[list], "data_" + std::to_string(k), Hex(k + 2));
+    }
+  }
+  return out;
+}
+
+std::string ModeBinary(const ModeShape* shapes, int count) {
+  std::string records;
+  std::string tables;
+  const uint32_t recordsSize = 212u * count;
+  for (int j = 0; j < count; ++j) {
+    const ModeShape& shape = shapes[j];
+    std::vector<uint32_t> words = Record(j, shape);
+    if (shape.coefficients) {
+      words[49] = recordsSize + static_cast<uint32_t>(tables.size());
+      words[50] = words[49] + 2048;
+      // Entry k: (k, 511 - k, 2, -1, 0) in 10-bit fields; (1, 510, 1) down.
+      for (uint32_t k = 0; k < 256; ++k) {
+        AppendLe32(tables, 2u << 20 | (511 - k) << 10 | k);
+        AppendLe32(tables, 0x3FF);
+      }
+      for (int k = 0; k < 256; ++k) AppendLe32(tables, 1u << 20 | 510u << 10 | 1u);
+    }
+    const uint32_t counts[] = {shape.premodeCount, shape.postmodeCount};
+    for (int list = 0; list < 2; ++list) {
+      if (counts[list] == 0) continue;
+      words[51 + list] = recordsSize + static_cast<uint32_t>(tables.size());
+      for (uint32_t k = 0; k < counts[list]; ++k) {
+        AppendLe32(tables, k);
+        AppendLe32(tables, k + 1);
+        AppendLe32(tables, k + 2);
+      }
+    }
+    for (uint32_t word : words) AppendLe32(records, word);
+  }
+  std::string binary = "QVXP_BIN";
+  AppendLe32(binary, static_cast<uint32_t>(count));
+  return binary + records + tables;
+}

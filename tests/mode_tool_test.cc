@@ -1,0 +1,384 @@
+// Runs the built qvcustom in a fresh directory and compares everything it
+// leaves: standard output, standard error, exit status and every file.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+
+#include "inf_writer.h"
+#include "le32.h"
+#include "mode_text.h"
+#include "platform_file.h"
+#include "tool_runner.h"
+
+namespace {
+
+const std::string kTool = QVCUSTOM_PATH;
+const std::string kAnnounce =
+    "Binary File specified as out.bin\n.Inf File specified as out.inf\nDisk ID = \"Test Disk\"\n";
+const std::string kUsage =
+    "Usage: qvcustom filename\n"
+    "   Process a binary customization file or a registry settings file\n"
+    "   and converts it to its inverse.  The type of the file is\n"
+    "   determined automatically by the utility.  When processing a\n"
+    "   binary file, the registry text is output to standard out.  When\n"
+    "   processing a registry text file, the output binary filename is\n"
+    "   specified inside the registry file.\n";
+
+std::string ExpectedInf(const std::string& binary, const std::string& infName = "out.inf",
+                        const std::string& binaryName = "out.bin",
+                        const std::string& diskId = "Test Disk") {
+  std::string inf;
+  WriteDriverInf(InfVariant::kMode, inf, infName, diskId, binaryName,
+                 static_cast<int64_t>(binary.size()), LocalDateOf(CurrentTime()));
+  return inf;
+}
+
+void SetWord(std::string& binary, size_t position, uint32_t value) {
+  std::string word;
+  AppendLe32(word, value);
+  binary.replace(position, 4, word);
+}
+
+// Compiles `text` as in.txt and checks the whole outcome.
+void ExpectRun(const std::string& text, const std::string& out,
+               const std::map<std::string, std::string>& outputs, int status = 0) {
+  ScratchDir dir;
+  dir.Write("in.txt", text);
+  const ToolRun run = RunTool(kTool, {"in.txt"}, dir.path());
+  EXPECT_EQ(run.signal, 0) << "killed by a signal";
+  EXPECT_EQ(run.status, status);
+  EXPECT_EQ(run.out, out);
+  EXPECT_EQ(run.err, "");
+  std::map<std::string, std::string> files = outputs;
+  files["in.txt"] = text;
+  EXPECT_EQ(dir.Files(), files);
+}
+
+TEST(ModeTool, PrintsUsageUnlessGivenOneArgument) {
+  for (const std::vector<std::string>& args : {std::vector<std::string>{}, {"a", "b"}}) {
+    ScratchDir dir;
+    const ToolRun run = RunTool(kTool, args, dir.path());
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, kUsage);
+    EXPECT_EQ(run.err, "");
+    EXPECT_TRUE(dir.Files().empty());
+  }
+}
+
+TEST(ModeTool, ReportsAnInputItCannotRead) {
+  ScratchDir dir;
+  std::filesystem::create_directory(dir.path() + "/folder");
+  for (const char* name : {"missing.txt", "folder"}) {
+    const ToolRun run = RunTool(kTool, {name}, dir.path());
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, std::string("Unable to open input file: ") + name + "\n");
+    EXPECT_EQ(run.err, "");
+  }
+  EXPECT_EQ(dir.Files().size(), 1u);
+}
+
+TEST(ModeTool, CompilesTwoModesWithEverySection) {
+  const ModeShape shapes[] = {{1, 5, true, 2, 1}, {7, 4, true, 0, 3}};
+  const std::string text = ModeHeader(2) + ModeText(0, shapes[0]) + ModeText(1, shapes[1]);
+  const std::string binary = ModeBinary(shapes, 2);
+  ASSERT_EQ(binary.size(), 12 + 2 * 212 + 2 * 3072 + 12 * 6u);
+  ExpectRun(text, kAnnounce, {{"out.bin", binary}, {"out.inf", ExpectedInf(binary)}});
+}
+
+TEST(ModeTool, CompilesModesWithoutOptionalSections) {
+  struct Case {
+    const char* name;
+    ModeShape shapes[2];
+    int count;
+  } const cases[] = {
+      {"plain", {{}}, 1},
+      // A VOP mode other than 601 has no vop601 section.
+      {"vop without 601", {{3, 2}}, 1},
+      {"only the second has tables", {{}, {0, 0, true}}, 2},
+      {"lists only", {{0, 0, false, 1, 0}, {0, 0, false, 0, 2}}, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string text = ModeHeader(c.count);
+    for (int j = 0; j < c.count; ++j) text += ModeText(j, c.shapes[j]);
+    const std::string binary = ModeBinary(c.shapes, c.count);
+    ExpectRun(text, kAnnounce, {{"out.bin", binary}, {"out.inf", ExpectedInf(binary)}});
+  }
+}
+
+TEST(ModeTool, ModeCountZeroWritesTwelveBytesAndReadsNoFurther) {
+  const std::string binary = std::string("QVXP_BIN") + std::string(4, '\0');
+  ExpectRun(ModeHeader(0) + "anything ( at all", kAnnounce,
+            {{"out.bin", binary}, {"out.inf", ExpectedInf(binary)}});
+}
+
+TEST(ModeTool, ReadsValuesAsSymbolsNumbersAndOrLists) {
+  const ModeShape plain{};
+  std::string text = ModeHeader(1) + ModeText(0, plain);
+  std::string binary = ModeBinary(&plain, 1);
+  struct Change {
+    const char* from;
+    const char* to;
+    int word;
+    uint32_t value;
+  } const changes[] = {
+      {"border_color 0x102E", "border_color (0x1 | 0x100)", 46, 0x101},
+      {"flags 0x1001", "flags(VG_MODEFLAG_NEG_HSYNC|VG_MODEFLAG_NEG_VSYNC\n|\nVG_MODEFLAG_QVGA)", 1,
+       0x103},
+      {"hactive 0x100D", "hactive -1", 13, 0xFFFFFFFF},
+      {"vtotal 0x1018", "vtotal 2147483648", 24, 0x7FFFFFFF},
+      {"frequency 0x101F", "frequency vop_mode_601", 31, 0},
+  };
+  for (const Change& change : changes) {
+    const size_t at = text.find(change.from);
+    ASSERT_NE(at, std::string::npos) << change.from;
+    text.replace(at, std::string_view(change.from).size(), change.to);
+    SetWord(binary, 12 + 4 * change.word, change.value);
+  }
+  ExpectRun(text, kAnnounce, {{"out.bin", binary}, {"out.inf", ExpectedInf(binary)}});
+}
+
+TEST(ModeTool, WarnsWhenCoefficientsDoNotAddUpTo512) {
+  const ModeShape shape{0, 0, true};
+  std::string text = ModeHeader(1) + ModeText(0, shape);
+  // Entry 3 becomes (3, 507, 2, -1, 0), which adds up to 511; the warning
+  // names the line of its last coefficient.
+  text.replace(text.find("hcoeff_3_1 508"), 14, "hcoeff_3_1 507");
+  std::string binary = ModeBinary(&shape, 1);
+  SetWord(binary, 12 + 212 + 8 * 3, 2u << 20 | 507u << 10 | 3u);
+  ExpectRun(text, kAnnounce + "Warning: line 65 - Coefficients do not add up to 512\n",
+            {{"out.bin", binary}, {"out.inf", ExpectedInf(binary)}});
+}
+
+TEST(ModeTool, StopsAtHeaderErrors) {
+  const std::string bin = "Binary File specified as out.bin\n";
+  const std::string both = bin + ".Inf File specified as out.inf\n";
+  const std::string third = "Invalid File Syntax!  Third line should be 'disk_id \"xxxx\"'\n";
+  const std::string fourth =
+      "Invalid File Syntax!  Fourth line should be 'manual_display_mode_count xxxx'\n";
+  const std::string memory = "Unable to allocate memory.  Exiting...\n";
+  const std::map<std::string, std::string> none;
+  const std::map<std::string, std::string> binOnly = {{"out.bin", ""}};
+  const std::map<std::string, std::string> empty = {{"out.bin", ""}, {"out.inf", ""}};
+  const std::string head = "binary_file out.bin\ninf_file out.inf\n";
+  struct Case {
+    std::string text;
+    std::string out;
+    std::map<std::string, std::string> files;
+  } const cases[] = {
+      {"", "Invalid File! - File ended abruptly on line 1", none},
+      {"binary_file\n", "Invalid File! - File ended abruptly on line 2", none},
+      {"Binary_file out.bin", "Invalid file syntax!  First line should be 'binary_file xxxx'\n",
+       none},
+      {"binary_file out.bin inf_file", bin + "Invalid File! - File ended abruptly on line 1",
+       binOnly},
+      {"binary_file out.bin inf out.inf",
+       bin + "Invalid file syntax!  Second line should be 'inf_file xxxx'\n", binOnly},
+      {head + "disk_ID \"x\"", both + third, empty},
+      {head + "disk_id no quotes at all", both + third, empty},
+      {head + "disk_id \"\" and no closing quote", both + third, empty},
+      {head + "disk_id \"x\"", both + "Disk ID = \"x\"\nInvalid File! - File ended abruptly on line 3",
+       empty},
+      // Glued to the closing quote, the key is dropped with it.
+      {head + "disk_id \"x\"manual_display_mode_count 1 manual_mode_0",
+       both + "Disk ID = \"x\"\n" + fourth, empty},
+      {head + "disk_id \"x\" manual_display_mode_cnt 1", both + "Disk ID = \"x\"\n" + fourth, empty},
+      {head + "disk_id \"x\" manual_display_mode_count -1", both + "Disk ID = \"x\"\n" + memory,
+       empty},
+      {head + "disk_id \"x\" manual_display_mode_count 20259280", both + "Disk ID = \"x\"\n" + memory,
+       empty},
+      // A large count that fits goes on and runs out of text.
+      {head + "disk_id \"x\" manual_display_mode_count 20259279\n",
+       both + "Disk ID = \"x\"\nInvalid File! - File ended abruptly on line 4", empty},
+      // Line feeds cut out with the disk id, or before its quote, are not counted.
+      {head + "disk_id\n=\n\"a\nb\"\nmanual_display_mode_count 1\nbogus x y",
+       both + "Disk ID = \"a\nb\"\nError on line 5 - Expected manual_mode_0  Read bogus\n", empty},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    ExpectRun(c.text, c.out, c.files);
+  }
+}
+
+TEST(ModeTool, TakesTheDiskIdUpToTheNextQuoteButOne) {
+  const std::string text = "binary_file out.bin inf_file out.inf disk_id \"\"ab\" "
+                           "manual_display_mode_count 0";
+  const std::string binary = std::string("QVXP_BIN") + std::string(4, '\0');
+  ExpectRun(text,
+            "Binary File specified as out.bin\n.Inf File specified as out.inf\n"
+            "Disk ID = \"\"ab\"\n",
+            {{"out.bin", binary}, {"out.inf", ExpectedInf(binary, "out.inf", "out.bin", "\"ab")}});
+}
+
+TEST(ModeTool, StopsAtTheFirstCompileError) {
+  const ModeShape vop601{1, 5};
+  const ModeShape coefficients{0, 0, true};
+  const ModeShape lists{0, 0, false, 2, 1};
+  struct Case {
+    const char* name;
+    ModeShape shape;
+    int count;
+    const char* from;  // replaced in the text of mode 0
+    const char* to;
+    const char* out;
+  } const cases[] = {
+      {"skipped mode number", {}, 1, "manual_mode_0 bpp_mask", "manual_mode_1 bpp_mask",
+       "Error on line 5 - Expected manual_mode_0  Read manual_mode_1\n"},
+      {"misspelt key", {}, 1, "output_path", "output_paht",
+       "Error on line 6 - Expected output_path  Read output_paht\n"},
+      {"key in the wrong case", {}, 1, "timings hactive", "timings HACTIVE",
+       "Error on line 27 - Expected hactive  Read HACTIVE\n"},
+      // With mode 2 the vop601 lines are not expected; mode 1 is.
+      {"section that is not present", vop601, 2, "settings mode 0x5", "settings mode 0x2",
+       "Error on line 50 - Expected manual_mode_1  Read manual_mode_0\\vop_settings\\vop601\n"},
+      {"horizontal coefficient 512", coefficients, 1, "hcoeff_2_1 509", "hcoeff_2_1 512",
+       "ERROR: line 57 - maximum coefficient size is 511\n"},
+      {"vertical coefficient -1", coefficients, 1, "vcoeff_0_2 1", "vcoeff_0_2 -1",
+       "ERROR: line 1328 - maximum coefficient size is 511\n"},
+      {"coefficient key with a leading zero", coefficients, 1, "hcoeff_7_3", "hcoeff_07_3",
+       "Error on line 84 - Expected hcoeff_7_3  Read hcoeff_07_3\n"},
+      {"SMBus base 256", lists, 1, "base_1 0x1", "base_1 256",
+       "ERROR: line 49 - SMBus base must be less than 256\n"},
+      {"SMBus address -1", lists, 1, "addr_0 0x1", "addr_0 -1",
+       "ERROR: line 47 - SMBus address must be less than 256\n"},
+      {"SMBus data 0x100", lists, 1, "postmode_smbus data_0 0x2", "postmode_smbus data_0 0x100",
+       "ERROR: line 54 - SMBus data must be less than 256\n"},
+      {"negative pre-mode count", {}, 1, "premode_smbus_count 0x0", "premode_smbus_count -1",
+       "Error allocating Pre-mode SMBus buffer.  Exiting...\n"},
+      {"post-mode list over 4 GiB", {}, 1, "postmode_smbus_count 0x0",
+       "postmode_smbus_count 0x20000000",
+       "Error allocating Post-mode SMBus buffer.  Exiting...\n"},
+      {"end of input inside a list", {}, 1, "frequency 0x101F", "frequency ( 1 | 2",
+       "Invalid File! - File ended abruptly on line 46"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string text = ModeHeader(c.count) + ModeText(0, c.shape);
+    const size_t at = text.find(c.from);
+    ASSERT_NE(at, std::string::npos);
+    text.replace(at, std::string_view(c.from).size(), c.to);
+    if (c.count == 2) text += ModeText(1, {});
+    ExpectRun(text, kAnnounce + c.out, {{"out.bin", ""}, {"out.inf", ""}});
+  }
+}
+
+TEST(ModeTool, EndOfInputNamesTheLineReached) {
+  // The text stops after the timing block, which ends with a line feed.
+  const std::string text = ModeHeader(1) + ModeText(0, {1, 0});
+  const std::string cut = text.substr(0, text.find("manual_mode_0\\vop_settings"));
+  ExpectRun(cut, kAnnounce + "Invalid File! - File ended abruptly on line 46",
+            {{"out.bin", ""}, {"out.inf", ""}});
+}
+
+TEST(ModeTool, KeepsTheBytesOfExistingOutputsWhenTheCompileFails) {
+  ScratchDir dir;
+  const std::string text = ModeHeader(1) + "manual_mode_0 bpp_mask";
+  dir.Write("in.txt", text);
+  dir.Write("out.bin", "old binary");
+  dir.Write("out.inf", "old inf");
+  const ToolRun run = RunTool(kTool, {"in.txt"}, dir.path());
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, kAnnounce + "Invalid File! - File ended abruptly on line 5");
+  const std::map<std::string, std::string> files = {
+      {"in.txt", text}, {"out.bin", "old binary"}, {"out.inf", "old inf"}};
+  EXPECT_EQ(dir.Files(), files);
+}
+
+TEST(ModeTool, KeepsTheInputWhenItIsAlsoTheFailedOutput) {
+  const std::string text = "binary_file in.txt inf_file out.inf disk_id \"x\" nonsense 1";
+  ExpectRun(text,
+            "Binary File specified as in.txt\n.Inf File specified as out.inf\nDisk ID = \"x\"\n"
+            "Invalid File Syntax!  Fourth line should be 'manual_display_mode_count xxxx'\n",
+            {{"out.inf", ""}});
+}
+
+TEST(ModeTool, RefusesOneFileAsBothOutputsUnderAnySpelling) {
+  for (const char* infName : {"out.bin", "./out.bin", "sub/../out.bin"}) {
+    SCOPED_TRACE(infName);
+    ScratchDir dir;
+    std::filesystem::create_directory(dir.path() + "/sub");
+    const std::string text = std::string("binary_file out.bin inf_file ") + infName +
+                             " disk_id \"x\" manual_display_mode_count 0";
+    dir.Write("in.txt", text);
+    const ToolRun run = RunTool(kTool, {"in.txt"}, dir.path());
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, std::string("Binary File specified as out.bin\n"
+                                   "Unable to open output file: ") + infName + "\n");
+    EXPECT_EQ(dir.Read("out.bin"), "");
+  }
+}
+
+TEST(ModeTool, ReportsOutputsThatCannotBeOpenedOrWritten) {
+  const std::string tail = " disk_id \"x\" manual_display_mode_count 0";
+  const std::string binary = std::string("QVXP_BIN") + std::string(4, '\0');
+  struct Case {
+    std::string text;
+    std::string out;
+    int status;
+    std::map<std::string, std::string> files;
+  } const cases[] = {
+      {"binary_file nodir/out.bin inf_file out.inf" + tail,
+       "Unable to open output file: nodir/out.bin\n", 0, {}},
+      {"binary_file folder inf_file out.inf" + tail, "Unable to open output file: folder\n", 0, {}},
+      {"binary_file /dev/full inf_file out.inf" + tail,
+       "Binary File specified as /dev/full\n.Inf File specified as out.inf\nDisk ID = \"x\"\n"
+       "Unable to write output file: /dev/full (No space left on device)\n",
+       1, {{"out.inf", ""}}},
+      {"binary_file out.bin inf_file /dev/full" + tail,
+       "Binary File specified as out.bin\n.Inf File specified as /dev/full\nDisk ID = \"x\"\n"
+       "Unable to write output file: /dev/full (No space left on device)\n",
+       1, {{"out.bin", binary}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    ScratchDir dir;
+    std::filesystem::create_directory(dir.path() + "/folder");
+    dir.Write("in.txt", c.text);
+    const ToolRun run = RunTool(kTool, {"in.txt"}, dir.path());
+    EXPECT_EQ(run.status, c.status);
+    EXPECT_EQ(run.out, c.out);
+    std::map<std::string, std::string> files = c.files;
+    files["in.txt"] = c.text;
+    files["folder"] = "<not a file>";
+    EXPECT_EQ(dir.Files(), files);
+  }
+}
+
+TEST(ModeTool, DumpCompilesBackToTheSameBytes) {
+  const ModeShape shapes[] = {{1, 5, true, 2, 1}, {7, 4, false, 0, 3}};
+  ScratchDir dir;
+  dir.Write("in.txt", ModeHeader(2) + ModeText(0, shapes[0]) + ModeText(1, shapes[1]));
+  ASSERT_EQ(RunTool(kTool, {"in.txt"}, dir.path()).status, 0);
+  const std::string binary = dir.Read("out.bin");
+  const ToolRun dump = RunTool(kTool, {"out.bin"}, dir.path());
+  EXPECT_EQ(dump.status, 0);
+  EXPECT_EQ(dump.err, "Binary Input File: out.bin\n");
+  dir.Write("dump.txt", dump.out);
+  const ToolRun again = RunTool(kTool, {"dump.txt"}, dir.path());
+  EXPECT_EQ(again.out, "Binary File specified as out.bin\n.Inf File specified as custom.inf\n"
+                       "Disk ID = \"Reverse Engineered Registry File\"\n");
+  EXPECT_EQ(dir.Read("out.bin"), binary);
+  EXPECT_EQ(dir.Read("out.bin"), ModeBinary(shapes, 2));
+}
+
+TEST(ModeTool, ReportsADumpThatCannotBeWrittenOrIsCutShort) {
+  ScratchDir dir;
+  const ModeShape shape{0, 0, false, 1, 0};
+  const std::string binary = ModeBinary(&shape, 1);
+  dir.Write("full.bin", binary);
+  dir.Write("short.bin", binary.substr(0, binary.size() - 1));
+  const ToolRun full = RunTool(kTool, {"full.bin"}, dir.path(), "/dev/full");
+  EXPECT_EQ(full.status, 1);
+  EXPECT_EQ(full.err,
+            "Binary Input File: full.bin\nUnable to write standard output (No space left on device)\n");
+  const ToolRun cut = RunTool(kTool, {"short.bin"}, dir.path());
+  EXPECT_EQ(cut.status, 1);
+  EXPECT_EQ(cut.out, "");
+  EXPECT_EQ(cut.err, "Binary Input File: short.bin\nInvalid binary file: short.bin - "
+                     "the pre-mode SMBus list of mode 0 lies beyond the end of the file\n");
+}
+
+}  // namespace
