@@ -1,0 +1,245 @@
+#include "mode_dumper.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "le32.h"
+#include "mode_text.h"
+
+namespace {
+
+std::string Dump(const std::string& bytes) {
+  TextSink out;
+  DumpModeFile("in.bin", bytes, out);
+  return out.text();
+}
+
+// A file of one mode: every plain word 0 unless set below.
+struct ModeFileBuilder {
+  std::string bytes = std::string("QVXP_BIN") + std::string(4 + 212, '\0');
+
+  ModeFileBuilder() { Set(8, 1); }
+  ModeFileBuilder& Set(size_t position, uint32_t value) {
+    std::string word;
+    AppendLe32(word, value);
+    bytes.replace(position, 4, word);
+    return *this;
+  }
+  ModeFileBuilder& Word(int word, uint32_t value) { return Set(12 + 4 * word, value); }
+  ModeFileBuilder& Append(uint32_t value) {
+    AppendLe32(bytes, value);
+    return *this;
+  }
+};
+
+constexpr const char* kHeader =
+    "binary_file in.bin\n"
+    "inf_file custom.inf\n"
+    "disk_id = \"Reverse Engineered Registry File\"\n";
+
+constexpr const char* kPlainMode =
+    "manual_mode_0 bpp_mask                              0x10\n"
+    "manual_mode_0 output_path                           0x0\n"
+    "manual_mode_0 output_space                          0x0\n"
+    "manual_mode_0 flicker_strength                      0x0\n"
+    "manual_mode_0 line_double_video_on_interlaced       0x0\n"
+    "manual_mode_0 border_color                          0xFFFFFFFF\n"
+    "manual_mode_0 premode_smbus_count                   0x0\n"
+    "manual_mode_0 postmode_smbus_count                  0x0\n"
+    "manual_mode_0 custom_coefficients                   0x0\n"
+    "manual_mode_0 configure_vop                         0x0\n"
+    "\n"
+    "manual_mode_0\\manual_timings flags                  0xABCDEF\n"
+    "manual_mode_0\\manual_timings src_width              0x0\n"
+    "manual_mode_0\\manual_timings src_height             0x0\n"
+    "manual_mode_0\\manual_timings mode_width             0x0\n"
+    "manual_mode_0\\manual_timings mode_height            0x0\n"
+    "manual_mode_0\\manual_timings panel_width            0x0\n"
+    "manual_mode_0\\manual_timings panel_height           0x0\n"
+    "manual_mode_0\\manual_timings panel_tim1             0x0\n"
+    "manual_mode_0\\manual_timings panel_tim2             0x0\n"
+    "manual_mode_0\\manual_timings panel_dither_ctl       0x0\n"
+    "manual_mode_0\\manual_timings panel_pad_sel_low      0x0\n"
+    "manual_mode_0\\manual_timings panel_pad_sel_high     0x0\n"
+    "manual_mode_0\\manual_timings hactive                0x400\n"
+    "manual_mode_0\\manual_timings hblankstart            0x0\n"
+    "manual_mode_0\\manual_timings hsyncstart             0x0\n"
+    "manual_mode_0\\manual_timings hsyncend               0x0\n"
+    "manual_mode_0\\manual_timings hblankend              0x0\n"
+    "manual_mode_0\\manual_timings htotal                 0x0\n"
+    "manual_mode_0\\manual_timings vactive                0x0\n"
+    "manual_mode_0\\manual_timings vblankstart            0x0\n"
+    "manual_mode_0\\manual_timings vsyncstart             0x0\n"
+    "manual_mode_0\\manual_timings vsyncend               0x0\n"
+    "manual_mode_0\\manual_timings vblankend              0x0\n"
+    "manual_mode_0\\manual_timings vtotal                 0x0\n"
+    "manual_mode_0\\manual_timings vactive_even           0x0\n"
+    "manual_mode_0\\manual_timings vblankstart_even       0x0\n"
+    "manual_mode_0\\manual_timings vsyncstart_even        0x0\n"
+    "manual_mode_0\\manual_timings vsyncend_even          0x0\n"
+    "manual_mode_0\\manual_timings vblankend_even         0x0\n"
+    "manual_mode_0\\manual_timings vtotal_even            0x0\n"
+    "manual_mode_0\\manual_timings frequency              0x1\n"
+    "\n";
+
+ModeFileBuilder PlainMode() {
+  ModeFileBuilder file;
+  // The reserved word is never printed.
+  file.Word(0, 0x77).Word(41, 0x10).Word(46, 0xFFFFFFFF).Word(1, 0xABCDEF).Word(13, 0x400);
+  file.Word(31, 1);
+  return file;
+}
+
+TEST(ModeDumper, PrintsAPlainModeWhole) {
+  EXPECT_EQ(Dump(PlainMode().bytes),
+            std::string(kHeader) + "manual_display_mode_count 1\n\n" + kPlainMode);
+}
+
+TEST(ModeDumper, PrintsTheHeaderAloneForNoModes) {
+  for (uint32_t count : {0u, 0xFFFFFFFFu}) {
+    ModeFileBuilder file;
+    file.bytes.resize(12);
+    file.Set(8, count);
+    EXPECT_EQ(Dump(file.bytes), std::string(kHeader) + "manual_display_mode_count " +
+                                    std::to_string(static_cast<int32_t>(count)) + "\n\n");
+  }
+}
+
+TEST(ModeDumper, PrintsVopBlocksOnlyWhenConfigured) {
+  const std::string vop =
+      "manual_mode_0\\vop_settings flags                    0x1\n"
+      "manual_mode_0\\vop_settings mode                     0x%\n"
+      "manual_mode_0\\vop_settings conversion_mode          0x3\n"
+      "manual_mode_0\\vop_settings vsync_out                0x4\n";
+  const std::string vop601 =
+      "manual_mode_0\\vop_settings\\vop601 flags             0x6\n"
+      "manual_mode_0\\vop_settings\\vop601 vsync_shift       0x7\n"
+      "manual_mode_0\\vop_settings\\vop601 vsync_shift_count 0x8\n"
+      "manual_mode_0\\vop_settings\\vop601 output_mode       0x9\n";
+  struct Case {
+    uint32_t configureVop;
+    uint32_t mode;
+    std::string lines;
+  } const cases[] = {
+      {0, 5, ""},
+      {1, 4, vop.substr(0, vop.find('%')) + "4" + vop.substr(vop.find('%') + 1) + "\n"},
+      {2, 5, vop.substr(0, vop.find('%')) + "5" + vop.substr(vop.find('%') + 1) + vop601 + "\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.mode);
+    ModeFileBuilder file = PlainMode();
+    file.Word(40, c.configureVop).Word(32, 1).Word(33, c.mode).Word(34, 3).Word(35, 4);
+    file.Word(36, 6).Word(37, 7).Word(38, 8).Word(39, 9);
+    std::string expected = std::string(kHeader) + "manual_display_mode_count 1\n\n" + kPlainMode;
+    expected.replace(expected.find("configure_vop                         0x0"), 41,
+                     "configure_vop                         0x" + std::to_string(c.configureVop));
+    EXPECT_EQ(Dump(file.bytes), expected + c.lines);
+  }
+}
+
+TEST(ModeDumper, PrintsCoefficientsSignedAndSmbusListsPadded) {
+  ModeFileBuilder file = PlainMode();
+  // Horizontal entry 0 holds 0x100, 0x3FF, 0x200 | 0x3FF, 0; the rest 0.
+  file.Word(49, 212).Word(50, 212 + 2048).Word(47, 2).Word(51, 212 + 3072);
+  file.Word(48, 0xFFFFFFFF).Word(52, 0);
+  file.Append(0x200u << 20 | 0x3FFu << 10 | 0x100).Append(0x3FF);
+  file.bytes.resize(file.bytes.size() + 2040, '\0');
+  file.Append(0xFFFFFFFF);
+  file.bytes.resize(file.bytes.size() + 1020, '\0');
+  file.Append(5).Append(0xA0).Append(0x1234).Append(0).Append(0xFF).Append(1);
+  const std::string dump = Dump(file.bytes);
+  const std::string h = "manual_mode_0\\custom_hcoeff ";
+  const std::string v = "manual_mode_0\\custom_vcoeff ";
+  EXPECT_NE(dump.find("custom_coefficients                   0x1\n"), std::string::npos);
+  EXPECT_NE(dump.find("\n\n" + h + "hcoeff_0_0              256\n" + h +
+                      "hcoeff_0_1              -1\n" + h + "hcoeff_0_2              -512\n" + h +
+                      "hcoeff_0_3              -1\n" + h + "hcoeff_0_4              0\n" + h +
+                      "hcoeff_1_0              0\n"),
+            std::string::npos);
+  EXPECT_NE(dump.find(h + "hcoeff_255_4            0\n" + v + "vcoeff_0_0              -1\n" + v +
+                      "vcoeff_0_1              -1\n" + v + "vcoeff_0_2              -1\n" + v +
+                      "vcoeff_1_0              0\n"),
+            std::string::npos);
+  // A negative post-mode count prints no entry, only the empty line.
+  EXPECT_EQ(dump.substr(dump.find(v + "vcoeff_255_2")),
+            v + "vcoeff_255_2            0\n\n"
+            "manual_mode_0\\premode_smbus base_0                  0x05\n"
+            "manual_mode_0\\premode_smbus addr_0                  0xA0\n"
+            "manual_mode_0\\premode_smbus data_0                  0x1234\n"
+            "manual_mode_0\\premode_smbus base_1                  0x00\n"
+            "manual_mode_0\\premode_smbus addr_1                  0xFF\n"
+            "manual_mode_0\\premode_smbus data_1                  0x01\n"
+            "\n"
+            "\n");
+  EXPECT_EQ(FindMissingModePart(file.bytes), "");
+}
+
+TEST(ModeDumper, NeedsBothOffsetsForCoefficients) {
+  ModeFileBuilder file = PlainMode();
+  file.Word(49, 212);
+  EXPECT_EQ(FindMissingModePart(file.bytes), "");
+  EXPECT_EQ(Dump(file.bytes), std::string(kHeader) + "manual_display_mode_count 1\n\n" + kPlainMode);
+}
+
+TEST(ModeDumper, MovesTheValueColumnFromModeTen) {
+  std::string bytes = "QVXP_BIN";
+  AppendLe32(bytes, 11);
+  bytes += std::string(11 * 212, '\0');
+  const std::string dump = Dump(bytes);
+  EXPECT_NE(dump.find("\nmanual_mode_9 bpp_mask                              0x0\n"),
+            std::string::npos);
+  EXPECT_NE(dump.find("\nmanual_mode_10 bpp_mask                              0x0\n"),
+            std::string::npos);
+  EXPECT_NE(dump.find("\nmanual_mode_10\\manual_timings frequency              0x0\n\n"),
+            std::string::npos);
+}
+
+TEST(ModeDumper, NamesWhatLiesBeyondTheEnd) {
+  struct Case {
+    const char* fault;
+    ModeFileBuilder file;
+    const char* missing;
+  } const cases[] = {
+      {"no count", [] { ModeFileBuilder f; f.bytes.resize(11); return f; }(), "the mode count"},
+      {"count larger than the records", [] { ModeFileBuilder f; return f.Set(8, 2); }(),
+       "the record of mode 1"},
+      {"huge count", [] { ModeFileBuilder f; return f.Set(8, 0x7FFFFFFF); }(),
+       "the record of mode 1"},
+      {"vertical table past the end",
+       [] { ModeFileBuilder f; f.bytes.resize(12 + 212 + 3072); return f.Word(49, 212).Word(50, 2261); }(),
+       "the coefficient tables of mode 0"},
+      {"offset that wraps in 32 bits",
+       [] { ModeFileBuilder f; f.bytes.resize(12 + 212 + 3072); return f.Word(49, 0xFFFFFFFF).Word(50, 212); }(),
+       "the coefficient tables of mode 0"},
+      {"pre-mode list too long", [] { ModeFileBuilder f; return f.Word(47, 18).Word(51, 0); }(),
+       "the pre-mode SMBus list of mode 0"},
+      {"post-mode list count huge", [] { ModeFileBuilder f; return f.Word(48, 0x7FFFFFFF); }(),
+       "the post-mode SMBus list of mode 0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fault);
+    EXPECT_EQ(FindMissingModePart(c.file.bytes), c.missing);
+  }
+}
+
+// Every cut of a two-mode file with tables and lists either dumps whole or
+// names one missing part; the full file dumps to what compiles it.
+TEST(ModeDumper, TruncationSweep) {
+  const ModeShape shapes[] = {{1, 5, true, 2, 1}, {0, 0, true, 0, 3}};
+  const std::string bytes = ModeBinary(shapes, 2);
+  const std::string full = Dump(bytes);
+  for (size_t length = 8; length <= bytes.size(); ++length) {
+    const std::string cut = bytes.substr(0, length);
+    const std::string missing = FindMissingModePart(cut);
+    if (length == bytes.size()) {
+      EXPECT_EQ(missing, "");
+    } else {
+      ASSERT_NE(missing, "") << length;
+    }
+  }
+  EXPECT_NE(full.find("manual_mode_1\\postmode_smbus data_2                 0x04\n\n"),
+            std::string::npos);
+}
+
+}  // namespace
