@@ -1,0 +1,93 @@
+#include "panel_compiler.h"
+
+#include <array>
+#include <bit>
+#include <new>
+#include <string_view>
+
+#include "console.h"
+#include "inf_writer.h"
+#include "le32.h"
+#include "value_parser.h"
+
+std::vector<ExtraSize> g_extraSizes;
+size_t g_extraSizeCount = 0;
+
+namespace {
+
+// Reads a key and its value, which may be an OR-list.
+bool ReadKeyLine(TextBuffer& text, std::string_view expected, uint32_t& field) {
+  std::string_view key;
+  std::string_view value;
+  if (!ReadToken(text, key, false) || !ReadToken(text, value, false)) return false;
+  if (key != expected) {
+    g_console += "Error on line ";
+    g_console += std::to_string(g_lineNumber);
+    g_console += " - Expected ";
+    g_console += expected;
+    g_console += "  Read ";
+    g_console += key;
+    g_console += '\n';
+    return false;
+  }
+  return ReadFieldValue(text, value, field);
+}
+
+// Reads the token that must be `key` and then its single-token value.
+bool ReadExtraValue(TextBuffer& text, std::string_view key, uint32_t& value) {
+  std::string_view token;
+  if (!ReadToken(text, token, true) || token != key || !ReadToken(text, token, true)) return false;
+  value = ParseValue(token);
+  return true;
+}
+
+bool AppendExtraSize(const ExtraSize& size) {
+  try {
+    g_extraSizes.push_back(size);
+  } catch (const std::bad_alloc&) {
+    g_console += "Failed to allocate space for new modes!\n";
+    return false;
+  }
+  g_extraSizeCount = g_extraSizes.size();
+  return true;
+}
+
+}  // namespace
+
+bool ReadExtraSize(TextBuffer& text) {
+  ExtraSize size;
+  return ReadExtraValue(text, kExtraWidthKey, size.extra_width) &&
+         ReadExtraValue(text, kExtraHeightKey, size.extra_height) && AppendExtraSize(size);
+}
+
+bool CompilePanelText(TextBuffer& text, PanelCustomization& panel) {
+  panel = PanelCustomization{};
+  for (const PanelKey& key : kPanelSwitchKeys) {
+    if (!ReadKeyLine(text, key.name, panel.*key.field)) return false;
+  }
+  for (const TimingKey& key : kPanelTimingKeys) {
+    if (!ReadKeyLine(text, key.name, panel.timing.*key.field)) return false;
+  }
+  g_simultaneousCrt = static_cast<int32_t>(panel.simultaneous_CRT);
+  if (panel.timing.hactive != panel.timing.panel_width) {
+    g_console += "WARNING: Panel width does not match hactive.\n";
+  }
+  while (ReadExtraSize(text)) {
+  }
+  return true;
+}
+
+bool CompilePanelFile(TextBuffer& text, std::string& binary) {
+  g_extraSizes.clear();
+  g_extraSizeCount = 0;
+  PanelCustomization panel;
+  if (!CompilePanelText(text, panel)) return false;
+  binary.reserve(kPanelFileHeaderSize + sizeof(ExtraSize) * g_extraSizeCount);
+  binary += kMagic;
+  for (uint32_t word : std::bit_cast<std::array<uint32_t, 34>>(panel)) AppendLe32(binary, word);
+  for (const ExtraSize& size : g_extraSizes) {
+    AppendLe32(binary, size.extra_width);
+    AppendLe32(binary, size.extra_height);
+  }
+  return true;
+}

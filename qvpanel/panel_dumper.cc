@@ -1,0 +1,57 @@
+#include "panel_dumper.h"
+
+#include <array>
+#include <bit>
+#include <cstdint>
+
+#include "le32.h"
+#include "number_format.h"
+#include "panel_file.h"
+
+namespace {
+
+constexpr size_t kKeyWidth = 23;
+
+void AppendHexLine(std::string& out, std::string_view key, uint32_t value) {
+  out += key;
+  out.append(kKeyWidth - key.size(), ' ');
+  out += "0x";
+  AppendHex(out, value);
+  out += '\n';
+}
+
+PanelCustomization LoadPanel(std::string_view bytes) {
+  std::array<uint32_t, 34> words;
+  for (size_t i = 0; i < words.size(); ++i) words[i] = LoadLe32(bytes, 8 + 4 * i);
+  return std::bit_cast<PanelCustomization>(words);
+}
+
+}  // namespace
+
+std::string FindMissingPanelPart(std::string_view bytes) {
+  return bytes.size() < kPanelFileHeaderSize ? "the panel record" : "";
+}
+
+void DumpPanelFile(std::string_view inputName, std::string_view bytes, TextSink& out) {
+  const PanelCustomization panel = LoadPanel(bytes);
+  std::string& text = out.text();
+  text += "binary_file ";
+  text += inputName;
+  text += "\ninf_file custom.inf\ndisk_id = \"Reverse Engineered Registry File\"\n";
+  for (const PanelKey& key : kPanelSwitchKeys) {
+    text += key.name;
+    text += ' ';
+    AppendDecimal(text, static_cast<int32_t>(panel.*key.field));
+    text += '\n';
+  }
+  text += '\n';
+  for (const TimingKey& key : kPanelTimingKeys) AppendHexLine(text, key.name, panel.timing.*key.field);
+  text += '\n';
+  const size_t count = (bytes.size() - kPanelFileHeaderSize) / sizeof(ExtraSize);
+  for (size_t i = 0; i < count; ++i) {
+    const size_t at = kPanelFileHeaderSize + sizeof(ExtraSize) * i;
+    AppendHexLine(text, kExtraWidthKey, LoadLe32(bytes, at));
+    AppendHexLine(text, kExtraHeightKey, LoadLe32(bytes, at + 4));
+    out.FlushIfFull();
+  }
+}

@@ -1,0 +1,15 @@
+#ifndef QV_QVPANEL_PANEL_DUMPER_H_
+#define QV_QVPANEL_PANEL_DUMPER_H_
+
+#include <string>
+#include <string_view>
+
+#include "text_sink.h"
+
+/// Returns "the panel record" when `bytes` are too short to hold it, else "".
+std::string FindMissingPanelPart(std::string_view bytes);
+
+/// Prints a checked panel binary file as registry text that compiles again.
+void DumpPanelFile(std::string_view inputName, std::string_view bytes, TextSink& out);
+
+#endif  // QV_QVPANEL_PANEL_DUMPER_H_

@@ -1,0 +1,81 @@
+#ifndef QV_QVPANEL_PANEL_FILE_H_
+#define QV_QVPANEL_PANEL_FILE_H_
+
+// The panel binary customization file:
+//   0    8        the magic "QVXP_BIN"
+//   8    136      the PanelCustomization record
+//   144  8 * N    N ExtraSize entries, in the order of the text
+// Every word is 32-bit little-endian. The file holds no count: N is
+// (length - 144) / 8, the remainder dropped.
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "display_timing.h"
+
+/// The panel setting: two switches and the display timing.
+struct PanelCustomization {
+  uint32_t show_crt_modes;
+  uint32_t simultaneous_CRT;
+  DisplayTiming timing;
+};
+static_assert(sizeof(PanelCustomization) == 136);
+static_assert(offsetof(PanelCustomization, timing) == 8);
+
+/// One extra scaled display size offered on the panel.
+struct ExtraSize {
+  uint32_t extra_width;
+  uint32_t extra_height;
+};
+static_assert(sizeof(ExtraSize) == 8);
+
+inline constexpr size_t kPanelFileHeaderSize = 8 + sizeof(PanelCustomization);
+
+/// A text key and the panel word it fills.
+struct PanelKey {
+  const char* name;
+  uint32_t PanelCustomization::*field;
+};
+
+/// The two switches, first in the text and printed in decimal.
+inline constexpr PanelKey kPanelSwitchKeys[] = {
+    {"show_crt_modes", &PanelCustomization::show_crt_modes},
+    {"simultaneous_CRT", &PanelCustomization::simultaneous_CRT},
+};
+
+/// The timing keys of a panel, after the switches, in the order of the text.
+inline constexpr TimingKey kPanelTimingKeys[] = {
+    {"flags", &DisplayTiming::flags},
+    {"panel_width", &DisplayTiming::panel_width},
+    {"panel_height", &DisplayTiming::panel_height},
+    {"panel_tim1", &DisplayTiming::panel_tim1},
+    {"panel_tim2", &DisplayTiming::panel_tim2},
+    {"panel_dither_ctl", &DisplayTiming::panel_dither_ctl},
+    {"panel_pad_sel_low", &DisplayTiming::panel_pad_sel_low},
+    {"panel_pad_sel_high", &DisplayTiming::panel_pad_sel_high},
+    {"hactive", &DisplayTiming::hactive},
+    {"hblankstart", &DisplayTiming::hblankstart},
+    {"hsyncstart", &DisplayTiming::hsyncstart},
+    {"hsyncend", &DisplayTiming::hsyncend},
+    {"hblankend", &DisplayTiming::hblankend},
+    {"htotal", &DisplayTiming::htotal},
+    {"vactive", &DisplayTiming::vactive},
+    {"vblankstart", &DisplayTiming::vblankstart},
+    {"vsyncstart", &DisplayTiming::vsyncstart},
+    {"vsyncend", &DisplayTiming::vsyncend},
+    {"vblankend", &DisplayTiming::vblankend},
+    {"vtotal", &DisplayTiming::vtotal},
+    {"frequency", &DisplayTiming::frequency},
+};
+
+/// The keys of one extra size.
+inline constexpr const char* kExtraWidthKey = "extra_width";
+inline constexpr const char* kExtraHeightKey = "extra_height";
+
+/// The extra sizes read so far, in the order of the text.
+extern std::vector<ExtraSize> g_extraSizes;
+/// The number of entries of g_extraSizes.
+extern size_t g_extraSizeCount;
+
+#endif  // QV_QVPANEL_PANEL_FILE_H_
