@@ -1,0 +1,407 @@
+// Runs the built qvpanel in a fresh directory and compares everything it
+// leaves: standard output, standard error, exit status and every file.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "inf_writer.h"
+#include "le32.h"
+#include "platform_file.h"
+#include "tool_runner.h"
+
+namespace {
+
+const std::string kTool = QVPANEL_PATH;
+const std::string kAnnounce =
+    "Binary File specified as out.bin\n.Inf File specified as out.inf\nDisk ID = \"Test Disk\"\n";
+
+// A key of the panel text, the value the base text gives it, and the file
+// offset of the word it fills.
+struct PanelLine {
+  const char* key;
+  const char* text;
+  uint32_t value;
+  size_t offset;
+};
+
+// Every value differs, so a value stored in the wrong word shows; hactive
+// equals panel_width, so the base text draws no warning. Line 4 holds
+// show_crt_modes and line 26 frequency.
+const PanelLine kPanelLines[] = {
+    {"show_crt_modes", "1", 1, 8},
+    {"simultaneous_CRT", "-2", 0xFFFFFFFE, 12},
+    {"flags", "( VG_MODEFLAG_PANELOUT | VG_MODEFLAG_CUSTOM_PANEL )", 0x1008, 20},
+    {"panel_width", "1024", 1024, 40},
+    {"panel_height", "0x258", 600, 44},
+    {"panel_tim1", "0x1003", 0x1003, 48},
+    {"panel_tim2", "0x1004", 0x1004, 52},
+    {"panel_dither_ctl", "0x1005", 0x1005, 56},
+    {"panel_pad_sel_low", "0x1006", 0x1006, 60},
+    {"panel_pad_sel_high", "0x1007", 0x1007, 64},
+    {"hactive", "0x400", 1024, 68},
+    {"hblankstart", "0x1009", 0x1009, 72},
+    {"hsyncstart", "0x100A", 0x100A, 76},
+    {"hsyncend", "0x100B", 0x100B, 80},
+    {"hblankend", "0x100C", 0x100C, 84},
+    {"htotal", "0x100D", 0x100D, 88},
+    {"vactive", "0x100E", 0x100E, 92},
+    {"vblankstart", "0x100F", 0x100F, 96},
+    {"vsyncstart", "0x1010", 0x1010, 100},
+    {"vsyncend", "0x1011", 0x1011, 104},
+    {"vblankend", "0x1012", 0x1012, 108},
+    {"vtotal", "0x1013", 0x1013, 112},
+    {"frequency", "0xFFFFFFFF", 0xFFFFFFFF, 140},
+};
+
+std::string PanelText() {
+  std::string text = "binary_file out.bin\ninf_file out.inf\ndisk_id \"Test Disk\"\n";
+  for (const PanelLine& line : kPanelLines) {
+    text += line.key;
+    text += ' ';
+    text += line.text;
+    text += '\n';
+  }
+  return text;
+}
+
+// Extra size i of a generated list is (0x100 + i) x (0x200 + i).
+std::string ExtraSizesText(int count) {
+  std::string text;
+  for (int i = 0; i < count; ++i) {
+    text += "extra_width " + std::to_string(0x100 + i) + "\nextra_height " +
+            std::to_string(0x200 + i) + "\n";
+  }
+  return text;
+}
+
+void SetWord(std::string& binary, size_t position, uint32_t value) {
+  std::string word;
+  AppendLe32(word, value);
+  binary.replace(position, 4, word);
+}
+
+// The bytes of PanelText followed by `extraCount` generated extra sizes.
+std::string PanelBinary(int extraCount) {
+  std::string binary = "QVXP_BIN" + std::string(136, '\0');
+  for (const PanelLine& line : kPanelLines) SetWord(binary, line.offset, line.value);
+  for (int i = 0; i < extraCount; ++i) {
+    AppendLe32(binary, 0x100 + i);
+    AppendLe32(binary, 0x200 + i);
+  }
+  return binary;
+}
+
+std::string ExpectedInf(const std::string& binary, int32_t simultaneousCrt = -2,
+                        const std::string& infName = "out.inf",
+                        const std::string& binaryName = "out.bin",
+                        const std::string& diskId = "Test Disk") {
+  g_simultaneousCrt = simultaneousCrt;
+  std::string inf;
+  WriteDriverInf(InfVariant::kPanel, inf, infName, diskId, binaryName,
+                 static_cast<int64_t>(binary.size()), LocalDateOf(CurrentTime()));
+  return inf;
+}
+
+std::string Replaced(std::string text, const std::string& from, const std::string& to) {
+  const size_t at = text.find(from);
+  EXPECT_NE(at, std::string::npos) << from;
+  if (at != std::string::npos) text.replace(at, from.size(), to);
+  return text;
+}
+
+// Runs the tool on in.txt holding `text` and checks the whole outcome.
+void ExpectRun(const std::string& text, const std::string& out,
+               const std::map<std::string, std::string>& outputs, int status = 0) {
+  ScratchDir dir;
+  dir.Write("in.txt", text);
+  const ToolRun run = RunTool(kTool, {"in.txt"}, dir.path());
+  EXPECT_EQ(run.signal, 0) << "killed by a signal";
+  EXPECT_EQ(run.status, status);
+  EXPECT_EQ(run.out, out);
+  EXPECT_EQ(run.err, "");
+  std::map<std::string, std::string> files = outputs;
+  files["in.txt"] = text;
+  EXPECT_EQ(dir.Files(), files);
+}
+
+void ExpectCompiled(const std::string& text, const std::string& binary,
+                    const std::string& warning = "") {
+  ExpectRun(text, kAnnounce + warning, {{"out.bin", binary}, {"out.inf", ExpectedInf(binary)}});
+}
+
+TEST(PanelTool, PrintsUsageUnlessGivenOneArgument) {
+  for (const std::vector<std::string>& args : {std::vector<std::string>{}, {"a", "b"}}) {
+    ScratchDir dir;
+    const ToolRun run = RunTool(kTool, args, dir.path());
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out,
+              "Usage: qvpanel filename\n"
+              "   Process a binary panel customization file or a registry settings file\n"
+              "   and converts it to its inverse.  The type of the file is\n"
+              "   determined automatically by the utility.  When processing a\n"
+              "   binary file, the registry text is output to standard out.  When\n"
+              "   processing a registry text file, the output binary filename is\n"
+              "   specified inside the registry file.\n");
+    EXPECT_EQ(run.err, "");
+    EXPECT_TRUE(dir.Files().empty());
+  }
+}
+
+TEST(PanelTool, CompilesAPanelWithAnyNumberOfExtraSizes) {
+  // Eleven entries take the list past its first ten.
+  for (int count : {0, 1, 11}) {
+    SCOPED_TRACE(count);
+    const std::string binary = PanelBinary(count);
+    ASSERT_EQ(binary.size(), 144 + 8u * count);
+    ExpectCompiled(PanelText() + ExtraSizesText(count), binary);
+  }
+}
+
+TEST(PanelTool, ReadsEveryFormOfValue) {
+  struct Case {
+    const char* from;
+    const char* to;
+    size_t offset;
+    uint32_t value;
+  } const cases[] = {
+      {"( VG_MODEFLAG_PANELOUT | VG_MODEFLAG_CUSTOM_PANEL )",
+       "(VG_MODEFLAG_PANELOUT|VG_MODEFLAG_CUSTOM_PANEL)", 20, 0x1008},
+      {"( VG_MODEFLAG_PANELOUT | VG_MODEFLAG_CUSTOM_PANEL )",
+       "(\nVG_MODEFLAG_PANELOUT\nVG_MODEFLAG_CUSTOM_PANEL\n)", 20, 0x1008},
+      {"( VG_MODEFLAG_PANELOUT | VG_MODEFLAG_CUSTOM_PANEL )", "()", 20, 0},
+      {"( VG_MODEFLAG_PANELOUT | VG_MODEFLAG_CUSTOM_PANEL )", "( | | )", 20, 0},
+      {"show_crt_modes 1", "show_crt_modes -2147483648", 8, 0x80000000},
+      {"panel_tim1 0x1003", "panel_tim1 (0x1 0x1002)", 48, 0x1003},
+      {"panel_tim2 0x1004", "panel_tim2 4100", 52, 0x1004},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.to);
+    std::string binary = PanelBinary(0);
+    SetWord(binary, c.offset, c.value);
+    ExpectCompiled(Replaced(PanelText(), c.from, c.to), binary);
+  }
+}
+
+TEST(PanelTool, EndsTheListOfExtraSizesAtTheFirstIncompleteEntry) {
+  const std::string two = PanelText() + ExtraSizesText(2);
+  const char* const tails[] = {
+      "extra_width 5",
+      "extra_width 5\n",
+      "extra_width 5 extra_hieght 6 " "extra_width 7 extra_height 8",
+      "extra_width 5 extra_height",
+      "extra_width ( 5 ) extra_height 6",
+      "; a comment that is not an extra size\nextra_width 5 extra_height 6",
+      "extra_height 6",
+  };
+  for (const char* tail : tails) {
+    SCOPED_TRACE(tail);
+    ExpectCompiled(two + tail, PanelBinary(2));
+  }
+}
+
+TEST(PanelTool, WarnsWhenHactiveDiffersFromThePanelWidth) {
+  std::string binary = PanelBinary(1);
+  SetWord(binary, 68, 1023);
+  ExpectCompiled(Replaced(PanelText(), "hactive 0x400", "hactive 1023") + ExtraSizesText(1),
+                 binary, "WARNING: Panel width does not match hactive.\n");
+}
+
+TEST(PanelTool, StopsAtTheFirstKeyError) {
+  const std::string eof = "Invalid File! - File ended abruptly on line ";
+  struct Case {
+    const char* name;
+    std::string text;
+    std::string out;
+  } const cases[] = {
+      {"missing entry", Replaced(PanelText(), "panel_tim2 0x1004\n", ""),
+       "Error on line 10 - Expected panel_tim2  Read panel_dither_ctl\n"},
+      {"key in the wrong case", Replaced(PanelText(), "simultaneous_CRT", "simultaneous_crt"),
+       "Error on line 5 - Expected simultaneous_CRT  Read simultaneous_crt\n"},
+      {"value on the next line", Replaced(PanelText(), "flags (", "flag\n("),
+       "Error on line 7 - Expected flags  Read flag\n"},
+      {"second closing parenthesis",
+       Replaced(PanelText(), "VG_MODEFLAG_CUSTOM_PANEL )", "VG_MODEFLAG_CUSTOM_PANEL ) )"),
+       "Error on line 7 - Expected panel_width  Read )\n"},
+      {"end of input after a key", PanelText().substr(0, PanelText().find(" 0x1013")), eof + "25"},
+      {"end of input inside an OR-list",
+       PanelText().substr(0, PanelText().find(" VG_MODEFLAG_CUSTOM_PANEL")), eof + "6"},
+      // The value is read before the key is compared.
+      {"wrong key at the end", PanelText().substr(0, PanelText().find("vsyncstart")) + "bogus",
+       eof + "22"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ExpectRun(c.text, kAnnounce + c.out, {{"out.bin", ""}, {"out.inf", ""}});
+  }
+}
+
+TEST(PanelTool, SharesTheHeaderAndItsErrorsWithTheModeTool) {
+  const std::string third = "Invalid File Syntax!  Third line should be 'disk_id \"xxxx\"'\n";
+  const std::string both = "Binary File specified as b\n.Inf File specified as i\n";
+  const std::map<std::string, std::string> empty = {{"b", ""}, {"i", ""}};
+  struct Case {
+    std::string text;
+    std::string out;
+    std::map<std::string, std::string> files;
+  } const cases[] = {
+      {"", "Invalid File! - File ended abruptly on line 1", {}},
+      {"binary_files b", "Invalid file syntax!  First line should be 'binary_file xxxx'\n", {}},
+      {"binary_file b INF_file i",
+       "Binary File specified as b\nInvalid file syntax!  Second line should be 'inf_file xxxx'\n",
+       {{"b", ""}}},
+      {"binary_file b inf_file i disk_id", both + third, empty},
+      {"binary_file b inf_file i disk_id \"\"", both + third, empty},
+      {"binary_file b inf_file i disk_id = \"a b\"", both + "Disk ID = \"a b\"\n" +
+       "Invalid File! - File ended abruptly on line 1", empty},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    ExpectRun(c.text, c.out, c.files);
+  }
+}
+
+TEST(PanelTool, KeepsExistingOutputsWhenTheCompileFails) {
+  ScratchDir dir;
+  const std::string text = Replaced(PanelText(), "htotal", "vtotal");
+  dir.Write("in.txt", text);
+  dir.Write("out.bin", "old binary");
+  dir.Write("out.inf", "old inf");
+  const ToolRun run = RunTool(kTool, {"in.txt"}, dir.path());
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, kAnnounce + "Error on line 19 - Expected htotal  Read vtotal\n");
+  const std::map<std::string, std::string> files = {
+      {"in.txt", text}, {"out.bin", "old binary"}, {"out.inf", "old inf"}};
+  EXPECT_EQ(dir.Files(), files);
+}
+
+TEST(PanelTool, RefusesOneFileAsBothOutputsAndReportsFailedWrites) {
+  const std::string body = PanelText().substr(PanelText().find("show_crt_modes"));
+  const std::string disk = " disk_id \"x\"\n";
+  const std::string binary = PanelBinary(0);
+  struct Case {
+    std::string header;
+    std::string out;
+    int status;
+    std::map<std::string, std::string> files;
+  } const cases[] = {
+      {"binary_file out.bin inf_file ./out.bin" + disk,
+       "Binary File specified as out.bin\nUnable to open output file: ./out.bin\n", 0,
+       {{"out.bin", ""}}},
+      {"binary_file /dev/full inf_file out.inf" + disk,
+       "Binary File specified as /dev/full\n.Inf File specified as out.inf\nDisk ID = \"x\"\n"
+       "Unable to write output file: /dev/full (No space left on device)\n",
+       1, {{"out.inf", ""}}},
+      {"binary_file out.bin inf_file /dev/full" + disk,
+       "Binary File specified as out.bin\n.Inf File specified as /dev/full\nDisk ID = \"x\"\n"
+       "Unable to write output file: /dev/full (No space left on device)\n",
+       1, {{"out.bin", binary}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.header);
+    ExpectRun(c.header + body, c.out, c.files, c.status);
+  }
+}
+
+constexpr const char* kDumpOfPanelText =
+    "binary_file in.bin\n"
+    "inf_file custom.inf\n"
+    "disk_id = \"Reverse Engineered Registry File\"\n"
+    "show_crt_modes 1\n"
+    "simultaneous_CRT -2\n"
+    "\n"
+    "flags                  0x1008\n"
+    "panel_width            0x400\n"
+    "panel_height           0x258\n"
+    "panel_tim1             0x1003\n"
+    "panel_tim2             0x1004\n"
+    "panel_dither_ctl       0x1005\n"
+    "panel_pad_sel_low      0x1006\n"
+    "panel_pad_sel_high     0x1007\n"
+    "hactive                0x400\n"
+    "hblankstart            0x1009\n"
+    "hsyncstart             0x100A\n"
+    "hsyncend               0x100B\n"
+    "hblankend              0x100C\n"
+    "htotal                 0x100D\n"
+    "vactive                0x100E\n"
+    "vblankstart            0x100F\n"
+    "vsyncstart             0x1010\n"
+    "vsyncend               0x1011\n"
+    "vblankend              0x1012\n"
+    "vtotal                 0x1013\n"
+    "frequency              0xFFFFFFFF\n"
+    "\n";
+
+TEST(PanelTool, DumpsTheRecordAndEveryWholeExtraSize) {
+  // The words that no key fills do not show, whatever they hold.
+  std::string filled = PanelBinary(0);
+  for (size_t offset : {16, 24, 28, 32, 36, 116, 120, 124, 128, 132, 136}) {
+    SetWord(filled, offset, 0xDEAD0000 + static_cast<uint32_t>(offset));
+  }
+  const std::string one = "extra_width            0x100\nextra_height           0x200\n";
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::string out;
+  } const cases[] = {
+      {"144 bytes", PanelBinary(0), kDumpOfPanelText},
+      {"152 bytes", PanelBinary(1), kDumpOfPanelText + one},
+      {"155 bytes", PanelBinary(1) + "abc", kDumpOfPanelText + one},
+      {"unfilled words", filled, kDumpOfPanelText},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDir dir;
+    dir.Write("in.bin", c.bytes);
+    const ToolRun run = RunTool(kTool, {"in.bin"}, dir.path());
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, c.out);
+    EXPECT_EQ(run.err, "Binary Input File: in.bin\n");
+    EXPECT_EQ(dir.Files().size(), 1u);
+  }
+}
+
+TEST(PanelTool, RefusesADumpThatIsCutShortOrCannotBeWritten) {
+  ScratchDir dir;
+  for (size_t size : {8, 143}) {
+    SCOPED_TRACE(size);
+    dir.Write("short.bin", PanelBinary(0).substr(0, size));
+    const ToolRun run = RunTool(kTool, {"short.bin"}, dir.path());
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "Binary Input File: short.bin\nInvalid binary file: short.bin - "
+                       "the panel record lies beyond the end of the file\n");
+  }
+  dir.Write("in.bin", PanelBinary(3));
+  const ToolRun full = RunTool(kTool, {"in.bin"}, dir.path(), "/dev/full");
+  EXPECT_EQ(full.status, 1);
+  EXPECT_EQ(full.err,
+            "Binary Input File: in.bin\nUnable to write standard output (No space left on device)\n");
+}
+
+TEST(PanelTool, DumpCompilesBackToTheSameBytes) {
+  ScratchDir dir;
+  dir.Write("in.txt", Replaced(PanelText(), "show_crt_modes 1", "show_crt_modes -7") +
+                          ExtraSizesText(12));
+  ASSERT_EQ(RunTool(kTool, {"in.txt"}, dir.path()).status, 0);
+  const std::string binary = dir.Read("out.bin");
+  std::string expected = PanelBinary(12);
+  SetWord(expected, 8, static_cast<uint32_t>(-7));
+  ASSERT_EQ(binary, expected);
+  const ToolRun dump = RunTool(kTool, {"out.bin"}, dir.path());
+  EXPECT_EQ(dump.status, 0);
+  EXPECT_NE(dump.out.find("show_crt_modes -7\n"), std::string::npos);
+  dir.Write("dump.txt", dump.out);
+  const ToolRun again = RunTool(kTool, {"dump.txt"}, dir.path());
+  EXPECT_EQ(again.out, "Binary File specified as out.bin\n.Inf File specified as custom.inf\n"
+                       "Disk ID = \"Reverse Engineered Registry File\"\n");
+  EXPECT_EQ(dir.Read("out.bin"), binary);
+  EXPECT_EQ(dir.Read("custom.inf"),
+            ExpectedInf(binary, -2, "custom.inf", "out.bin", "Reverse Engineered Registry File"));
+}
+
+}  // namespace
