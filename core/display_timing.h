@@ -55,16 +55,19 @@ static_assert(offsetof(DisplayTiming, frequency) == 124);
 struct TimingKey {
   const char* name;
   uint32_t DisplayTiming::*field;
+  /// A panel file gives this key too; it has no source and mode sizes and
+  /// no even-field timings.
+  bool inPanel = true;
 };
 
 /// Every timing key of a mode, in the order of the text (all words but
-/// `reserved`).
+/// `reserved`). A panel file gives those marked `inPanel`, in the same order.
 inline constexpr TimingKey kTimingKeys[] = {
     {"flags", &DisplayTiming::flags},
-    {"src_width", &DisplayTiming::src_width},
-    {"src_height", &DisplayTiming::src_height},
-    {"mode_width", &DisplayTiming::mode_width},
-    {"mode_height", &DisplayTiming::mode_height},
+    {"src_width", &DisplayTiming::src_width, false},
+    {"src_height", &DisplayTiming::src_height, false},
+    {"mode_width", &DisplayTiming::mode_width, false},
+    {"mode_height", &DisplayTiming::mode_height, false},
     {"panel_width", &DisplayTiming::panel_width},
     {"panel_height", &DisplayTiming::panel_height},
     {"panel_tim1", &DisplayTiming::panel_tim1},
@@ -84,12 +87,12 @@ inline constexpr TimingKey kTimingKeys[] = {
     {"vsyncend", &DisplayTiming::vsyncend},
     {"vblankend", &DisplayTiming::vblankend},
     {"vtotal", &DisplayTiming::vtotal},
-    {"vactive_even", &DisplayTiming::vactive_even},
-    {"vblankstart_even", &DisplayTiming::vblankstart_even},
-    {"vsyncstart_even", &DisplayTiming::vsyncstart_even},
-    {"vsyncend_even", &DisplayTiming::vsyncend_even},
-    {"vblankend_even", &DisplayTiming::vblankend_even},
-    {"vtotal_even", &DisplayTiming::vtotal_even},
+    {"vactive_even", &DisplayTiming::vactive_even, false},
+    {"vblankstart_even", &DisplayTiming::vblankstart_even, false},
+    {"vsyncstart_even", &DisplayTiming::vsyncstart_even, false},
+    {"vsyncend_even", &DisplayTiming::vsyncend_even, false},
+    {"vblankend_even", &DisplayTiming::vblankend_even, false},
+    {"vtotal_even", &DisplayTiming::vtotal_even, false},
     {"frequency", &DisplayTiming::frequency},
 };
 

@@ -65,8 +65,8 @@ bool CompilePanelText(TextBuffer& text, PanelCustomization& panel) {
   for (const PanelKey& key : kPanelSwitchKeys) {
     if (!ReadKeyLine(text, key.name, panel.*key.field)) return false;
   }
-  for (const TimingKey& key : kPanelTimingKeys) {
-    if (!ReadKeyLine(text, key.name, panel.timing.*key.field)) return false;
+  for (const TimingKey& key : kTimingKeys) {
+    if (key.inPanel && !ReadKeyLine(text, key.name, panel.timing.*key.field)) return false;
   }
   g_simultaneousCrt = static_cast<int32_t>(panel.simultaneous_CRT);
   if (panel.timing.hactive != panel.timing.panel_width) {

@@ -45,7 +45,9 @@ void DumpPanelFile(std::string_view inputName, std::string_view bytes, TextSink&
     text += '\n';
   }
   text += '\n';
-  for (const TimingKey& key : kPanelTimingKeys) AppendHexLine(text, key.name, panel.timing.*key.field);
+  for (const TimingKey& key : kTimingKeys) {
+    if (key.inPanel) AppendHexLine(text, key.name, panel.timing.*key.field);
+  }
   text += '\n';
   const size_t count = (bytes.size() - kPanelFileHeaderSize) / sizeof(ExtraSize);
   for (size_t i = 0; i < count; ++i) {

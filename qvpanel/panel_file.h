@@ -44,31 +44,6 @@ inline constexpr PanelKey kPanelSwitchKeys[] = {
     {"simultaneous_CRT", &PanelCustomization::simultaneous_CRT},
 };
 
-/// The timing keys of a panel, after the switches, in the order of the text.
-inline constexpr TimingKey kPanelTimingKeys[] = {
-    {"flags", &DisplayTiming::flags},
-    {"panel_width", &DisplayTiming::panel_width},
-    {"panel_height", &DisplayTiming::panel_height},
-    {"panel_tim1", &DisplayTiming::panel_tim1},
-    {"panel_tim2", &DisplayTiming::panel_tim2},
-    {"panel_dither_ctl", &DisplayTiming::panel_dither_ctl},
-    {"panel_pad_sel_low", &DisplayTiming::panel_pad_sel_low},
-    {"panel_pad_sel_high", &DisplayTiming::panel_pad_sel_high},
-    {"hactive", &DisplayTiming::hactive},
-    {"hblankstart", &DisplayTiming::hblankstart},
-    {"hsyncstart", &DisplayTiming::hsyncstart},
-    {"hsyncend", &DisplayTiming::hsyncend},
-    {"hblankend", &DisplayTiming::hblankend},
-    {"htotal", &DisplayTiming::htotal},
-    {"vactive", &DisplayTiming::vactive},
-    {"vblankstart", &DisplayTiming::vblankstart},
-    {"vsyncstart", &DisplayTiming::vsyncstart},
-    {"vsyncend", &DisplayTiming::vsyncend},
-    {"vblankend", &DisplayTiming::vblankend},
-    {"vtotal", &DisplayTiming::vtotal},
-    {"frequency", &DisplayTiming::frequency},
-};
-
 /// The keys of one extra size.
 inline constexpr const char* kExtraWidthKey = "extra_width";
 inline constexpr const char* kExtraHeightKey = "extra_height";

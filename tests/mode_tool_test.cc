@@ -36,25 +36,10 @@ std::string ExpectedInf(const std::string& binary, const std::string& infName = 
   return inf;
 }
 
-void SetWord(std::string& binary, size_t position, uint32_t value) {
-  std::string word;
-  AppendLe32(word, value);
-  binary.replace(position, 4, word);
-}
-
 // Compiles `text` as in.txt and checks the whole outcome.
 void ExpectRun(const std::string& text, const std::string& out,
                const std::map<std::string, std::string>& outputs, int status = 0) {
-  ScratchDir dir;
-  dir.Write("in.txt", text);
-  const ToolRun run = RunTool(kTool, {"in.txt"}, dir.path());
-  EXPECT_EQ(run.signal, 0) << "killed by a signal";
-  EXPECT_EQ(run.status, status);
-  EXPECT_EQ(run.out, out);
-  EXPECT_EQ(run.err, "");
-  std::map<std::string, std::string> files = outputs;
-  files["in.txt"] = text;
-  EXPECT_EQ(dir.Files(), files);
+  ExpectCompileRun(kTool, text, out, outputs, status);
 }
 
 TEST(ModeTool, PrintsUsageUnlessGivenOneArgument) {

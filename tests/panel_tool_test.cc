@@ -78,12 +78,6 @@ std::string ExtraSizesText(int count) {
   return text;
 }
 
-void SetWord(std::string& binary, size_t position, uint32_t value) {
-  std::string word;
-  AppendLe32(word, value);
-  binary.replace(position, 4, word);
-}
-
 // The bytes of PanelText followed by `extraCount` generated extra sizes.
 std::string PanelBinary(int extraCount) {
   std::string binary = "QVXP_BIN" + std::string(136, '\0');
@@ -116,16 +110,7 @@ std::string Replaced(std::string text, const std::string& from, const std::strin
 // Runs the tool on in.txt holding `text` and checks the whole outcome.
 void ExpectRun(const std::string& text, const std::string& out,
                const std::map<std::string, std::string>& outputs, int status = 0) {
-  ScratchDir dir;
-  dir.Write("in.txt", text);
-  const ToolRun run = RunTool(kTool, {"in.txt"}, dir.path());
-  EXPECT_EQ(run.signal, 0) << "killed by a signal";
-  EXPECT_EQ(run.status, status);
-  EXPECT_EQ(run.out, out);
-  EXPECT_EQ(run.err, "");
-  std::map<std::string, std::string> files = outputs;
-  files["in.txt"] = text;
-  EXPECT_EQ(dir.Files(), files);
+  ExpectCompileRun(kTool, text, out, outputs, status);
 }
 
 void ExpectCompiled(const std::string& text, const std::string& binary,

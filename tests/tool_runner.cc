@@ -11,6 +11,10 @@
 #include <iterator>
 #include <stdexcept>
 
+#include <gtest/gtest.h>
+
+#include "le32.h"
+
 extern char** environ;
 
 namespace {
@@ -83,4 +87,25 @@ ToolRun RunTool(const std::string& program, const std::vector<std::string>& args
   std::filesystem::remove(outPath);
   std::filesystem::remove(errPath);
   return run;
+}
+
+void ExpectCompileRun(const std::string& program, const std::string& text,
+                      const std::string& out, const std::map<std::string, std::string>& outputs,
+                      int status) {
+  ScratchDir dir;
+  dir.Write("in.txt", text);
+  const ToolRun run = RunTool(program, {"in.txt"}, dir.path());
+  EXPECT_EQ(run.signal, 0) << "killed by a signal";
+  EXPECT_EQ(run.status, status);
+  EXPECT_EQ(run.out, out);
+  EXPECT_EQ(run.err, "");
+  std::map<std::string, std::string> files = outputs;
+  files["in.txt"] = text;
+  EXPECT_EQ(dir.Files(), files);
+}
+
+void SetWord(std::string& binary, size_t position, uint32_t value) {
+  std::string word;
+  AppendLe32(word, value);
+  binary.replace(position, 4, word);
 }

@@ -1,6 +1,8 @@
 #ifndef QV_TESTS_TOOL_RUNNER_H_
 #define QV_TESTS_TOOL_RUNNER_H_
 
+#include <cstddef>
+#include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
@@ -39,5 +41,15 @@ class ScratchDir {
 /// output goes to `stdoutPath` instead when one is given.
 ToolRun RunTool(const std::string& program, const std::vector<std::string>& args,
                 const std::string& dir, const std::string& stdoutPath = "");
+
+/// Runs `program` on in.txt holding `text` in a fresh directory and expects
+/// exactly `out` on standard output, nothing on standard error, `status`, and
+/// `outputs` beside in.txt as the only files.
+void ExpectCompileRun(const std::string& program, const std::string& text,
+                      const std::string& out, const std::map<std::string, std::string>& outputs,
+                      int status);
+
+/// Overwrites the little-endian word at `position` of `binary`.
+void SetWord(std::string& binary, size_t position, uint32_t value);
 
 #endif  // QV_TESTS_TOOL_RUNNER_H_
