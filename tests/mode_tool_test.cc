@@ -8,7 +8,6 @@
 #include <string>
 
 #include "inf_writer.h"
-#include "le32.h"
 #include "mode_text.h"
 #include "platform_file.h"
 #include "tool_runner.h"
