@@ -40,25 +40,6 @@ bool CommitOutput(OutputFile& file, const std::string& name, std::string_view co
   return false;
 }
 
-int CompileText(const ConverterTool& tool, std::string_view input) {
-  // The text ends at the first zero byte.
-  TextBuffer text{input.substr(0, input.find('\0'))};
-  SettingsHeader header;
-  OutputFile binaryFile;
-  OutputFile infFile;
-  if (!ReadSettingsHeader(text, header, binaryFile, infFile)) return 0;
-  std::string binary;
-  if (!tool.compile(text, binary)) return 0;
-  std::string inf;
-  WriteDriverInf(tool.infVariant, inf, header.infName, header.diskId, header.binaryName,
-                 static_cast<int64_t>(binary.size()), LocalDateOf(CurrentTime()));
-  if (!CommitOutput(binaryFile, header.binaryName, binary) ||
-      !CommitOutput(infFile, header.infName, inf)) {
-    return 1;
-  }
-  return 0;
-}
-
 int Convert(int argc, char** argv, const ConverterTool& tool) {
   if (argc != 2) {
     g_console += tool.usage;
@@ -71,10 +52,33 @@ int Convert(int argc, char** argv, const ConverterTool& tool) {
     return 0;
   }
   if (HasMagic(input)) return DumpBinary(tool, inputName, input);
-  return CompileText(tool, input);
+  std::string binary;
+  return CompileText(tool, input, binary);
 }
 
 }  // namespace
+
+int CompileText(const ConverterTool& tool, std::string_view input, std::string& binary) {
+  binary.clear();
+  // The text ends at the first zero byte.
+  TextBuffer text{input.substr(0, input.find('\0'))};
+  SettingsHeader header;
+  OutputFile binaryFile;
+  OutputFile infFile;
+  if (!ReadSettingsHeader(text, header, binaryFile, infFile)) return 0;
+  if (!tool.compile(text, binary)) {
+    binary.clear();
+    return 0;
+  }
+  std::string inf;
+  WriteDriverInf(tool.infVariant, inf, header.infName, header.diskId, header.binaryName,
+                 static_cast<int64_t>(binary.size()), LocalDateOf(CurrentTime()));
+  if (!CommitOutput(binaryFile, header.binaryName, binary) ||
+      !CommitOutput(infFile, header.infName, inf)) {
+    return 1;
+  }
+  return 0;
+}
 
 int RunConverter(int argc, char** argv, const ConverterTool& tool) {
   int status;

@@ -25,6 +25,12 @@ struct ConverterTool {
   void (*dump)(std::string_view inputName, std::string_view bytes, TextSink& out);
 };
 
+/// The text path of a run: reads the header of `input`, opening both
+/// outputs, compiles the rest and writes both files; messages go to
+/// g_console. Returns the exit status. `binary` holds the binary file's
+/// bytes when the text compiled, and is empty when it did not.
+int CompileText(const ConverterTool& tool, std::string_view input, std::string& binary);
+
 /// Runs a tool on its command line and returns the exit status: 0 for every
 /// run that ends with the tool's own report, 1 when a file cannot be written
 /// or a binary file is cut short.

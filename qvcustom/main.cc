@@ -1,23 +1,4 @@
 #include "converter.h"
-#include "mode_compiler.h"
-#include "mode_dumper.h"
-
-namespace {
-
-constexpr ConverterTool kModeTool = {
-    "Usage: qvcustom filename\n"
-    "   Process a binary customization file or a registry settings file\n"
-    "   and converts it to its inverse.  The type of the file is\n"
-    "   determined automatically by the utility.  When processing a\n"
-    "   binary file, the registry text is output to standard out.  When\n"
-    "   processing a registry text file, the output binary filename is\n"
-    "   specified inside the registry file.\n",
-    InfVariant::kMode,
-    CompileModeFile,
-    FindMissingModePart,
-    DumpModeFile,
-};
-
-}  // namespace
+#include "mode_tool.h"
 
 int main(int argc, char** argv) { return RunConverter(argc, argv, kModeTool); }

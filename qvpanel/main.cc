@@ -1,23 +1,4 @@
 #include "converter.h"
-#include "panel_compiler.h"
-#include "panel_dumper.h"
-
-namespace {
-
-constexpr ConverterTool kPanelTool = {
-    "Usage: qvpanel filename\n"
-    "   Process a binary panel customization file or a registry settings file\n"
-    "   and converts it to its inverse.  The type of the file is\n"
-    "   determined automatically by the utility.  When processing a\n"
-    "   binary file, the registry text is output to standard out.  When\n"
-    "   processing a registry text file, the output binary filename is\n"
-    "   specified inside the registry file.\n",
-    InfVariant::kPanel,
-    CompilePanelFile,
-    FindMissingPanelPart,
-    DumpPanelFile,
-};
-
-}  // namespace
+#include "panel_tool.h"
 
 int main(int argc, char** argv) { return RunConverter(argc, argv, kPanelTool); }
