@@ -2,6 +2,7 @@
 
 #include <array>
 #include <bit>
+#include <iterator>
 #include <string_view>
 
 #include "console.h"
@@ -146,16 +147,13 @@ constexpr SmbusList kPremodeList = {kPremodeSection,
 constexpr SmbusList kPostmodeList = {kPostmodeSection,
                                      "Error allocating Post-mode SMBus buffer.  Exiting...\n"};
 
-struct SmbusField {
-  std::string_view key;
-  std::string_view rangeMessage;
+// The range message of each word of an SMBus entry, in file order.
+constexpr std::string_view kSmbusRangeMessages[] = {
+    " - SMBus base must be less than 256\n",
+    " - SMBus address must be less than 256\n",
+    " - SMBus data must be less than 256\n",
 };
-
-constexpr SmbusField kSmbusFields[] = {
-    {"base_", " - SMBus base must be less than 256\n"},
-    {"addr_", " - SMBus address must be less than 256\n"},
-    {"data_", " - SMBus data must be less than 256\n"},
-};
+static_assert(std::size(kSmbusRangeMessages) == std::size(kSmbusKeyPrefixes));
 
 // Appends a list of `count` SMBus writes as they are read, so memory
 // follows the text and not the count it declares.
@@ -170,13 +168,13 @@ bool ReadSmbusSection(ModeCompile& c, const SmbusList& list, uint32_t count, uin
   const std::string section = c.Section(list.suffix);
   std::string key;
   for (uint32_t k = 0; k < count; ++k) {
-    for (const SmbusField& field : kSmbusFields) {
-      key = field.key;
+    for (size_t i = 0; i < std::size(kSmbusKeyPrefixes); ++i) {
+      key = kSmbusKeyPrefixes[i];
       AppendDecimal(key, k);
       uint32_t value;
       if (!ReadSetting(c.text, section, key, value)) return false;
       if (value > 255) {
-        PrintLineMessage("ERROR: line ", field.rangeMessage);
+        PrintLineMessage("ERROR: line ", kSmbusRangeMessages[i]);
         return false;
       }
       AppendLe32(c.tables, value);

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <bit>
+#include <iterator>
 #include <cstdint>
 
 #include "le32.h"
@@ -95,14 +96,13 @@ void AppendCoefficientBlock(TextSink& sink, const std::string& mode, std::string
 
 void AppendSmbusBlock(TextSink& sink, const std::string& section, std::string_view bytes,
                       uint32_t count, uint32_t offset, size_t width) {
-  static constexpr std::string_view kKeys[] = {"base_", "addr_", "data_"};
   std::string& out = sink.text();
   std::string key;
   // A negative count prints no entry.
   for (int32_t k = 0; k < static_cast<int32_t>(count); ++k) {
     const uint64_t at = kModeFileHeaderSize + uint64_t{offset} + 12 * uint64_t(k);
-    for (size_t i = 0; i < 3; ++i) {
-      key = kKeys[i];
+    for (size_t i = 0; i < std::size(kSmbusKeyPrefixes); ++i) {
+      key = kSmbusKeyPrefixes[i];
       AppendDecimal(key, k);
       AppendKey(out, section, key, width);
       out += " 0x";

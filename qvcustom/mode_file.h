@@ -59,6 +59,10 @@ struct SmbusWrite {
 };
 static_assert(sizeof(SmbusWrite) == 12);
 
+/// The keys of an SMBus entry's words in file order, before the entry's
+/// index: entry k of a list reads "base_k", "addr_k" and "data_k".
+inline constexpr const char* kSmbusKeyPrefixes[] = {"base_", "addr_", "data_"};
+
 inline constexpr uint32_t kModeFileHeaderSize = 12;
 inline constexpr uint32_t kHcoeffEntries = 256;
 inline constexpr uint32_t kVcoeffEntries = 256;
