@@ -1,0 +1,140 @@
+#include "fuzz_support.h"
+
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "console.h"
+#include "display_timing.h"
+#include "token_reader.h"
+
+namespace {
+
+// The input name under which a dump is made and compiled again.
+constexpr const char* kDumpName = "in.bin";
+
+// Makes a scratch directory the current one, once per process; the files
+// that the texts name are created there and removed after each input.
+const std::filesystem::path& ScratchDirectory() {
+  static const std::filesystem::path path = [] {
+    const char* shm = "/dev/shm";
+    std::string pattern =
+        (std::filesystem::is_directory(shm) ? std::filesystem::path(shm)
+                                            : std::filesystem::temp_directory_path()) /
+        "qvfuzz.XXXXXX";
+    Check(mkdtemp(pattern.data()) != nullptr, "cannot make a scratch directory");
+    Check(chdir(pattern.c_str()) == 0, "cannot enter the scratch directory");
+    std::atexit([] { std::filesystem::remove_all(ScratchDirectory()); });
+    return std::filesystem::path(pattern);
+  }();
+  return path;
+}
+
+void ClearScratchDirectory() {
+  for (const auto& entry : std::filesystem::directory_iterator(ScratchDirectory())) {
+    std::filesystem::remove_all(entry.path());
+  }
+}
+
+std::string ReadFile(const std::string& name) {
+  std::ifstream in(name, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// A run of the text path as the tool makes it, from a fresh process state.
+int Compile(const ConverterTool& tool, std::string_view input, std::string& binary) {
+  g_console.clear();
+  g_lineNumber = 1;
+  return CompileText(tool, input, binary);
+}
+
+std::string Dump(const ConverterTool& tool, std::string_view bytes) {
+  TextSink sink;
+  tool.dump(kDumpName, bytes, sink);
+  return std::move(sink.text());
+}
+
+// The binary and INF file names, the values of the first two header
+// entries, read as the header reader reads them.
+std::vector<std::string> OutputNames(std::string_view input) {
+  TextBuffer text{input.substr(0, input.find('\0'))};
+  std::vector<std::string> names;
+  std::string_view token;
+  const int32_t line = g_lineNumber;
+  for (int i = 0; i < 4 && ReadToken(text, token, true); ++i) {
+    if (i % 2 == 1) names.emplace_back(token);
+  }
+  g_lineNumber = line;
+  return names;
+}
+
+}  // namespace
+
+void Check(bool condition, const char* what) {
+  if (condition) return;
+  std::fprintf(stderr, "fuzz check failed: %s\n", what);
+  std::abort();
+}
+
+ExactBytes::ExactBytes(std::string_view bytes)
+    : data_(new char[bytes.size()]), size_(bytes.size()) {
+  if (!bytes.empty()) std::memcpy(data_.get(), bytes.data(), bytes.size());
+}
+
+int FuzzCompile(const ConverterTool& tool, std::string_view input) {
+  if (HasMagic(input)) return -1;
+  const std::vector<std::string> names = OutputNames(input);
+  for (const std::string& name : names) {
+    if (name.find('/') != std::string::npos) return -1;
+  }
+  ScratchDirectory();
+  const ExactBytes text(input);
+  std::string binary;
+  Check(Compile(tool, text.view(), binary) == 0, "a compile could not write its outputs");
+  if (binary.empty()) {
+    // A failed compile leaves the outputs it created empty.
+    for (const std::string& name : names) {
+      std::error_code error;
+      if (std::filesystem::is_regular_file(name, error)) {
+        Check(std::filesystem::file_size(name) == 0, "a failed compile left bytes in an output");
+      }
+    }
+  } else {
+    Check(names.size() == 2, "a text without two output names compiled");
+    Check(ReadFile(names[0]) == binary, "the binary file differs from the compiled bytes");
+    Check(!ReadFile(names[1]).empty(), "a compiled text left its INF empty");
+    const ExactBytes compiled(binary);
+    Check(tool.findMissingPart(compiled.view()).empty(), "a compiled file fails the dump's checks");
+    std::string again;
+    Compile(tool, Dump(tool, compiled.view()), again);
+    Check(again == binary, "the dump of a compiled file compiles to other bytes");
+  }
+  ClearScratchDirectory();
+  return 0;
+}
+
+int FuzzDump(const ConverterTool& tool, std::string_view input) {
+  std::string file(input);
+  if (!HasMagic(file)) file.insert(0, kMagic);
+  const ExactBytes bytes(file);
+  if (!tool.findMissingPart(bytes.view()).empty()) return 0;
+  const std::string text = Dump(tool, bytes.view());
+  Check(Dump(tool, bytes.view()) == text, "two dumps of one file differ");
+  ScratchDirectory();
+  std::string binary;
+  Compile(tool, text, binary);
+  if (!binary.empty()) {
+    const ExactBytes compiled(binary);
+    Check(tool.findMissingPart(compiled.view()).empty(), "a compiled dump fails the dump's checks");
+    Check(Dump(tool, compiled.view()) == text, "a compiled dump dumps to another text");
+  }
+  ClearScratchDirectory();
+  return 0;
+}

@@ -1,0 +1,13 @@
+// Dumps arbitrary mode binary files: the bounds checks keep every read
+// inside the file, and the dump is a function of the bytes that compiles
+// back to a file with the same dump.
+
+#include <cstddef>
+#include <cstdint>
+
+#include "fuzz_support.h"
+#include "mode_tool.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  return FuzzDump(kModeTool, {reinterpret_cast<const char*>(data), size});
+}

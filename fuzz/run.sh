@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# Runs every fuzz target for SECONDS (default 60) with a fixed seed, on its
+# seed corpus and the examples, and fails on the first finding.
+#   fuzz/run.sh [SECONDS] [TARGET...]
+# Build first: cmake --preset fuzz && cmake --build --preset fuzz
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+build="$root/build/fuzz/fuzz"
+seconds="${1:-60}"
+shift || true
+targets=("$@")
+[ ${#targets[@]} -gt 0 ] || targets=(values mode_compile mode_dump panel_compile panel_dump)
+
+for target in "${targets[@]}"; do
+  # New inputs go to a working corpus in the build tree; the seeds stay as committed.
+  work="$root/build/fuzz/corpus/$target"
+  mkdir -p "$work"
+  seeds=("$root/fuzz/corpus/$target")
+  case "$target" in
+    *_compile) seeds+=("$root/examples") ;;
+  esac
+  echo "== $target: $seconds s"
+  "$build/${target}_fuzzer" -seed=1 -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+    -dict="$build/qv.dict" -artifact_prefix="$root/build/fuzz/${target}-" -print_final_stats=1 \
+    "$work" "${seeds[@]}" 2>&1 | grep -E "^(#[0-9]+ +(INITED|DONE)|stat::|==|SUMMARY|fuzz check|.*ERROR)" || true
+  # grep hides the progress lines; the fuzzer's own status decides.
+  [ "${PIPESTATUS[0]}" -eq 0 ] || { echo "fuzz target $target found a fault" >&2; exit 1; }
+done

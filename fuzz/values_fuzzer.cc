@@ -1,0 +1,86 @@
+// Reads arbitrary bytes as tokens and values: every token lies inside the
+// text and is a single mark or a run of word bytes, the line counter follows
+// the line feeds read, and OR-lists end at ")" or at the end of the text.
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "console.h"
+#include "fuzz_support.h"
+#include "token_reader.h"
+#include "value_parser.h"
+
+namespace {
+
+// Line feeds in text[from, to).
+int32_t LineFeeds(std::string_view text, size_t from, size_t to) {
+  return static_cast<int32_t>(std::count(text.begin() + from, text.begin() + to, '\n'));
+}
+
+bool IsWellFormed(std::string_view token) {
+  if (token.empty()) return false;
+  if (token.size() == 1) return true;
+  return std::none_of(token.begin(), token.end(), IsDelimiter);
+}
+
+// Plain decimal and hexadecimal numbers that fit have their exact value.
+void CheckNumber(std::string_view token) {
+  const bool hex = token.size() > 2 && token.size() <= 10 && token[0] == '0' &&
+                   (token[1] == 'x' || token[1] == 'X') &&
+                   std::all_of(token.begin() + 2, token.end(), [](char c) {
+                     return std::isxdigit(static_cast<unsigned char>(c));
+                   });
+  if (hex) {
+    Check(ParseValue(token) == std::stoul(std::string(token.substr(2)), nullptr, 16),
+          "a hexadecimal number lost its value");
+  }
+  const std::string_view digits = token.substr(!token.empty() && token[0] == '-');
+  const bool decimal = !digits.empty() && digits.size() <= 9 && digits[0] != '0' &&
+                       std::all_of(digits.begin(), digits.end(),
+                                   [](char c) { return c >= '0' && c <= '9'; });
+  if (decimal) {
+    Check(ParseValue(token) == static_cast<uint32_t>(std::stol(std::string(token))),
+          "a decimal number lost its value");
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const ExactBytes bytes({reinterpret_cast<const char*>(data), size});
+  const std::string_view text = bytes.view();
+  // The first byte's low bit chooses quiet reads, so both kinds are fuzzed.
+  const bool quiet = size > 0 && (data[0] & 1) != 0;
+  g_console.clear();
+  g_lineNumber = 1;
+  TextBuffer buffer{text};
+  std::string_view token;
+  // The line of text[buffer.pos], kept up as the reads go on.
+  int32_t line = 1;
+  for (;;) {
+    const size_t before = buffer.pos;
+    if (!ReadToken(buffer, token, quiet)) {
+      Check(buffer.pos == before, "a failed read moved the read position");
+      Check(g_lineNumber == line + LineFeeds(text, before, text.size()),
+            "the end was reported on a wrong line");
+      Check(g_console.empty() == quiet, "a quiet read printed, or a loud one did not");
+      break;
+    }
+    Check(token.data() >= text.data() + before && token.data() + token.size() ==
+                                                       text.data() + buffer.pos,
+          "a token lies outside the text just read");
+    Check(IsWellFormed(token), "a token holds a delimiter");
+    line += LineFeeds(text, before, buffer.pos);
+    Check(g_lineNumber == line, "the line counter lost a line feed");
+    CheckNumber(token);
+    uint32_t field = 0;
+    const size_t listStart = buffer.pos;
+    if (!ReadFieldValue(buffer, token, field)) break;
+    line += LineFeeds(text, listStart, buffer.pos);
+    Check(g_lineNumber == line, "an OR-list lost a line feed");
+  }
+  return 0;
+}
