@@ -20,9 +20,15 @@ for target in "${targets[@]}"; do
     *_compile) seeds+=("$root/examples") ;;
   esac
   echo "== $target: $seconds s"
+  log="$root/build/fuzz/$target.log"
+  status=0
   "$build/${target}_fuzzer" -seed=1 -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
     -dict="$build/qv.dict" -artifact_prefix="$root/build/fuzz/${target}-" -print_final_stats=1 \
-    "$work" "${seeds[@]}" 2>&1 | grep -E "^(#[0-9]+ +(INITED|DONE)|stat::|==|SUMMARY|fuzz check|.*ERROR)" || true
-  # grep hides the progress lines; the fuzzer's own status decides.
-  [ "${PIPESTATUS[0]}" -eq 0 ] || { echo "fuzz target $target found a fault" >&2; exit 1; }
+    "$work" "${seeds[@]}" > "$log" 2>&1 || status=$?
+  grep -E "^#[0-9]+[[:space:]]+(INITED|DONE)|^stat::" "$log" || true
+  if [ "$status" -ne 0 ]; then
+    tail -n 60 "$log" >&2
+    echo "fuzz target $target found a fault (exit $status); the input is in build/fuzz/" >&2
+    exit 1
+  fi
 done

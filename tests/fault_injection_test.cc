@@ -1,0 +1,149 @@
+// Fills the disk under the tools while they write their outputs: a 64 KiB
+// tmpfs that runs out in the middle of the binary file, or right at the
+// INF. Whatever fails, no output is left half-written under its name.
+
+#include <sys/mount.h>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <string>
+
+#include "mode_text.h"
+#include "tool_runner.h"
+
+namespace {
+
+const std::string kSource = QV_SOURCE_DIR;
+
+std::string ReadSource(const std::string& name) {
+  std::ifstream in(kSource + "/" + name, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Short bytes as they are; long ones as their size and a hash, so that a
+// failure prints a readable difference.
+std::string Summary(const std::string& bytes) {
+  if (bytes.size() <= 64) return bytes;
+  uint64_t hash = 14695981039346656037u;
+  for (unsigned char c : bytes) hash = (hash ^ c) * 1099511628211u;
+  return std::to_string(bytes.size()) + " bytes, FNV-1a " + std::to_string(hash);
+}
+
+// A tmpfs of 16 pages mounted at dir/disk for as long as the object lives.
+class SmallDisk {
+ public:
+  explicit SmallDisk(const ScratchDir& dir) : path_(dir.path() + "/disk") {
+    std::filesystem::create_directory(path_);
+    if (mount("tmpfs", path_.c_str(), "tmpfs", 0, "size=64k") == 0) {
+      mounted_ = true;
+    } else {
+      reason_ = std::strerror(errno);
+    }
+  }
+  ~SmallDisk() {
+    if (mounted_) umount2(path_.c_str(), MNT_DETACH);
+  }
+  SmallDisk(const SmallDisk&) = delete;
+  SmallDisk& operator=(const SmallDisk&) = delete;
+
+  bool mounted() const { return mounted_; }
+  const std::string& reason() const { return reason_; }
+
+  /// Every file on the disk, each shown as Summary shows it.
+  std::map<std::string, std::string> Files() const {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(path_)) {
+      std::ifstream in(entry.path(), std::ios::binary);
+      files[entry.path().filename().string()] =
+          Summary(std::string(std::istreambuf_iterator<char>(in), {}));
+    }
+    return files;
+  }
+
+ private:
+  std::string path_;
+  bool mounted_ = false;
+  std::string reason_;
+};
+
+// The panel example, which brings three extra sizes, with `count` more.
+std::string PanelWithExtraSizes(int count) {
+  std::string text = ReadSource("examples/panel_800x480.txt");
+  text.replace(0, text.find("show_crt_modes"),
+               "binary_file disk/out.bin\ninf_file disk/out.inf\ndisk_id \"d\"\n");
+  for (int i = 0; i < count; ++i) text += "extra_width 640 extra_height 480\n";
+  return text;
+}
+
+std::string ModesWithCoefficients(int count) {
+  std::string text = ModeHeader(count);
+  for (int j = 0; j < count; ++j) text += ModeText(j, {0, 0, true});
+  for (const char* name : {"out.bin", "out.inf"}) {
+    const size_t at = text.find(name);
+    text.insert(at, "disk/");
+  }
+  return text;
+}
+
+TEST(FullDisk, LeavesNoOutputHalfWritten) {
+  const std::string announce =
+      "Binary File specified as disk/out.bin\n.Inf File specified as disk/out.inf\n";
+  const std::string binaryFull = "Unable to write output file: disk/out.bin (No space left on device)\n";
+  const std::string infFull = "Unable to write output file: disk/out.inf (No space left on device)\n";
+  struct Case {
+    const char* name;
+    std::string tool;
+    std::string text;
+    std::string diskId;
+    std::map<std::string, std::string> before;
+    // "new" stands for the bytes that the same text compiles to on a disk
+    // with room to spare.
+    std::map<std::string, std::string> after;
+    std::string message;
+  } const cases[] = {
+      // 65 768 bytes do not fit in 16 pages: the binary file fails midway.
+      {"panel binary, files there before", QVPANEL_PATH, PanelWithExtraSizes(8200), "d",
+       {{"out.bin", "old binary"}, {"out.inf", "old inf"}},
+       {{"out.bin", "old binary"}, {"out.inf", "old inf"}}, binaryFull},
+      // 61 440 bytes fill the 15 pages that the old INF leaves free.
+      {"panel INF, binary new", QVPANEL_PATH, PanelWithExtraSizes(7659), "d",
+       {{"out.inf", "old inf"}}, {{"out.bin", "new"}, {"out.inf", "old inf"}}, infFull},
+      {"mode binary, files new", QVCUSTOM_PATH, ModesWithCoefficients(20), "Test Disk",
+       {}, {{"out.bin", ""}, {"out.inf", ""}}, binaryFull},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDir roomy;
+    std::filesystem::create_directory(roomy.path() + "/disk");
+    roomy.Write("in.txt", c.text);
+    ASSERT_EQ(RunTool(c.tool, {"in.txt"}, roomy.path()).status, 0);
+    const std::string compiled = roomy.Read("disk/out.bin");
+
+    ScratchDir dir;
+    SmallDisk disk(dir);
+    if (!disk.mounted()) {
+      GTEST_SKIP() << "cannot mount a tmpfs here (" << disk.reason()
+                   << "); the /dev/full cases of the tool tests cover a full disk";
+    }
+    for (const auto& [name, bytes] : c.before) dir.Write("disk/" + name, bytes);
+    dir.Write("in.txt", c.text);
+    const ToolRun run = RunTool(c.tool, {"in.txt"}, dir.path());
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, announce + "Disk ID = \"" + c.diskId + "\"\n" + c.message);
+    EXPECT_EQ(run.err, "");
+    std::map<std::string, std::string> expected = c.after;
+    for (auto& [name, bytes] : expected) {
+      if (bytes == "new") bytes = Summary(compiled);
+    }
+    EXPECT_EQ(disk.Files(), expected);
+  }
+}
+
+}  // namespace
