@@ -1,0 +1,57 @@
+// Compiles every shipped example, so that none of them can rot, and checks
+// that each compiled file survives a dump and a compile again.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "tool_runner.h"
+
+namespace {
+
+const std::string kExamples = std::string(QV_SOURCE_DIR) + "/examples/";
+
+TEST(Examples, CompileAndSurviveADump) {
+  struct Case {
+    const char* file;
+    std::string tool;
+    const char* binary;
+    size_t size;
+    const char* out;
+  } const cases[] = {
+      {"mode_1024x768.txt", QVCUSTOM_PATH, "mode_1024x768.bin", 12 + 212 + 12 * 3,
+       "Binary File specified as mode_1024x768.bin\n.Inf File specified as mode_1024x768.inf\n"
+       "Disk ID = \"QV 1024x768 Custom Mode Disk\"\n"},
+      {"modes_tv_scaled.txt", QVCUSTOM_PATH, "modes_tv_scaled.bin", 12 + 2 * (212 + 3072) + 12 * 4,
+       "Binary File specified as modes_tv_scaled.bin\n.Inf File specified as modes_tv_scaled.inf\n"
+       "Disk ID = \"QV TV-out and Scaled Modes Disk\"\n"},
+      {"panel_800x480.txt", QVPANEL_PATH, "panel_800x480.bin", 144 + 8 * 3,
+       "Binary File specified as panel_800x480.bin\n.Inf File specified as panel_800x480.inf\n"
+       "Disk ID = \"QV 800x480 Panel Disk\"\n"},
+  };
+  size_t examples = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(kExamples)) {
+    examples += entry.path().extension() == ".txt";
+  }
+  EXPECT_EQ(examples, std::size(cases)) << "an example in examples/ has no case here";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    ScratchDir dir;
+    const ToolRun run = RunTool(c.tool, {kExamples + c.file}, dir.path());
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, c.out);
+    EXPECT_EQ(run.err, "");
+    const std::string binary = dir.Read(c.binary);
+    EXPECT_EQ(binary.size(), c.size);
+    const ToolRun dump = RunTool(c.tool, {c.binary}, dir.path());
+    EXPECT_EQ(dump.status, 0);
+    dir.Write("dump.txt", dump.out);
+    EXPECT_EQ(RunTool(c.tool, {"dump.txt"}, dir.path()).status, 0);
+    EXPECT_EQ(dir.Read(c.binary), binary);
+  }
+}
+
+}  // namespace

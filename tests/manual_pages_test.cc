@@ -1,0 +1,107 @@
+// Checks the format manual pages against the tables the compilers read, so
+// that the documentation cannot drift from the code: every key, section and
+// symbolic constant, with its value.
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "display_timing.h"
+#include "mode_file.h"
+#include "panel_file.h"
+#include "symbol_table.h"
+
+namespace {
+
+// The page's text with the roff escapes that these words use undone.
+std::string ReadPage(const std::string& name) {
+  std::ifstream in(std::string(QV_SOURCE_DIR) + "/man/" + name, std::ios::binary);
+  std::string page(std::istreambuf_iterator<char>(in), {});
+  EXPECT_FALSE(page.empty()) << name;
+  std::string text;
+  for (size_t i = 0; i < page.size(); ++i) {
+    if (page[i] != '\\' || i + 1 == page.size()) {
+      text += page[i];
+    } else if (page[i + 1] == 'e') {
+      text += '\\';
+      ++i;
+    } else if (page[i + 1] == '-') {
+      text += '-';
+      ++i;
+    } else if (page[i + 1] == '&') {
+      ++i;
+    } else if (page[i + 1] == 'f' && i + 2 < page.size()) {
+      i += 2;
+    } else {
+      text += page[i];
+    }
+  }
+  return text;
+}
+
+bool IsWordByte(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
+}
+
+// True when `word` stands in `text` not as part of a longer word.
+bool HasWord(const std::string& text, const std::string& word) {
+  for (size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + 1)) {
+    const size_t end = at + word.size();
+    const bool startsWord = at == 0 || !IsWordByte(text[at - 1]) || !IsWordByte(word.front());
+    const bool endsWord = end == text.size() || !IsWordByte(text[end]) || !IsWordByte(word.back());
+    if (startsWord && endsWord) return true;
+  }
+  return false;
+}
+
+TEST(ManualPages, ModeFormatNamesEveryHeaderKeySectionAndKey) {
+  const std::string page = ReadPage("qvcustom.5");
+  std::vector<std::string> words = {"binary_file", "inf_file", "disk_id",
+                                    "manual_display_mode_count", "manual_mode_", "hcoeff_",
+                                    "vcoeff_"};
+  for (const char* section : {kTimingSection, kVopSection, kVop601Section, kHcoeffSection,
+                              kVcoeffSection, kPremodeSection, kPostmodeSection}) {
+    words.emplace_back(section);
+  }
+  for (const char* prefix : kSmbusKeyPrefixes) words.emplace_back(prefix);
+  for (const ModeKey& key : kModeKeys) words.emplace_back(key.name);
+  for (const ModeKey& key : kVopKeys) words.emplace_back(key.name);
+  for (const ModeKey& key : kVop601Keys) words.emplace_back(key.name);
+  for (const TimingKey& key : kTimingKeys) words.emplace_back(key.name);
+  for (const std::string& word : words) EXPECT_TRUE(HasWord(page, word)) << word;
+}
+
+TEST(ManualPages, PanelFormatNamesEveryKey) {
+  const std::string page = ReadPage("qvpanel.5");
+  std::vector<std::string> words = {"binary_file", "inf_file", "disk_id", kExtraWidthKey,
+                                    kExtraHeightKey};
+  for (const PanelKey& key : kPanelSwitchKeys) words.emplace_back(key.name);
+  for (const TimingKey& key : kTimingKeys) {
+    if (key.inPanel) words.emplace_back(key.name);
+  }
+  for (const std::string& word : words) EXPECT_TRUE(HasWord(page, word)) << word;
+}
+
+TEST(ManualPages, ListEverySymbolWithItsValue) {
+  std::istringstream page(ReadPage("qvcustom.5"));
+  std::map<std::string, std::string> listed;
+  for (std::string line; std::getline(page, line);) {
+    std::istringstream words(line);
+    std::string name;
+    std::string value;
+    if (words >> name >> value) listed[name] = value;
+  }
+  for (const SymbolEntry& symbol : SymbolTable) {
+    char value[16];
+    std::snprintf(value, sizeof value, "0x%08X", symbol.value);
+    EXPECT_EQ(listed[symbol.name], value) << symbol.name;
+  }
+}
+
+}  // namespace
