@@ -1,0 +1,133 @@
+// Micro-benchmarks of the hot paths, in memory: token reading, value
+// parsing and symbol lookup, both compilers and both dumps.
+
+#include <benchmark/benchmark.h>
+
+#include <string>
+#include <string_view>
+
+#include "console.h"
+#include "input_generator.h"
+#include "mode_compiler.h"
+#include "mode_dumper.h"
+#include "panel_compiler.h"
+#include "panel_dumper.h"
+#include "symbol_table.h"
+#include "token_reader.h"
+#include "value_parser.h"
+
+namespace {
+
+constexpr size_t kTextBytes = 4 << 20;
+
+const std::string& ModeText() {
+  static const std::string text = MakeModeText(kTextBytes, "b.bin", "b.inf");
+  return text;
+}
+
+const std::string& PanelText() {
+  static const std::string text = MakePanelText(kTextBytes, "b.bin", "b.inf");
+  return text;
+}
+
+// The text from the first setting after the header on, as the compilers
+// see it.
+TextBuffer Body(const std::string& text, std::string_view firstKey) {
+  return TextBuffer{text, text.find(firstKey)};
+}
+
+void Reset() {
+  g_console.clear();
+  g_lineNumber = 1;
+}
+
+void BM_ReadToken(benchmark::State& state) {
+  for (auto _ : state) {
+    Reset();
+    TextBuffer text{ModeText()};
+    std::string_view token;
+    size_t tokens = 0;
+    while (ReadToken(text, token, true)) ++tokens;
+    benchmark::DoNotOptimize(tokens);
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * ModeText().size()));
+}
+BENCHMARK(BM_ReadToken);
+
+void BM_ParseValue(benchmark::State& state) {
+  static constexpr std::string_view kValues[] = {
+      "0x1E", "1024", "-17", "VG_MODEFLAG_NEG_HSYNC", "DF_OUTPUT_RGB", "VOP_601_YUV_8BIT",
+      "0x00190000", "511", "VOP_VSYNC_NOSHIFT", "notasymbol"};
+  for (auto _ : state) {
+    uint32_t sum = 0;
+    for (std::string_view value : kValues) sum += ParseValue(value);
+    benchmark::DoNotOptimize(sum);
+  }
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * std::size(kValues)));
+}
+BENCHMARK(BM_ParseValue);
+
+void BM_FindSymbol(benchmark::State& state) {
+  for (auto _ : state) {
+    int32_t sum = 0;
+    for (const SymbolEntry& symbol : SymbolTable) sum += FindSymbol(symbol.name);
+    benchmark::DoNotOptimize(sum);
+  }
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * kSymbolCount));
+}
+BENCHMARK(BM_FindSymbol);
+
+void BM_CompileMode(benchmark::State& state) {
+  for (auto _ : state) {
+    Reset();
+    TextBuffer text = Body(ModeText(), "manual_display_mode_count");
+    std::string binary;
+    if (!CompileModeFile(text, binary)) state.SkipWithError("the mode text does not compile");
+    benchmark::DoNotOptimize(binary.data());
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * ModeText().size()));
+}
+BENCHMARK(BM_CompileMode);
+
+void BM_CompilePanel(benchmark::State& state) {
+  for (auto _ : state) {
+    Reset();
+    TextBuffer text = Body(PanelText(), "show_crt_modes");
+    std::string binary;
+    if (!CompilePanelFile(text, binary)) state.SkipWithError("the panel text does not compile");
+    benchmark::DoNotOptimize(binary.data());
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * PanelText().size()));
+}
+BENCHMARK(BM_CompilePanel);
+
+template <bool (*compile)(TextBuffer&, std::string&),
+          void (*dump)(std::string_view, std::string_view, TextSink&)>
+void Dump(benchmark::State& state, const std::string& source, std::string_view firstKey) {
+  Reset();
+  TextBuffer text = Body(source, firstKey);
+  std::string binary;
+  if (!compile(text, binary)) state.SkipWithError("the text does not compile");
+  size_t bytes = 0;
+  for (auto _ : state) {
+    TextSink sink;
+    dump("b.bin", binary, sink);
+    bytes += sink.text().size();
+    benchmark::DoNotOptimize(sink.text().data());
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(bytes));
+}
+
+void BM_DumpMode(benchmark::State& state) {
+  Dump<CompileModeFile, DumpModeFile>(state, ModeText(), "manual_display_mode_count");
+}
+BENCHMARK(BM_DumpMode);
+
+void BM_DumpPanel(benchmark::State& state) {
+  Dump<CompilePanelFile, DumpPanelFile>(state, PanelText(), "show_crt_modes");
+}
+BENCHMARK(BM_DumpPanel);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,103 @@
+#!/usr/bin/env bash
+# Times both tools, compile and dump, against `wc -w` on the same text, and
+# prints a Markdown table: median wall time of paired runs (tool, wc, tool,
+# wc, ...), MB/s, the ratio to wc -w, peak RSS, and the scaling from the
+# second size to the third.
+#   bench/run.sh [BUILD_DIR] [MB...]      default: build/default 1 10 100
+# Build first: cmake --preset default && cmake --build --preset default
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+build="$(cd "${1:-$root/build/default}" && pwd)"
+shift || true
+sizes=("$@")
+[ ${#sizes[@]} -gt 0 ] || sizes=(1 10 100)
+runs="${RUNS:-5}"
+work="$root/build/bench"
+mkdir -p "$work"
+cd "$work"
+
+# Wall time of one run of "$@" in milliseconds, output discarded.
+wall_ms() {
+  local start end
+  start=$(date +%s%N)
+  "$@" > /dev/null 2>&1
+  end=$(date +%s%N)
+  echo $(((end - start) / 1000))
+}
+
+median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] / 1000 }'; }
+
+# Prints "tool_ms wc_ms" as medians of paired runs: tool, wc, tool, wc...
+paired() {
+  local file="$1" wc_file="$2"
+  shift 2
+  local a=() b=()
+  for _ in $(seq "$runs"); do
+    a+=("$(wall_ms "$@")")
+    b+=("$(wall_ms wc -w "$wc_file")")
+  done
+  echo "$(printf '%s\n' "${a[@]}" | median) $(printf '%s\n' "${b[@]}" | median)"
+}
+
+peak_rss_kb() { /usr/bin/time -f %M "$@" 2>&1 > /dev/null | tail -n 1; }
+
+declare -A ms
+echo "| tool | direction | input MB | median ms | text MB/s | / wc -w | peak RSS MB | RSS / input | RSS - input MB |"
+echo "|---|---|---|---|---|---|---|---|---|"
+for mb in "${sizes[@]}"; do
+  [ -f "mode_${mb}mb.txt" ] || "$build/bench/make_inputs" . "$mb"
+  for kind in mode panel; do
+    tool="$build/qvcustom"
+    [ "$kind" = panel ] && tool="$build/qvpanel"
+    text="${kind}_${mb}mb.txt"
+    binary="${kind}_${mb}mb.bin"
+    "$tool" "$text" > /dev/null
+    "$tool" "$binary" > "${kind}_${mb}mb.dump.txt" 2> /dev/null
+    for direction in compile dump; do
+      input="$text"
+      measured="$text"
+      if [ "$direction" = dump ]; then
+        input="$binary"
+        measured="${kind}_${mb}mb.dump.txt"
+      fi
+      read -r tool_ms wc_ms < <(paired "$input" "$measured" "$tool" "$input")
+      bytes=$(stat -c %s "$input")
+      text_bytes=$(stat -c %s "$measured")
+      rss_kb=$(peak_rss_kb "$tool" "$input")
+      ms["$kind $direction $mb"]="$tool_ms"
+      awk -v k="$(basename "$tool")" -v d="$direction" -v mb="$mb" -v t="$tool_ms" -v w="$wc_ms" \
+          -v tb="$text_bytes" -v b="$bytes" -v r="$rss_kb" 'BEGIN {
+        printf "| %s | %s | %.1f | %.1f | %.0f | %.2f | %.1f | %.2f | %.1f |\n",
+               k, d, b / 1048576, t, tb / 1048576 / (t / 1000), t / w, r / 1024, r * 1024 / b,
+               (r * 1024 - b) / 1048576 }'
+    done
+  done
+done
+
+if [ ${#sizes[@]} -ge 2 ]; then
+  small="${sizes[-2]}"
+  large="${sizes[-1]}"
+  echo
+  echo "| tool | direction | t(${large} MB) / t(${small} MB) |"
+  echo "|---|---|---|"
+  for kind in mode panel; do
+    for direction in compile dump; do
+      awk -v k="$kind" -v d="$direction" -v a="${ms["$kind $direction $large"]}" \
+          -v b="${ms["$kind $direction $small"]}" 'BEGIN { printf "| %s | %s | %.1f |\n", k, d, a / b }'
+    done
+  done
+fi
+
+# Start-up: a dump of the smallest file there is, against a program that
+# does nothing.
+printf 'QVXP_BIN\0\0\0\0' > empty.bin
+start=$(date +%s%N)
+for _ in $(seq 200); do "$build/qvcustom" empty.bin > /dev/null 2>&1; done
+tool_ns=$(($(date +%s%N) - start))
+start=$(date +%s%N)
+for _ in $(seq 200); do /bin/true; done
+true_ns=$(($(date +%s%N) - start))
+echo
+awk -v t="$tool_ns" -v u="$true_ns" 'BEGIN {
+  printf "start-up: qvcustom on a 12-byte file %.2f ms, /bin/true %.2f ms, ratio %.2f\n",
+         t / 200e6, u / 200e6, t / u }'
