@@ -81,9 +81,9 @@ void BM_CompileMode(benchmark::State& state) {
   for (auto _ : state) {
     Reset();
     TextBuffer text = Body(ModeText(), "manual_display_mode_count");
-    std::string binary;
+    BinaryImage binary;
     if (!CompileModeFile(text, binary)) state.SkipWithError("the mode text does not compile");
-    benchmark::DoNotOptimize(binary.data());
+    benchmark::DoNotOptimize(binary.head.data());
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * ModeText().size()));
 }
@@ -93,21 +93,22 @@ void BM_CompilePanel(benchmark::State& state) {
   for (auto _ : state) {
     Reset();
     TextBuffer text = Body(PanelText(), "show_crt_modes");
-    std::string binary;
+    BinaryImage binary;
     if (!CompilePanelFile(text, binary)) state.SkipWithError("the panel text does not compile");
-    benchmark::DoNotOptimize(binary.data());
+    benchmark::DoNotOptimize(binary.tail.data());
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * PanelText().size()));
 }
 BENCHMARK(BM_CompilePanel);
 
-template <bool (*compile)(TextBuffer&, std::string&),
+template <bool (*compile)(TextBuffer&, BinaryImage&),
           void (*dump)(std::string_view, std::string_view, TextSink&)>
 void Dump(benchmark::State& state, const std::string& source, std::string_view firstKey) {
   Reset();
   TextBuffer text = Body(source, firstKey);
-  std::string binary;
-  if (!compile(text, binary)) state.SkipWithError("the text does not compile");
+  BinaryImage image;
+  if (!compile(text, image)) state.SkipWithError("the text does not compile");
+  const std::string binary = image.Bytes();
   size_t bytes = 0;
   for (auto _ : state) {
     TextSink sink;

@@ -33,8 +33,9 @@ int DumpBinary(const ConverterTool& tool, std::string_view inputName, std::strin
 }
 
 // Replaces an output's content; prints why it could not.
-bool CommitOutput(OutputFile& file, const std::string& name, std::string_view content) {
-  const int error = file.Commit({content});
+bool CommitOutput(OutputFile& file, const std::string& name,
+                  std::initializer_list<std::string_view> pieces) {
+  const int error = file.Commit(pieces);
   if (error == 0) return true;
   g_console += "Unable to write output file: " + name + " (" + ErrorText(error) + ")\n";
   return false;
@@ -52,29 +53,27 @@ int Convert(int argc, char** argv, const ConverterTool& tool) {
     return 0;
   }
   if (HasMagic(input)) return DumpBinary(tool, inputName, input);
-  std::string binary;
-  return CompileText(tool, input, binary);
+  return CompileText(tool, input);
 }
 
 }  // namespace
 
-int CompileText(const ConverterTool& tool, std::string_view input, std::string& binary) {
-  binary.clear();
+int CompileText(const ConverterTool& tool, std::string_view input, std::string* binary) {
+  if (binary != nullptr) binary->clear();
   // The text ends at the first zero byte.
   TextBuffer text{input.substr(0, input.find('\0'))};
   SettingsHeader header;
   OutputFile binaryFile;
   OutputFile infFile;
   if (!ReadSettingsHeader(text, header, binaryFile, infFile)) return 0;
-  if (!tool.compile(text, binary)) {
-    binary.clear();
-    return 0;
-  }
+  BinaryImage image;
+  if (!tool.compile(text, image)) return 0;
+  if (binary != nullptr) *binary = image.Bytes();
   std::string inf;
   WriteDriverInf(tool.infVariant, inf, header.infName, header.diskId, header.binaryName,
-                 static_cast<int64_t>(binary.size()), LocalDateOf(CurrentTime()));
-  if (!CommitOutput(binaryFile, header.binaryName, binary) ||
-      !CommitOutput(infFile, header.infName, inf)) {
+                 static_cast<int64_t>(image.size()), LocalDateOf(CurrentTime()));
+  if (!CommitOutput(binaryFile, header.binaryName, {image.head, image.tail}) ||
+      !CommitOutput(infFile, header.infName, {inf})) {
     return 1;
   }
   return 0;

@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "binary_image.h"
 #include "inf_writer.h"
 #include "text_sink.h"
 #include "token_reader.h"
@@ -17,7 +18,7 @@ struct ConverterTool {
   InfVariant infVariant;
   /// Compiles the text after the header into the binary file's bytes;
   /// false after printing why.
-  bool (*compile)(TextBuffer& text, std::string& binary);
+  bool (*compile)(TextBuffer& text, BinaryImage& binary);
   /// Names the first part of a binary file that lies beyond its end, or
   /// returns an empty text when everything the dump prints is there.
   std::string (*findMissingPart)(std::string_view bytes);
@@ -27,9 +28,10 @@ struct ConverterTool {
 
 /// The text path of a run: reads the header of `input`, opening both
 /// outputs, compiles the rest and writes both files; messages go to
-/// g_console. Returns the exit status. `binary` holds the binary file's
-/// bytes when the text compiled, and is empty when it did not.
-int CompileText(const ConverterTool& tool, std::string_view input, std::string& binary);
+/// g_console. Returns the exit status. When `binary` is given it receives a
+/// copy of the binary file's bytes, or nothing when the text did not compile.
+int CompileText(const ConverterTool& tool, std::string_view input,
+                std::string* binary = nullptr);
 
 /// Runs a tool on its command line and returns the exit status: 0 for every
 /// run that ends with the tool's own report, 1 when a file cannot be written

@@ -52,7 +52,7 @@ std::string ReadFile(const std::string& name) {
 int Compile(const ConverterTool& tool, std::string_view input, std::string& binary) {
   g_console.clear();
   g_lineNumber = 1;
-  return CompileText(tool, input, binary);
+  return CompileText(tool, input, &binary);
 }
 
 std::string Dump(const ConverterTool& tool, std::string_view bytes) {

@@ -220,7 +220,7 @@ bool CompileModeText(TextBuffer& text, int32_t count, std::vector<ManualMode>& m
   return true;
 }
 
-bool CompileModeFile(TextBuffer& text, std::string& binary) {
+bool CompileModeFile(TextBuffer& text, BinaryImage& image) {
   std::string_view key;
   std::string_view value;
   if (!ReadToken(text, key, false) || !ReadToken(text, value, false)) return false;
@@ -237,6 +237,7 @@ bool CompileModeFile(TextBuffer& text, std::string& binary) {
   std::vector<ManualMode> modes;
   std::string tables;
   if (count > 0 && !CompileModeText(text, count, modes, tables)) return false;
+  std::string& binary = image.head;
   binary.reserve(kModeFileHeaderSize + sizeof(ManualMode) * modes.size() + tables.size());
   binary += kMagic;
   AppendLe32(binary, static_cast<uint32_t>(count));

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "binary_image.h"
 #include "mode_file.h"
 #include "token_reader.h"
 
@@ -16,6 +17,6 @@ bool CompileModeText(TextBuffer& text, int32_t count, std::vector<ManualMode>& m
 
 /// Reads the mode count line that follows the header, compiles the modes
 /// and makes the whole binary file in `binary`. False after a message.
-bool CompileModeFile(TextBuffer& text, std::string& binary);
+bool CompileModeFile(TextBuffer& text, BinaryImage& binary);
 
 #endif  // QV_QVCUSTOM_MODE_COMPILER_H_

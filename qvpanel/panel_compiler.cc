@@ -77,17 +77,19 @@ bool CompilePanelText(TextBuffer& text, PanelCustomization& panel) {
   return true;
 }
 
-bool CompilePanelFile(TextBuffer& text, std::string& binary) {
+bool CompilePanelFile(TextBuffer& text, BinaryImage& image) {
   g_extraSizes.clear();
   g_extraSizeCount = 0;
   PanelCustomization panel;
   if (!CompilePanelText(text, panel)) return false;
-  binary.reserve(kPanelFileHeaderSize + sizeof(ExtraSize) * g_extraSizeCount);
-  binary += kMagic;
-  for (uint32_t word : std::bit_cast<std::array<uint32_t, 34>>(panel)) AppendLe32(binary, word);
-  for (const ExtraSize& size : g_extraSizes) {
-    AppendLe32(binary, size.extra_width);
-    AppendLe32(binary, size.extra_height);
+  image.head = kMagic;
+  for (uint32_t word : std::bit_cast<std::array<uint32_t, 34>>(panel)) {
+    AppendLe32(image.head, word);
   }
+  // The list can be as large as the text: it is written where it lies. Its
+  // words are little-endian in memory, as in the file.
+  static_assert(std::endian::native == std::endian::little);
+  image.tail = {reinterpret_cast<const char*>(g_extraSizes.data()),
+                sizeof(ExtraSize) * g_extraSizeCount};
   return true;
 }

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "binary_image.h"
 #include "panel_file.h"
 #include "token_reader.h"
 
@@ -17,6 +18,6 @@ bool CompilePanelText(TextBuffer& text, PanelCustomization& panel);
 bool ReadExtraSize(TextBuffer& text);
 
 /// Compiles the text after the header into the whole panel binary file.
-bool CompilePanelFile(TextBuffer& text, std::string& binary);
+bool CompilePanelFile(TextBuffer& text, BinaryImage& binary);
 
 #endif  // QV_QVPANEL_PANEL_COMPILER_H_
