@@ -125,7 +125,9 @@ int OutputFile::CommitByRename(std::initializer_list<std::string_view> pieces, u
   const size_t slash = target.rfind('/');
   const std::string folder = slash == std::string::npos ? "" : target.substr(0, slash + 1);
   const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
-  std::string temporary = folder + "." + base + ".XXXXXX";
+  // The temporary name keeps the start of the output's name, short enough
+  // that it fits wherever the output's own name does.
+  std::string temporary = folder + "." + base.substr(0, 32) + ".XXXXXX";
   const int fd = mkstemp(temporary.data());
   if (fd < 0) return errno;
   int error = 0;

@@ -331,6 +331,17 @@ TEST(ModeTool, ReportsOutputsThatCannotBeOpenedOrWritten) {
   }
 }
 
+TEST(ModeTool, WritesOutputsWhoseNamesAreAsLongAsTheSystemAllows) {
+  const std::string binaryName(255, 'b');
+  const std::string infName = std::string(251, 'i') + ".inf";
+  const std::string binary = std::string("QVXP_BIN") + std::string(4, '\0');
+  ExpectRun("binary_file " + binaryName + " inf_file " + infName +
+                " disk_id \"x\" manual_display_mode_count 0",
+            "Binary File specified as " + binaryName + "\n.Inf File specified as " + infName +
+                "\nDisk ID = \"x\"\n",
+            {{binaryName, binary}, {infName, ExpectedInf(binary, infName, binaryName, "x")}});
+}
+
 TEST(ModeTool, DumpCompilesBackToTheSameBytes) {
   const ModeShape shapes[] = {{1, 5, true, 2, 1}, {7, 4, false, 0, 3}};
   ScratchDir dir;
