@@ -75,6 +75,13 @@ const SymbolEntry SymbolTable[kSymbolCount] = {
 };
 
 int32_t FindSymbol(std::string_view text) {
+  // Most values are numbers: a text that begins outside the first letters
+  // of the table cannot be in it, which the sorted order tells at once.
+  const auto first = [](std::string_view name) { return static_cast<unsigned char>(name[0]); };
+  if (text.empty() || first(text) < first(SymbolTable[0].name) ||
+      first(text) > first(SymbolTable[kSymbolCount - 1].name)) {
+    return -1;
+  }
   // std::string_view compares as unsigned bytes, the order of the table.
   int32_t low = 0;
   int32_t high = kSymbolCount - 1;
