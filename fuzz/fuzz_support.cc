@@ -20,21 +20,33 @@ namespace {
 // The input name under which a dump is made and compiled again.
 constexpr const char* kDumpName = "in.bin";
 
-// Makes a scratch directory the current one, once per process; the files
-// that the texts name are created there and removed after each input.
-const std::filesystem::path& ScratchDirectory() {
-  static const std::filesystem::path path = [] {
-    const char* shm = "/dev/shm";
-    std::string pattern =
-        (std::filesystem::is_directory(shm) ? std::filesystem::path(shm)
-                                            : std::filesystem::temp_directory_path()) /
-        "qvfuzz.XXXXXX";
+// A scratch directory in $TMPDIR made the current one, once per process; the files
+// that the texts name are created there and removed after each input, and
+// the directory itself when the process ends.
+class Scratch {
+ public:
+  Scratch() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "qvfuzz.XXXXXX").string();
     Check(mkdtemp(pattern.data()) != nullptr, "cannot make a scratch directory");
     Check(chdir(pattern.c_str()) == 0, "cannot enter the scratch directory");
-    std::atexit([] { std::filesystem::remove_all(ScratchDirectory()); });
-    return std::filesystem::path(pattern);
-  }();
-  return path;
+    path_ = pattern;
+  }
+  ~Scratch() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+  }
+  Scratch(const Scratch&) = delete;
+  Scratch& operator=(const Scratch&) = delete;
+
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+const std::filesystem::path& ScratchDirectory() {
+  static const Scratch scratch;
+  return scratch.path();
 }
 
 void ClearScratchDirectory() {

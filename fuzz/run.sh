@@ -11,6 +11,11 @@ shift || true
 targets=("$@")
 [ ${#targets[@]} -gt 0 ] || targets=(values mode_compile mode_dump panel_compile panel_dump)
 
+# A fuzzer that stops at a finding leaves its scratch directory behind: keep
+# those in the build tree.
+export TMPDIR="$root/build/fuzz/tmp"
+mkdir -p "$TMPDIR"
+
 for target in "${targets[@]}"; do
   # New inputs go to a working corpus in the build tree; the seeds stay as committed.
   work="$root/build/fuzz/corpus/$target"
