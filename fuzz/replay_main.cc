@@ -24,20 +24,22 @@ void Replay(const std::filesystem::path& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  size_t count = 0;
+  // The inputs are listed first, with whole paths: a target may change the
+  // current directory.
+  std::vector<std::filesystem::path> inputs;
   for (int i = 1; i < argc; ++i) {
-    const std::filesystem::path path = argv[i];
+    const std::filesystem::path path = std::filesystem::absolute(argv[i]);
     if (std::filesystem::is_directory(path)) {
       for (const auto& entry : std::filesystem::directory_iterator(path)) {
-        if (entry.is_regular_file()) {
-          Replay(entry.path());
-          ++count;
-        }
+        if (entry.is_regular_file()) inputs.push_back(entry.path());
       }
+    } else if (std::filesystem::is_regular_file(path)) {
+      inputs.push_back(path);
     } else {
-      Replay(path);
-      ++count;
+      std::fprintf(stderr, "no such input: %s\n", argv[i]);
+      return 2;
     }
   }
-  std::printf("%zu inputs replayed\n", count);
+  for (const std::filesystem::path& input : inputs) Replay(input);
+  std::printf("%zu inputs replayed\n", inputs.size());
 }
