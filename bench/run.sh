@@ -11,7 +11,7 @@ build="$(cd "${1:-$root/build/default}" && pwd)"
 shift || true
 sizes=("$@")
 [ ${#sizes[@]} -gt 0 ] || sizes=(1 10 100)
-runs="${RUNS:-5}"
+runs="${RUNS:-11}"
 work="$root/build/bench"
 mkdir -p "$work"
 cd "$work"
