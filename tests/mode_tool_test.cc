@@ -1,6 +1,8 @@
 // Runs the built qvcustom in a fresh directory and compares everything it
 // leaves: standard output, standard error, exit status and every file.
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -329,6 +331,24 @@ TEST(ModeTool, ReportsOutputsThatCannotBeOpenedOrWritten) {
     files["folder"] = "<not a file>";
     EXPECT_EQ(dir.Files(), files);
   }
+}
+
+TEST(ModeTool, WritesThroughLinksAndDoesNotWaitForAPipeWithoutReader) {
+  ScratchDir dir;
+  ASSERT_EQ(mkfifo((dir.path() + "/pipe").c_str(), 0644), 0);
+  std::filesystem::create_symlink("real.bin", dir.path() + "/link.bin");
+  const std::string tail = " inf_file out.inf disk_id \"x\" manual_display_mode_count 0";
+  dir.Write("pipe.txt", "binary_file pipe" + tail);
+  dir.Write("link.txt", "binary_file link.bin" + tail);
+  const ToolRun pipe = RunTool(kTool, {"pipe.txt"}, dir.path());
+  EXPECT_EQ(pipe.status, 0);
+  EXPECT_EQ(pipe.out, "Unable to open output file: pipe\n");
+  const ToolRun link = RunTool(kTool, {"link.txt"}, dir.path());
+  EXPECT_EQ(link.status, 0);
+  const std::string binary = std::string("QVXP_BIN") + std::string(4, '\0');
+  EXPECT_EQ(dir.Read("real.bin"), binary);
+  EXPECT_TRUE(std::filesystem::is_symlink(dir.path() + "/link.bin"));
+  EXPECT_EQ(dir.Read("out.inf"), ExpectedInf(binary, "out.inf", "link.bin", "x"));
 }
 
 TEST(ModeTool, WritesOutputsWhoseNamesAreAsLongAsTheSystemAllows) {
