@@ -20,9 +20,9 @@ namespace {
 // The input name under which a dump is made and compiled again.
 constexpr const char* kDumpName = "in.bin";
 
-// A scratch directory in $TMPDIR made the current one, once per process; the files
-// that the texts name are created there and removed after each input, and
-// the directory itself when the process ends.
+// A scratch directory in $TMPDIR, made the current one once per process:
+// the files that the texts name are created there and removed after each
+// input, and the directory itself when the process ends.
 class Scratch {
  public:
   Scratch() {
