@@ -27,10 +27,11 @@ wall_ms() {
 
 median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] / 1000 }'; }
 
-# Prints "tool_ms wc_ms" as medians of paired runs: tool, wc, tool, wc...
+# Prints "tool_ms wc_ms" as medians of paired runs of "$@" and of wc -w on
+# WC_FILE: tool, wc, tool, wc...
 paired() {
-  local file="$1" wc_file="$2"
-  shift 2
+  local wc_file="$1"
+  shift
   local a=() b=()
   for _ in $(seq "$runs"); do
     a+=("$(wall_ms "$@")")
@@ -60,7 +61,7 @@ for mb in "${sizes[@]}"; do
         input="$binary"
         measured="${kind}_${mb}mb.dump.txt"
       fi
-      read -r tool_ms wc_ms < <(paired "$input" "$measured" "$tool" "$input")
+      read -r tool_ms wc_ms < <(paired "$measured" "$tool" "$input")
       bytes=$(stat -c %s "$input")
       text_bytes=$(stat -c %s "$measured")
       rss_kb=$(peak_rss_kb "$tool" "$input")
