@@ -77,27 +77,25 @@ void BM_FindSymbol(benchmark::State& state) {
 }
 BENCHMARK(BM_FindSymbol);
 
-void BM_CompileMode(benchmark::State& state) {
+template <bool (*compile)(TextBuffer&, BinaryImage&)>
+void Compile(benchmark::State& state, const std::string& source, std::string_view firstKey) {
   for (auto _ : state) {
     Reset();
-    TextBuffer text = Body(ModeText(), "manual_display_mode_count");
+    TextBuffer text = Body(source, firstKey);
     BinaryImage binary;
-    if (!CompileModeFile(text, binary)) state.SkipWithError("the mode text does not compile");
-    benchmark::DoNotOptimize(binary.head.data());
+    if (!compile(text, binary)) state.SkipWithError("the text does not compile");
+    benchmark::DoNotOptimize(binary.size());
   }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * ModeText().size()));
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * source.size()));
+}
+
+void BM_CompileMode(benchmark::State& state) {
+  Compile<CompileModeFile>(state, ModeText(), "manual_display_mode_count");
 }
 BENCHMARK(BM_CompileMode);
 
 void BM_CompilePanel(benchmark::State& state) {
-  for (auto _ : state) {
-    Reset();
-    TextBuffer text = Body(PanelText(), "show_crt_modes");
-    BinaryImage binary;
-    if (!CompilePanelFile(text, binary)) state.SkipWithError("the panel text does not compile");
-    benchmark::DoNotOptimize(binary.tail.data());
-  }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * PanelText().size()));
+  Compile<CompilePanelFile>(state, PanelText(), "show_crt_modes");
 }
 BENCHMARK(BM_CompilePanel);
 

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -377,9 +378,18 @@ TEST(PanelTool, DumpCompilesBackToTheSameBytes) {
   std::string expected = PanelBinary(12);
   SetWord(expected, 8, static_cast<uint32_t>(-7));
   ASSERT_EQ(binary, expected);
+  std::string dumpText = Replaced(Replaced(kDumpOfPanelText, "in.bin", "out.bin"),
+                                  "show_crt_modes 1", "show_crt_modes -7");
+  for (int i = 0; i < 12; ++i) {
+    char pair[80];
+    std::snprintf(pair, sizeof pair, "extra_width            0x%X\nextra_height           0x%X\n",
+                  0x100 + i, 0x200 + i);
+    dumpText += pair;
+  }
   const ToolRun dump = RunTool(kTool, {"out.bin"}, dir.path());
   EXPECT_EQ(dump.status, 0);
-  EXPECT_NE(dump.out.find("show_crt_modes -7\n"), std::string::npos);
+  EXPECT_EQ(dump.out, dumpText);
+  EXPECT_EQ(dump.err, "Binary Input File: out.bin\n");
   dir.Write("dump.txt", dump.out);
   const ToolRun again = RunTool(kTool, {"dump.txt"}, dir.path());
   EXPECT_EQ(again.out, "Binary File specified as out.bin\n.Inf File specified as custom.inf\n"
