@@ -8,6 +8,7 @@
 #include "display_timing.h"
 #include "platform_file.h"
 #include "settings_header.h"
+#include "text_encoding.h"
 
 namespace {
 
@@ -41,34 +42,56 @@ bool CommitOutput(OutputFile& file, const std::string& name,
   return false;
 }
 
+int PrintUsage(const ConverterTool& tool, bool asked) {
+  g_console += tool.usage;
+  if (!asked) return 2;
+  g_console += "See the manual pages ";
+  g_console += tool.name;
+  g_console += "(1) and ";
+  g_console += tool.name;
+  g_console += "(5) for the options and the file format.\n";
+  return 0;
+}
+
 int Convert(int argc, char** argv, const ConverterTool& tool) {
-  if (argc != 2) {
-    g_console += tool.usage;
+  if (argc != 2) return PrintUsage(tool, false);
+  const std::string inputName = argv[1];
+  if (inputName == "--help") return PrintUsage(tool, true);
+  if (inputName == "--version") {
+    g_console += std::string(tool.name) + " (qvtools) " QV_VERSION "\n";
     return 0;
   }
-  const std::string inputName = argv[1];
   std::string input;
-  if (!ReadWholeFile(inputName, input)) {
-    g_console += "Unable to open input file: " + inputName + "\n";
-    return 0;
+  const int error = inputName == "-" ? ReadStandardInput(input) : ReadWholeFile(inputName, input);
+  if (error != 0) {
+    g_console += "Unable to open input file: " + inputName + " (" + ErrorText(error) + ")\n";
+    return 1;
   }
   if (HasMagic(input)) return DumpBinary(tool, inputName, input);
-  return CompileText(tool, input);
+  return CompileText(tool, inputName, input);
 }
 
 }  // namespace
 
-int CompileText(const ConverterTool& tool, std::string_view input, std::string* binary) {
+int CompileText(const ConverterTool& tool, std::string_view inputName, std::string_view input,
+                std::string* binary) {
   if (binary != nullptr) binary->clear();
+  std::string converted;
+  std::string_view decoded;
+  if (!DecodeText(input, converted, decoded)) {
+    g_console += "Invalid file: ";
+    g_console += inputName;
+    g_console += " is not valid UTF-16 text\n";
+    return 1;
+  }
   // The text ends at the first zero byte.
-  TextBuffer text{input.substr(0, input.find('\0'))};
+  TextBuffer text{decoded.substr(0, decoded.find('\0'))};
   SettingsHeader header;
   OutputFile binaryFile;
   OutputFile infFile;
-  if (!ReadSettingsHeader(text, header, binaryFile, infFile)) return 0;
+  if (!ReadSettingsHeader(text, header, binaryFile, infFile)) return 1;
   BinaryImage image;
-  if (!tool.compile(text, image)) return 0;
-  if (binary != nullptr) *binary = image.Bytes();
+  if (!tool.compile(text, image)) return 1;
   std::string inf;
   WriteDriverInf(tool.infVariant, inf, header.infName, header.diskId, header.binaryName,
                  static_cast<int64_t>(image.size()), LocalDateOf(CurrentTime()));
@@ -76,6 +99,7 @@ int CompileText(const ConverterTool& tool, std::string_view input, std::string* 
       !CommitOutput(infFile, header.infName, {inf})) {
     return 1;
   }
+  if (binary != nullptr) *binary = image.Bytes();
   return 0;
 }
 
@@ -85,7 +109,7 @@ int RunConverter(int argc, char** argv, const ConverterTool& tool) {
     status = Convert(argc, argv, tool);
   } catch (const std::bad_alloc&) {
     g_console += "Unable to allocate memory.  Exiting...\n";
-    status = 0;
+    status = 1;
   }
   WriteAll(STDOUT_FILENO, g_console);
   return status;

@@ -13,6 +13,8 @@
 /// dump it when it is binary, else read the header, compile, and write the
 /// binary file and its INF.
 struct ConverterTool {
+  /// The program's name, as in "--version" and the manual pages.
+  const char* name;
   /// Printed when the command line does not hold exactly one argument.
   std::string_view usage;
   InfVariant infVariant;
@@ -26,16 +28,17 @@ struct ConverterTool {
   void (*dump)(std::string_view inputName, std::string_view bytes, TextSink& out);
 };
 
-/// The text path of a run: reads the header of `input`, opening both
-/// outputs, compiles the rest and writes both files; messages go to
-/// g_console. Returns the exit status. When `binary` is given it receives a
-/// copy of the binary file's bytes, or nothing when the text did not compile.
-int CompileText(const ConverterTool& tool, std::string_view input,
+/// The text path of a run: decodes the bytes of the file `inputName`, reads
+/// the header, opening both outputs, compiles the rest and writes both
+/// files; messages go to g_console. Returns the exit status. When `binary`
+/// is given it receives a copy of the binary file's bytes once both files
+/// are written, and stays empty otherwise.
+int CompileText(const ConverterTool& tool, std::string_view inputName, std::string_view input,
                 std::string* binary = nullptr);
 
-/// Runs a tool on its command line and returns the exit status: 0 for every
-/// run that ends with the tool's own report, 1 when a file cannot be written
-/// or a binary file is cut short.
+/// Runs a tool on its command line and returns the exit status: 0 when the
+/// run did what was asked (warnings included), 1 when it failed, 2 when the
+/// command line does not hold exactly one argument.
 int RunConverter(int argc, char** argv, const ConverterTool& tool);
 
 #endif  // QV_CORE_CONVERTER_H_

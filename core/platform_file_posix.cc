@@ -13,14 +13,15 @@
 
 namespace {
 
-// Reads from fd until the end of the file, appending to bytes.
-bool ReadRest(int fd, std::string& bytes) {
+// Reads from fd until the end of the file, appending to bytes; returns the
+// errno of a failed read.
+int ReadRest(int fd, std::string& bytes) {
   char chunk[65536];
   for (;;) {
     const ssize_t n = read(fd, chunk, sizeof chunk);
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return false;
-    if (n == 0) return true;
+    if (n < 0) return errno;
+    if (n == 0) return 0;
     bytes.append(chunk, static_cast<size_t>(n));
   }
 }
@@ -43,9 +44,9 @@ bool ResolveTarget(const std::string& name, std::string& target) {
 
 }  // namespace
 
-bool ReadWholeFile(const std::string& path, std::string& bytes) {
+int ReadWholeFile(const std::string& path, std::string& bytes) {
   const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
+  if (fd < 0) return errno;
   bytes.clear();
   struct stat info;
   if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
@@ -60,9 +61,14 @@ bool ReadWholeFile(const std::string& path, std::string& bytes) {
     }
     bytes.resize(used);
   }
-  const bool ok = ReadRest(fd, bytes);
+  const int error = ReadRest(fd, bytes);
   close(fd);
-  return ok;
+  return error;
+}
+
+int ReadStandardInput(std::string& bytes) {
+  bytes.clear();
+  return ReadRest(STDIN_FILENO, bytes);
 }
 
 int WriteAll(int fd, std::string_view data) {
@@ -76,7 +82,10 @@ int WriteAll(int fd, std::string_view data) {
   return 0;
 }
 
-std::string ErrorText(int error) { return std::strerror(error); }
+std::string ErrorText(int error) {
+  if (error == kAlreadyOpenError) return "already open for writing";
+  return std::strerror(error);
+}
 
 int64_t CurrentTime() { return static_cast<int64_t>(std::time(nullptr)); }
 
@@ -88,28 +97,44 @@ InfDate LocalDateOf(int64_t seconds) {
 }
 
 OutputFile::~OutputFile() {
-  if (fd_ >= 0) close(fd_);
+  if (fd_ < 0) return;
+  // A file this run created and never wrote goes again, so that a failed
+  // run leaves nothing new behind. It is still locked: nobody else has it.
+  std::string target;
+  if (created_ && !committed_ && ResolveTarget(name_, target)) unlink(target.c_str());
+  close(fd_);
 }
 
-bool OutputFile::Open(const std::string& name) {
+int OutputFile::Open(const std::string& name) {
+  struct stat before;
+  const bool existed = stat(name.c_str(), &before) == 0;
   // O_NONBLOCK keeps a pipe without a reader from hanging the run.
   const int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
-  if (fd < 0) return false;
+  if (fd < 0) return errno;
+  int error = 0;
   const int flags = fcntl(fd, F_GETFL);
-  if (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) < 0 || flock(fd, LOCK_EX | LOCK_NB) != 0) {
+  if (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) < 0) {
+    error = errno;
+  } else if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    error = errno == EWOULDBLOCK ? kAlreadyOpenError : errno;
+  }
+  if (error != 0) {
     close(fd);
-    return false;
+    return error;
   }
   fd_ = fd;
   name_ = name;
-  return true;
+  created_ = !existed;
+  return 0;
 }
 
 int OutputFile::Commit(std::initializer_list<std::string_view> pieces) {
   struct stat info;
   if (fstat(fd_, &info) != 0) return errno;
-  if (!S_ISREG(info.st_mode)) return CommitInPlace(pieces);
-  return CommitByRename(pieces, info.st_mode & 07777);
+  const int error = S_ISREG(info.st_mode) ? CommitByRename(pieces, info.st_mode & 07777)
+                                          : CommitInPlace(pieces);
+  committed_ = error == 0;
+  return error;
 }
 
 int OutputFile::CommitInPlace(std::initializer_list<std::string_view> pieces) {

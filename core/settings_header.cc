@@ -22,8 +22,8 @@ bool ReadOutputLine(TextBuffer& text, std::string_view key, std::string_view syn
     return false;
   }
   name = valueToken;
-  if (!file.Open(name)) {
-    g_console += "Unable to open output file: " + name + "\n";
+  if (const int error = file.Open(name)) {
+    g_console += "Unable to open output file: " + name + " (" + ErrorText(error) + ")\n";
     return false;
   }
   g_console += announcement;

@@ -44,6 +44,7 @@ bool ReadToken(TextBuffer& buffer, std::string_view& token, bool quiet) {
     if (!quiet) {
       g_console += "Invalid File! - File ended abruptly on line ";
       g_console += std::to_string(g_lineNumber);
+      g_console += '\n';
     }
     return false;
   }

@@ -1,5 +1,7 @@
 #include "value_parser.h"
 
+#include "console.h"
+#include "number_format.h"
 #include "symbol_table.h"
 
 namespace {
@@ -55,15 +57,53 @@ uint32_t ParseValue(std::string_view token) {
   return ParseDecimal(token);
 }
 
+bool IsCleanValue(std::string_view token) {
+  if (token.size() > 2 && token[0] == '0' && (token[1] == 'x' || token[1] == 'X')) {
+    uint64_t value = 0;
+    for (char c : token.substr(2)) {
+      const int digit = HexDigitValue(c);
+      if (digit < 0) return false;
+      value = value * 16 + static_cast<uint64_t>(digit);
+      if (value > UINT32_MAX) return false;
+    }
+    return true;
+  }
+  std::string_view digits = token;
+  const bool negative = !digits.empty() && digits[0] == '-';
+  if (!digits.empty() && (digits[0] == '+' || negative)) digits.remove_prefix(1);
+  if (digits.empty()) return FindSymbol(token) >= 0;
+  int64_t magnitude = 0;
+  for (char c : digits) {
+    if (c < '0' || c > '9') return FindSymbol(token) >= 0;
+    magnitude = magnitude * 10 + (c - '0');
+    if (magnitude > int64_t{INT32_MAX} + 1) return false;
+  }
+  return negative || magnitude <= INT32_MAX;
+}
+
+uint32_t ParseTextValue(std::string_view token) {
+  const uint32_t value = ParseValue(token);
+  if (!IsCleanValue(token)) {
+    g_console += "Warning: line ";
+    g_console += std::to_string(g_lineNumber);
+    g_console += " - value ";
+    g_console += token;
+    g_console += " is not a number or a known constant; read as 0x";
+    AppendHex(g_console, value);
+    g_console += '\n';
+  }
+  return value;
+}
+
 bool ReadFieldValue(TextBuffer& buffer, std::string_view& token, uint32_t& field) {
   if (token != "(") {
-    field = ParseValue(token);
+    field = ParseTextValue(token);
     return true;
   }
   field = 0;
   for (;;) {
     if (!ReadToken(buffer, token, false)) return false;
     if (token == ")") return true;
-    if (token != "|") field |= ParseValue(token);
+    if (token != "|") field |= ParseTextValue(token);
   }
 }

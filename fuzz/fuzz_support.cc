@@ -13,6 +13,7 @@
 
 #include "console.h"
 #include "display_timing.h"
+#include "text_encoding.h"
 #include "token_reader.h"
 
 namespace {
@@ -64,7 +65,7 @@ std::string ReadFile(const std::string& name) {
 int Compile(const ConverterTool& tool, std::string_view input, std::string& binary) {
   g_console.clear();
   g_lineNumber = 1;
-  return CompileText(tool, input, &binary);
+  return CompileText(tool, "in.txt", input, &binary);
 }
 
 std::string Dump(const ConverterTool& tool, std::string_view bytes) {
@@ -76,7 +77,10 @@ std::string Dump(const ConverterTool& tool, std::string_view bytes) {
 // The binary and INF file names, the values of the first two header
 // entries, read as the header reader reads them.
 std::vector<std::string> OutputNames(std::string_view input) {
-  TextBuffer text{input.substr(0, input.find('\0'))};
+  std::string converted;
+  std::string_view decoded;
+  if (!DecodeText(input, converted, decoded)) return {};
+  TextBuffer text{decoded.substr(0, decoded.find('\0'))};
   std::vector<std::string> names;
   std::string_view token;
   const int32_t line = g_lineNumber;
@@ -85,6 +89,15 @@ std::vector<std::string> OutputNames(std::string_view input) {
   }
   g_lineNumber = line;
   return names;
+}
+
+// A dump is read back whole: no value of it is read as something else and
+// no text of it is left unread.
+void CheckNoTextWarning() {
+  Check(g_console.find(" is not a number or a known constant") == std::string::npos,
+        "a dump holds a value that does not read back as written");
+  Check(g_console.find(" is not read\n") == std::string::npos,
+        "a dump holds text that is not read back");
 }
 
 }  // namespace
@@ -107,16 +120,24 @@ int FuzzCompile(const ConverterTool& tool, std::string_view input) {
     if (name.find('/') != std::string::npos) return -1;
   }
   ScratchDirectory();
+  // The scratch directory is empty, so only "." and the like exist before.
+  std::vector<std::string> newNames;
+  for (const std::string& name : names) {
+    std::error_code error;
+    if (!std::filesystem::exists(std::filesystem::symlink_status(name, error))) {
+      newNames.push_back(name);
+    }
+  }
   const ExactBytes text(input);
   std::string binary;
-  Check(Compile(tool, text.view(), binary) == 0, "a compile could not write its outputs");
+  const int status = Compile(tool, text.view(), binary);
+  Check((status == 0) != binary.empty(), "the exit status disagrees with the outcome");
   if (binary.empty()) {
-    // A failed compile leaves the outputs it created empty.
-    for (const std::string& name : names) {
+    // A failed compile removes the outputs it created.
+    for (const std::string& name : newNames) {
       std::error_code error;
-      if (std::filesystem::is_regular_file(name, error)) {
-        Check(std::filesystem::file_size(name) == 0, "a failed compile left bytes in an output");
-      }
+      Check(!std::filesystem::exists(std::filesystem::symlink_status(name, error)),
+            "a failed compile left an output behind");
     }
   } else {
     Check(names.size() == 2, "a text without two output names compiled");
@@ -127,6 +148,7 @@ int FuzzCompile(const ConverterTool& tool, std::string_view input) {
     std::string again;
     Compile(tool, Dump(tool, compiled.view()), again);
     Check(again == binary, "the dump of a compiled file compiles to other bytes");
+    CheckNoTextWarning();
   }
   ClearScratchDirectory();
   return 0;
@@ -143,6 +165,7 @@ int FuzzDump(const ConverterTool& tool, std::string_view input) {
   std::string binary;
   Compile(tool, text, binary);
   if (!binary.empty()) {
+    CheckNoTextWarning();
     const ExactBytes compiled(binary);
     Check(tool.findMissingPart(compiled.view()).empty(), "a compiled dump fails the dump's checks");
     Check(Dump(tool, compiled.view()) == text, "a compiled dump dumps to another text");

@@ -10,6 +10,7 @@
 
 #include "console.h"
 #include "fuzz_support.h"
+#include "symbol_table.h"
 #include "token_reader.h"
 #include "value_parser.h"
 
@@ -45,6 +46,14 @@ void CheckNumber(std::string_view token) {
     Check(ParseValue(token) == static_cast<uint32_t>(std::stol(std::string(token))),
           "a decimal number lost its value");
   }
+  // A clean number means exactly what the C library reads in it.
+  if (IsCleanValue(token) && FindSymbol(token) < 0) {
+    const std::string number(token);
+    const bool isHex = number.size() > 2 && (number[1] == 'x' || number[1] == 'X');
+    const uint32_t exact = isHex ? static_cast<uint32_t>(std::stoull(number, nullptr, 16))
+                                 : static_cast<uint32_t>(std::stoll(number));
+    Check(ParseValue(token) == exact, "a clean number is read as another value");
+  }
 }
 
 }  // namespace
@@ -62,11 +71,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   int32_t line = 1;
   for (;;) {
     const size_t before = buffer.pos;
+    const size_t printed = g_console.size();
     if (!ReadToken(buffer, token, quiet)) {
       Check(buffer.pos == before, "a failed read moved the read position");
       Check(g_lineNumber == line + LineFeeds(text, before, text.size()),
             "the end was reported on a wrong line");
-      Check(g_console.empty() == quiet, "a quiet read printed, or a loud one did not");
+      Check((g_console.size() == printed) == quiet, "a quiet read printed, or a loud one did not");
       break;
     }
     Check(token.data() >= text.data() + before && token.data() + token.size() ==

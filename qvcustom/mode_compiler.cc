@@ -229,7 +229,7 @@ bool CompileModeFile(TextBuffer& text, BinaryImage& image) {
         "Invalid File Syntax!  Fourth line should be 'manual_display_mode_count xxxx'\n";
     return false;
   }
-  const int32_t count = static_cast<int32_t>(ParseValue(value));
+  const int32_t count = static_cast<int32_t>(ParseTextValue(value));
   if (count < 0 || uint64_t{sizeof(ManualMode)} * static_cast<uint32_t>(count) > UINT32_MAX) {
     g_console += "Unable to allocate memory.  Exiting...\n";
     return false;
@@ -237,6 +237,10 @@ bool CompileModeFile(TextBuffer& text, BinaryImage& image) {
   std::vector<ManualMode> modes;
   std::string tables;
   if (count > 0 && !CompileModeText(text, count, modes, tables)) return false;
+  std::string_view unread;
+  if (ReadToken(text, unread, true)) {
+    PrintLineMessage("Warning: line ", " - the text after the last mode is not read\n");
+  }
   std::string& binary = image.head;
   binary.reserve(kModeFileHeaderSize + sizeof(ManualMode) * modes.size() + tables.size());
   binary += kMagic;

@@ -4,6 +4,7 @@
 #include "mode_dumper.h"
 
 const ConverterTool kModeTool = {
+    "qvcustom",
     "Usage: qvcustom filename\n"
     "   Process a binary customization file or a registry settings file\n"
     "   and converts it to its inverse.  The type of the file is\n"

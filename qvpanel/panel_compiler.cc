@@ -33,14 +33,6 @@ bool ReadKeyLine(TextBuffer& text, std::string_view expected, uint32_t& field) {
   return ReadFieldValue(text, value, field);
 }
 
-// Reads the token that must be `key` and then its single-token value.
-bool ReadExtraValue(TextBuffer& text, std::string_view key, uint32_t& value) {
-  std::string_view token;
-  if (!ReadToken(text, token, true) || token != key || !ReadToken(text, token, true)) return false;
-  value = ParseValue(token);
-  return true;
-}
-
 bool AppendExtraSize(const ExtraSize& size) {
   try {
     g_extraSizes.push_back(size);
@@ -54,10 +46,17 @@ bool AppendExtraSize(const ExtraSize& size) {
 
 }  // namespace
 
-bool ReadExtraSize(TextBuffer& text) {
+ExtraSizeRead ReadExtraSize(TextBuffer& text) {
+  std::string_view token;
+  if (!ReadToken(text, token, true)) return ExtraSizeRead::kEndOfInput;
   ExtraSize size;
-  return ReadExtraValue(text, kExtraWidthKey, size.extra_width) &&
-         ReadExtraValue(text, kExtraHeightKey, size.extra_height) && AppendExtraSize(size);
+  if (token != kExtraWidthKey || !ReadToken(text, token, true)) return ExtraSizeRead::kListEnds;
+  size.extra_width = ParseTextValue(token);
+  if (!ReadToken(text, token, true) || token != kExtraHeightKey || !ReadToken(text, token, true)) {
+    return ExtraSizeRead::kListEnds;
+  }
+  size.extra_height = ParseTextValue(token);
+  return AppendExtraSize(size) ? ExtraSizeRead::kAppended : ExtraSizeRead::kNoMemory;
 }
 
 bool CompilePanelText(TextBuffer& text, PanelCustomization& panel) {
@@ -72,9 +71,21 @@ bool CompilePanelText(TextBuffer& text, PanelCustomization& panel) {
   if (panel.timing.hactive != panel.timing.panel_width) {
     g_console += "WARNING: Panel width does not match hactive.\n";
   }
-  while (ReadExtraSize(text)) {
+  for (;;) {
+    switch (ReadExtraSize(text)) {
+      case ExtraSizeRead::kAppended:
+        continue;
+      case ExtraSizeRead::kEndOfInput:
+        return true;
+      case ExtraSizeRead::kListEnds:
+        g_console += "Warning: line ";
+        g_console += std::to_string(g_lineNumber);
+        g_console += " - the extra-size list ends here; the rest of the file is not read\n";
+        return true;
+      case ExtraSizeRead::kNoMemory:
+        return false;
+    }
   }
-  return true;
 }
 
 bool CompilePanelFile(TextBuffer& text, BinaryImage& image) {

@@ -9,13 +9,20 @@
 
 /// Reads the 23 key lines into `panel`, sets g_simultaneousCrt, warns when
 /// hactive differs from panel_width, then reads extra sizes until one is
-/// incomplete. False after printing the first error.
+/// incomplete, warning when text other than blanks is left unread. False
+/// after printing the first error.
 bool CompilePanelText(TextBuffer& text, PanelCustomization& panel);
 
-/// Reads one extra size and appends it to g_extraSizes; false, silently,
-/// at anything that is not a complete entry (or, with a message, when the
-/// list cannot grow).
-bool ReadExtraSize(TextBuffer& text);
+/// How reading one extra size ended.
+enum class ExtraSizeRead {
+  kAppended,    // a complete entry was appended to g_extraSizes
+  kEndOfInput,  // nothing but blanks was left
+  kListEnds,    // the text goes on with something that is not a complete entry
+  kNoMemory,    // the list could not grow; the message is printed
+};
+
+/// Reads one extra size and appends it to g_extraSizes.
+ExtraSizeRead ReadExtraSize(TextBuffer& text);
 
 /// Compiles the text after the header into the whole panel binary file.
 bool CompilePanelFile(TextBuffer& text, BinaryImage& binary);

@@ -4,6 +4,7 @@
 #include "panel_dumper.h"
 
 const ConverterTool kPanelTool = {
+    "qvpanel",
     "Usage: qvpanel filename\n"
     "   Process a binary panel customization file or a registry settings file\n"
     "   and converts it to its inverse.  The type of the file is\n"

@@ -49,7 +49,12 @@ TEST(Examples, CompileAndSurviveADump) {
     const ToolRun dump = RunTool(c.tool, {c.binary}, dir.path());
     EXPECT_EQ(dump.status, 0);
     dir.Write("dump.txt", dump.out);
-    EXPECT_EQ(RunTool(c.tool, {"dump.txt"}, dir.path()).status, 0);
+    // A dump reads back whole, without a warning about its values or text.
+    const ToolRun again = RunTool(c.tool, {"dump.txt"}, dir.path());
+    EXPECT_EQ(again.status, 0);
+    EXPECT_EQ(again.out, std::string("Binary File specified as ") + c.binary +
+                             "\n.Inf File specified as custom.inf\n"
+                             "Disk ID = \"Reverse Engineered Registry File\"\n");
     EXPECT_EQ(dir.Read(c.binary), binary);
   }
 }

@@ -116,7 +116,7 @@ TEST(FullDisk, LeavesNoOutputHalfWritten) {
       {"panel INF, binary new", QVPANEL_PATH, PanelWithExtraSizes(7659), "d",
        {{"out.inf", "old inf"}}, {{"out.bin", "new"}, {"out.inf", "old inf"}}, infFull},
       {"mode binary, files new", QVCUSTOM_PATH, ModesWithCoefficients(20), "Test Disk",
-       {}, {{"out.bin", ""}, {"out.inf", ""}}, binaryFull},
+       {}, {}, binaryFull},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -19,15 +19,6 @@ namespace {
 const std::string kTool = QVCUSTOM_PATH;
 const std::string kAnnounce =
     "Binary File specified as out.bin\n.Inf File specified as out.inf\nDisk ID = \"Test Disk\"\n";
-const std::string kUsage =
-    "Usage: qvcustom filename\n"
-    "   Process a binary customization file or a registry settings file\n"
-    "   and converts it to its inverse.  The type of the file is\n"
-    "   determined automatically by the utility.  When processing a\n"
-    "   binary file, the registry text is output to standard out.  When\n"
-    "   processing a registry text file, the output binary filename is\n"
-    "   specified inside the registry file.\n";
-
 std::string ExpectedInf(const std::string& binary, const std::string& infName = "out.inf",
                         const std::string& binaryName = "out.bin",
                         const std::string& diskId = "Test Disk") {
@@ -47,8 +38,8 @@ TEST(ModeTool, PrintsUsageUnlessGivenOneArgument) {
   for (const std::vector<std::string>& args : {std::vector<std::string>{}, {"a", "b"}}) {
     ScratchDir dir;
     const ToolRun run = RunTool(kTool, args, dir.path());
-    EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.out, kUsage);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.out, kModeUsage);
     EXPECT_EQ(run.err, "");
     EXPECT_TRUE(dir.Files().empty());
   }
@@ -57,10 +48,14 @@ TEST(ModeTool, PrintsUsageUnlessGivenOneArgument) {
 TEST(ModeTool, ReportsAnInputItCannotRead) {
   ScratchDir dir;
   std::filesystem::create_directory(dir.path() + "/folder");
-  for (const char* name : {"missing.txt", "folder"}) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"missing.txt", "Unable to open input file: missing.txt (No such file or directory)\n"},
+      {"folder", "Unable to open input file: folder (Is a directory)\n"},
+  };
+  for (const auto& [name, out] : cases) {
     const ToolRun run = RunTool(kTool, {name}, dir.path());
-    EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.out, std::string("Unable to open input file: ") + name + "\n");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, out);
     EXPECT_EQ(run.err, "");
   }
   EXPECT_EQ(dir.Files().size(), 1u);
@@ -95,9 +90,12 @@ TEST(ModeTool, CompilesModesWithoutOptionalSections) {
   }
 }
 
-TEST(ModeTool, ModeCountZeroWritesTwelveBytesAndReadsNoFurther) {
+TEST(ModeTool, ModeCountZeroWritesTwelveBytesAndWarnsOfTheTextAfterIt) {
   const std::string binary = std::string("QVXP_BIN") + std::string(4, '\0');
-  ExpectRun(ModeHeader(0) + "anything ( at all", kAnnounce,
+  ExpectRun(ModeHeader(0) + "\n\n", kAnnounce,
+            {{"out.bin", binary}, {"out.inf", ExpectedInf(binary)}});
+  ExpectRun(ModeHeader(0) + "\n\nanything ( at all", kAnnounce +
+            "Warning: line 7 - the text after the last mode is not read\n",
             {{"out.bin", binary}, {"out.inf", ExpectedInf(binary)}});
 }
 
@@ -124,7 +122,13 @@ TEST(ModeTool, ReadsValuesAsSymbolsNumbersAndOrLists) {
     text.replace(at, std::string_view(change.from).size(), change.to);
     SetWord(binary, 12 + 4 * change.word, change.value);
   }
-  ExpectRun(text, kAnnounce, {{"out.bin", binary}, {"out.inf", ExpectedInf(binary)}});
+  ExpectRun(text,
+            kAnnounce +
+                "Warning: line 40 - value 2147483648 is not a number or a known constant; "
+                "read as 0x7FFFFFFF\n"
+                "Warning: line 47 - value vop_mode_601 is not a number or a known constant; "
+                "read as 0x0\n",
+            {{"out.bin", binary}, {"out.inf", ExpectedInf(binary)}});
 }
 
 TEST(ModeTool, WarnsWhenCoefficientsDoNotAddUpTo512) {
@@ -146,46 +150,38 @@ TEST(ModeTool, StopsAtHeaderErrors) {
   const std::string fourth =
       "Invalid File Syntax!  Fourth line should be 'manual_display_mode_count xxxx'\n";
   const std::string memory = "Unable to allocate memory.  Exiting...\n";
-  const std::map<std::string, std::string> none;
-  const std::map<std::string, std::string> binOnly = {{"out.bin", ""}};
-  const std::map<std::string, std::string> empty = {{"out.bin", ""}, {"out.inf", ""}};
   const std::string head = "binary_file out.bin\ninf_file out.inf\n";
+  // Every failure exits with 1 and removes the outputs it created.
   struct Case {
     std::string text;
     std::string out;
-    std::map<std::string, std::string> files;
   } const cases[] = {
-      {"", "Invalid File! - File ended abruptly on line 1", none},
-      {"binary_file\n", "Invalid File! - File ended abruptly on line 2", none},
-      {"Binary_file out.bin", "Invalid file syntax!  First line should be 'binary_file xxxx'\n",
-       none},
-      {"binary_file out.bin inf_file", bin + "Invalid File! - File ended abruptly on line 1",
-       binOnly},
+      {"", "Invalid File! - File ended abruptly on line 1\n"},
+      {"binary_file\n", "Invalid File! - File ended abruptly on line 2\n"},
+      {"Binary_file out.bin", "Invalid file syntax!  First line should be 'binary_file xxxx'\n"},
+      {"binary_file out.bin inf_file", bin + "Invalid File! - File ended abruptly on line 1\n"},
       {"binary_file out.bin inf out.inf",
-       bin + "Invalid file syntax!  Second line should be 'inf_file xxxx'\n", binOnly},
-      {head + "disk_ID \"x\"", both + third, empty},
-      {head + "disk_id no quotes at all", both + third, empty},
-      {head + "disk_id \"\" and no closing quote", both + third, empty},
-      {head + "disk_id \"x\"", both + "Disk ID = \"x\"\nInvalid File! - File ended abruptly on line 3",
-       empty},
+       bin + "Invalid file syntax!  Second line should be 'inf_file xxxx'\n"},
+      {head + "disk_ID \"x\"", both + third},
+      {head + "disk_id no quotes at all", both + third},
+      {head + "disk_id \"\" and no closing quote", both + third},
+      {head + "disk_id \"x\"", both + "Disk ID = \"x\"\nInvalid File! - File ended abruptly on line 3\n"},
       // Glued to the closing quote, the key is dropped with it.
       {head + "disk_id \"x\"manual_display_mode_count 1 manual_mode_0",
-       both + "Disk ID = \"x\"\n" + fourth, empty},
-      {head + "disk_id \"x\" manual_display_mode_cnt 1", both + "Disk ID = \"x\"\n" + fourth, empty},
-      {head + "disk_id \"x\" manual_display_mode_count -1", both + "Disk ID = \"x\"\n" + memory,
-       empty},
-      {head + "disk_id \"x\" manual_display_mode_count 20259280", both + "Disk ID = \"x\"\n" + memory,
-       empty},
+       both + "Disk ID = \"x\"\n" + fourth},
+      {head + "disk_id \"x\" manual_display_mode_cnt 1", both + "Disk ID = \"x\"\n" + fourth},
+      {head + "disk_id \"x\" manual_display_mode_count -1", both + "Disk ID = \"x\"\n" + memory},
+      {head + "disk_id \"x\" manual_display_mode_count 20259280", both + "Disk ID = \"x\"\n" + memory},
       // A large count that fits goes on and runs out of text.
       {head + "disk_id \"x\" manual_display_mode_count 20259279\n",
-       both + "Disk ID = \"x\"\nInvalid File! - File ended abruptly on line 4", empty},
+       both + "Disk ID = \"x\"\nInvalid File! - File ended abruptly on line 4\n"},
       // Line feeds cut out with the disk id, or before its quote, are not counted.
       {head + "disk_id\n=\n\"a\nb\"\nmanual_display_mode_count 1\nbogus x y",
-       both + "Disk ID = \"a\nb\"\nError on line 5 - Expected manual_mode_0  Read bogus\n", empty},
+       both + "Disk ID = \"a\nb\"\nError on line 5 - Expected manual_mode_0  Read bogus\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
-    ExpectRun(c.text, c.out, c.files);
+    ExpectRun(c.text, c.out, {}, 1);
   }
 }
 
@@ -238,7 +234,7 @@ TEST(ModeTool, StopsAtTheFirstCompileError) {
        "postmode_smbus_count 0x20000000",
        "Error allocating Post-mode SMBus buffer.  Exiting...\n"},
       {"end of input inside a list", {}, 1, "frequency 0x101F", "frequency ( 1 | 2",
-       "Invalid File! - File ended abruptly on line 46"},
+       "Invalid File! - File ended abruptly on line 46\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -247,7 +243,7 @@ TEST(ModeTool, StopsAtTheFirstCompileError) {
     ASSERT_NE(at, std::string::npos);
     text.replace(at, std::string_view(c.from).size(), c.to);
     if (c.count == 2) text += ModeText(1, {});
-    ExpectRun(text, kAnnounce + c.out, {{"out.bin", ""}, {"out.inf", ""}});
+    ExpectRun(text, kAnnounce + c.out, {}, 1);
   }
 }
 
@@ -255,8 +251,7 @@ TEST(ModeTool, EndOfInputNamesTheLineReached) {
   // The text stops after the timing block, which ends with a line feed.
   const std::string text = ModeHeader(1) + ModeText(0, {1, 0});
   const std::string cut = text.substr(0, text.find("manual_mode_0\\vop_settings"));
-  ExpectRun(cut, kAnnounce + "Invalid File! - File ended abruptly on line 46",
-            {{"out.bin", ""}, {"out.inf", ""}});
+  ExpectRun(cut, kAnnounce + "Invalid File! - File ended abruptly on line 46\n", {}, 1);
 }
 
 TEST(ModeTool, KeepsTheBytesOfExistingOutputsWhenTheCompileFails) {
@@ -266,8 +261,8 @@ TEST(ModeTool, KeepsTheBytesOfExistingOutputsWhenTheCompileFails) {
   dir.Write("out.bin", "old binary");
   dir.Write("out.inf", "old inf");
   const ToolRun run = RunTool(kTool, {"in.txt"}, dir.path());
-  EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.out, kAnnounce + "Invalid File! - File ended abruptly on line 5");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.out, kAnnounce + "Invalid File! - File ended abruptly on line 5\n");
   const std::map<std::string, std::string> files = {
       {"in.txt", text}, {"out.bin", "old binary"}, {"out.inf", "old inf"}};
   EXPECT_EQ(dir.Files(), files);
@@ -278,7 +273,7 @@ TEST(ModeTool, KeepsTheInputWhenItIsAlsoTheFailedOutput) {
   ExpectRun(text,
             "Binary File specified as in.txt\n.Inf File specified as out.inf\nDisk ID = \"x\"\n"
             "Invalid File Syntax!  Fourth line should be 'manual_display_mode_count xxxx'\n",
-            {{"out.inf", ""}});
+            {}, 1);
 }
 
 TEST(ModeTool, RefusesOneFileAsBothOutputsUnderAnySpelling) {
@@ -290,10 +285,11 @@ TEST(ModeTool, RefusesOneFileAsBothOutputsUnderAnySpelling) {
                              " disk_id \"x\" manual_display_mode_count 0";
     dir.Write("in.txt", text);
     const ToolRun run = RunTool(kTool, {"in.txt"}, dir.path());
-    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, std::string("Binary File specified as out.bin\n"
-                                   "Unable to open output file: ") + infName + "\n");
-    EXPECT_EQ(dir.Read("out.bin"), "");
+                                   "Unable to open output file: ") + infName +
+                           " (already open for writing)\n");
+    EXPECT_EQ(dir.Read("out.bin"), "<missing>");
   }
 }
 
@@ -307,12 +303,13 @@ TEST(ModeTool, ReportsOutputsThatCannotBeOpenedOrWritten) {
     std::map<std::string, std::string> files;
   } const cases[] = {
       {"binary_file nodir/out.bin inf_file out.inf" + tail,
-       "Unable to open output file: nodir/out.bin\n", 0, {}},
-      {"binary_file folder inf_file out.inf" + tail, "Unable to open output file: folder\n", 0, {}},
+       "Unable to open output file: nodir/out.bin (No such file or directory)\n", 1, {}},
+      {"binary_file folder inf_file out.inf" + tail,
+       "Unable to open output file: folder (Is a directory)\n", 1, {}},
       {"binary_file /dev/full inf_file out.inf" + tail,
        "Binary File specified as /dev/full\n.Inf File specified as out.inf\nDisk ID = \"x\"\n"
        "Unable to write output file: /dev/full (No space left on device)\n",
-       1, {{"out.inf", ""}}},
+       1, {}},
       {"binary_file out.bin inf_file /dev/full" + tail,
        "Binary File specified as out.bin\n.Inf File specified as /dev/full\nDisk ID = \"x\"\n"
        "Unable to write output file: /dev/full (No space left on device)\n",
@@ -341,8 +338,8 @@ TEST(ModeTool, WritesThroughLinksAndDoesNotWaitForAPipeWithoutReader) {
   dir.Write("pipe.txt", "binary_file pipe" + tail);
   dir.Write("link.txt", "binary_file link.bin" + tail);
   const ToolRun pipe = RunTool(kTool, {"pipe.txt"}, dir.path());
-  EXPECT_EQ(pipe.status, 0);
-  EXPECT_EQ(pipe.out, "Unable to open output file: pipe\n");
+  EXPECT_EQ(pipe.status, 1);
+  EXPECT_EQ(pipe.out, "Unable to open output file: pipe (No such device or address)\n");
   const ToolRun link = RunTool(kTool, {"link.txt"}, dir.path());
   EXPECT_EQ(link.status, 0);
   const std::string binary = std::string("QVXP_BIN") + std::string(4, '\0');

@@ -101,13 +101,6 @@ std::string ExpectedInf(const std::string& binary, int32_t simultaneousCrt = -2,
   return inf;
 }
 
-std::string Replaced(std::string text, const std::string& from, const std::string& to) {
-  const size_t at = text.find(from);
-  EXPECT_NE(at, std::string::npos) << from;
-  if (at != std::string::npos) text.replace(at, from.size(), to);
-  return text;
-}
-
 // Runs the tool on in.txt holding `text` and checks the whole outcome.
 void ExpectRun(const std::string& text, const std::string& out,
                const std::map<std::string, std::string>& outputs, int status = 0) {
@@ -123,15 +116,8 @@ TEST(PanelTool, PrintsUsageUnlessGivenOneArgument) {
   for (const std::vector<std::string>& args : {std::vector<std::string>{}, {"a", "b"}}) {
     ScratchDir dir;
     const ToolRun run = RunTool(kTool, args, dir.path());
-    EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.out,
-              "Usage: qvpanel filename\n"
-              "   Process a binary panel customization file or a registry settings file\n"
-              "   and converts it to its inverse.  The type of the file is\n"
-              "   determined automatically by the utility.  When processing a\n"
-              "   binary file, the registry text is output to standard out.  When\n"
-              "   processing a registry text file, the output binary filename is\n"
-              "   specified inside the registry file.\n");
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.out, kPanelUsage);
     EXPECT_EQ(run.err, "");
     EXPECT_TRUE(dir.Files().empty());
   }
@@ -173,20 +159,46 @@ TEST(PanelTool, ReadsEveryFormOfValue) {
 }
 
 TEST(PanelTool, EndsTheListOfExtraSizesAtTheFirstIncompleteEntry) {
+  // The two complete entries end on line 30; the warning names the line
+  // that the counter has reached when the list ends.
   const std::string two = PanelText() + ExtraSizesText(2);
-  const char* const tails[] = {
-      "extra_width 5",
-      "extra_width 5\n",
-      "extra_width 5 extra_hieght 6 " "extra_width 7 extra_height 8",
-      "extra_width 5 extra_height",
-      "extra_width ( 5 ) extra_height 6",
-      "; a comment that is not an extra size\nextra_width 5 extra_height 6",
-      "extra_height 6",
+  const std::string ends = " - the extra-size list ends here; the rest of the file is not read\n";
+  struct Case {
+    const char* tail;
+    std::string warnings;
+  } const cases[] = {
+      {"", ""},
+      {"\n\n  \t\n", ""},
+      {"extra_width 5", "Warning: line 31" + ends},
+      {"extra_width 5\n", "Warning: line 32" + ends},
+      {"extra_width 5 extra_hieght 6 extra_width 7 extra_height 8", "Warning: line 31" + ends},
+      {"extra_width 5 extra_height", "Warning: line 31" + ends},
+      {"extra_width ( 5 ) extra_height 6",
+       "Warning: line 31 - value ( is not a number or a known constant; read as 0x0\n"
+       "Warning: line 31" + ends},
+      {"; a comment that is not an extra size\nextra_width 5 extra_height 6",
+       "Warning: line 31" + ends},
+      {"extra_height 6", "Warning: line 31" + ends},
   };
-  for (const char* tail : tails) {
-    SCOPED_TRACE(tail);
-    ExpectCompiled(two + tail, PanelBinary(2));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.tail);
+    ExpectCompiled(two + c.tail, PanelBinary(2), c.warnings);
   }
+}
+
+TEST(PanelTool, WarnsOfValuesThatAreNotNumbersInExtraSizesAndKeys) {
+  std::string binary = PanelBinary(2);
+  AppendLe32(binary, 640);
+  AppendLe32(binary, 0x1E0);
+  SetWord(binary, 20, 0x8);
+  const std::string text =
+      Replaced(PanelText(), "VG_MODEFLAG_CUSTOM_PANEL", "VG_MODEFLAG_CUSTOM_PANNEL") +
+      ExtraSizesText(2) + "extra_width 640px\nextra_height 0x1E0\n";
+  ExpectCompiled(text, binary,
+                 "Warning: line 6 - value VG_MODEFLAG_CUSTOM_PANNEL is not a number or a known "
+                 "constant; read as 0x0\n"
+                 "Warning: line 31 - value 640px is not a number or a known constant; "
+                 "read as 0x280\n");
 }
 
 TEST(PanelTool, WarnsWhenHactiveDiffersFromThePanelWidth) {
@@ -212,41 +224,38 @@ TEST(PanelTool, StopsAtTheFirstKeyError) {
       {"second closing parenthesis",
        Replaced(PanelText(), "VG_MODEFLAG_CUSTOM_PANEL )", "VG_MODEFLAG_CUSTOM_PANEL ) )"),
        "Error on line 7 - Expected panel_width  Read )\n"},
-      {"end of input after a key", PanelText().substr(0, PanelText().find(" 0x1013")), eof + "25"},
+      {"end of input after a key", PanelText().substr(0, PanelText().find(" 0x1013")), eof + "25\n"},
       {"end of input inside an OR-list",
-       PanelText().substr(0, PanelText().find(" VG_MODEFLAG_CUSTOM_PANEL")), eof + "6"},
+       PanelText().substr(0, PanelText().find(" VG_MODEFLAG_CUSTOM_PANEL")), eof + "6\n"},
       // The value is read before the key is compared.
       {"wrong key at the end", PanelText().substr(0, PanelText().find("vsyncstart")) + "bogus",
-       eof + "22"},
+       eof + "22\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    ExpectRun(c.text, kAnnounce + c.out, {{"out.bin", ""}, {"out.inf", ""}});
+    ExpectRun(c.text, kAnnounce + c.out, {}, 1);
   }
 }
 
 TEST(PanelTool, SharesTheHeaderAndItsErrorsWithTheModeTool) {
   const std::string third = "Invalid File Syntax!  Third line should be 'disk_id \"xxxx\"'\n";
   const std::string both = "Binary File specified as b\n.Inf File specified as i\n";
-  const std::map<std::string, std::string> empty = {{"b", ""}, {"i", ""}};
   struct Case {
     std::string text;
     std::string out;
-    std::map<std::string, std::string> files;
   } const cases[] = {
-      {"", "Invalid File! - File ended abruptly on line 1", {}},
-      {"binary_files b", "Invalid file syntax!  First line should be 'binary_file xxxx'\n", {}},
+      {"", "Invalid File! - File ended abruptly on line 1\n"},
+      {"binary_files b", "Invalid file syntax!  First line should be 'binary_file xxxx'\n"},
       {"binary_file b INF_file i",
-       "Binary File specified as b\nInvalid file syntax!  Second line should be 'inf_file xxxx'\n",
-       {{"b", ""}}},
-      {"binary_file b inf_file i disk_id", both + third, empty},
-      {"binary_file b inf_file i disk_id \"\"", both + third, empty},
+       "Binary File specified as b\nInvalid file syntax!  Second line should be 'inf_file xxxx'\n"},
+      {"binary_file b inf_file i disk_id", both + third},
+      {"binary_file b inf_file i disk_id \"\"", both + third},
       {"binary_file b inf_file i disk_id = \"a b\"", both + "Disk ID = \"a b\"\n" +
-       "Invalid File! - File ended abruptly on line 1", empty},
+       "Invalid File! - File ended abruptly on line 1\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
-    ExpectRun(c.text, c.out, c.files);
+    ExpectRun(c.text, c.out, {}, 1);
   }
 }
 
@@ -257,7 +266,7 @@ TEST(PanelTool, KeepsExistingOutputsWhenTheCompileFails) {
   dir.Write("out.bin", "old binary");
   dir.Write("out.inf", "old inf");
   const ToolRun run = RunTool(kTool, {"in.txt"}, dir.path());
-  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.out, kAnnounce + "Error on line 19 - Expected htotal  Read vtotal\n");
   const std::map<std::string, std::string> files = {
       {"in.txt", text}, {"out.bin", "old binary"}, {"out.inf", "old inf"}};
@@ -275,12 +284,13 @@ TEST(PanelTool, RefusesOneFileAsBothOutputsAndReportsFailedWrites) {
     std::map<std::string, std::string> files;
   } const cases[] = {
       {"binary_file out.bin inf_file ./out.bin" + disk,
-       "Binary File specified as out.bin\nUnable to open output file: ./out.bin\n", 0,
-       {{"out.bin", ""}}},
+       "Binary File specified as out.bin\n"
+       "Unable to open output file: ./out.bin (already open for writing)\n",
+       1, {}},
       {"binary_file /dev/full inf_file out.inf" + disk,
        "Binary File specified as /dev/full\n.Inf File specified as out.inf\nDisk ID = \"x\"\n"
        "Unable to write output file: /dev/full (No space left on device)\n",
-       1, {{"out.inf", ""}}},
+       1, {}},
       {"binary_file out.bin inf_file /dev/full" + disk,
        "Binary File specified as out.bin\n.Inf File specified as /dev/full\nDisk ID = \"x\"\n"
        "Unable to write output file: /dev/full (No space left on device)\n",

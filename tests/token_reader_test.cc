@@ -54,10 +54,10 @@ TEST(TokenReader, EndOfInputLeavesBufferAndTokenAndReportsLine) {
     int32_t line;
     const char* message;
   } const cases[] = {
-      {"", false, 1, "Invalid File! - File ended abruptly on line 1"},
+      {"", false, 1, "Invalid File! - File ended abruptly on line 1\n"},
       {"", true, 1, ""},
       // The line feeds are counted although the whitespace stays unread.
-      {"\n\n  \t", false, 3, "Invalid File! - File ended abruptly on line 3"},
+      {"\n\n  \t", false, 3, "Invalid File! - File ended abruptly on line 3\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);

@@ -26,6 +26,23 @@ std::string Slurp(const std::string& path) {
 
 }  // namespace
 
+const std::string kModeUsage =
+    "Usage: qvcustom filename\n"
+    "   Process a binary customization file or a registry settings file\n"
+    "   and converts it to its inverse.  The type of the file is\n"
+    "   determined automatically by the utility.  When processing a\n"
+    "   binary file, the registry text is output to standard out.  When\n"
+    "   processing a registry text file, the output binary filename is\n"
+    "   specified inside the registry file.\n";
+const std::string kPanelUsage =
+    "Usage: qvpanel filename\n"
+    "   Process a binary panel customization file or a registry settings file\n"
+    "   and converts it to its inverse.  The type of the file is\n"
+    "   determined automatically by the utility.  When processing a\n"
+    "   binary file, the registry text is output to standard out.  When\n"
+    "   processing a registry text file, the output binary filename is\n"
+    "   specified inside the registry file.\n";
+
 ScratchDir::ScratchDir() {
   std::string pattern = (std::filesystem::temp_directory_path() / "qvtest.XXXXXX").string();
   if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
@@ -57,13 +74,14 @@ std::map<std::string, std::string> ScratchDir::Files() const {
 }
 
 ToolRun RunTool(const std::string& program, const std::vector<std::string>& args,
-                const std::string& dir, const std::string& stdoutPath) {
+                const std::string& dir, const std::string& stdoutPath,
+                const std::string& stdinPath) {
   const std::string outPath = dir + "/../" + std::filesystem::path(dir).filename().string() + ".out";
   const std::string errPath = outPath + ".err";
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
-  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, stdinPath.c_str(), O_RDONLY, 0);
   posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO,
                                    stdoutPath.empty() ? outPath.c_str() : stdoutPath.c_str(),
                                    O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -87,6 +105,22 @@ ToolRun RunTool(const std::string& program, const std::vector<std::string>& args
   std::filesystem::remove(outPath);
   std::filesystem::remove(errPath);
   return run;
+}
+
+ToolRun RunToolUnprivileged(const std::string& program, const std::vector<std::string>& args,
+                            const std::string& dir) {
+  if (geteuid() != 0) return RunTool(program, args, dir);
+  std::vector<std::string> command = {"--reuid=65534", "--regid=65534", "--clear-groups",
+                                      program};
+  command.insert(command.end(), args.begin(), args.end());
+  return RunTool("/usr/bin/setpriv", command, dir);
+}
+
+std::string Replaced(std::string text, const std::string& from, const std::string& to) {
+  const size_t at = text.find(from);
+  EXPECT_NE(at, std::string::npos) << from;
+  if (at != std::string::npos) text.replace(at, from.size(), to);
+  return text;
 }
 
 void ExpectCompileRun(const std::string& program, const std::string& text,

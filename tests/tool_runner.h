@@ -7,6 +7,10 @@
 #include <string>
 #include <vector>
 
+/// The usage texts of the two tools.
+extern const std::string kModeUsage;
+extern const std::string kPanelUsage;
+
 /// What a run of a tool left behind.
 struct ToolRun {
   std::string out;
@@ -38,9 +42,20 @@ class ScratchDir {
 };
 
 /// Runs `program` with `args` in `dir` and gathers its output; standard
-/// output goes to `stdoutPath` instead when one is given.
+/// output goes to `stdoutPath` instead when one is given, and standard input
+/// comes from `stdinPath`.
 ToolRun RunTool(const std::string& program, const std::vector<std::string>& args,
-                const std::string& dir, const std::string& stdoutPath = "");
+                const std::string& dir, const std::string& stdoutPath = "",
+                const std::string& stdinPath = "/dev/null");
+
+/// RunTool as an unprivileged user: through setpriv as nobody when this
+/// process runs as root, else as it is. `dir` must be open to that user.
+ToolRun RunToolUnprivileged(const std::string& program, const std::vector<std::string>& args,
+                            const std::string& dir);
+
+/// `text` with its first `from` replaced by `to`; fails the test when there
+/// is none.
+std::string Replaced(std::string text, const std::string& from, const std::string& to);
 
 /// Runs `program` on in.txt holding `text` in a fresh directory and expects
 /// exactly `out` on standard output, nothing on standard error, `status`, and

@@ -1,0 +1,246 @@
+// What both tools share with every careful command-line tool: exit
+// statuses, --help, --version, "-" for standard input, byte-order marks and
+// UTF-16 texts, open failures that say why, and no output left behind by a
+// failed run.
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "inf_writer.h"
+#include "platform_file.h"
+#include "tool_runner.h"
+
+namespace {
+
+const std::string kQvcustom = QVCUSTOM_PATH;
+const std::string kQvpanel = QVPANEL_PATH;
+
+// A mode text without modes, and what it compiles to.
+const std::string kNoModes =
+    "binary_file out.bin\ninf_file out.inf\ndisk_id \"x\"\nmanual_display_mode_count 0\n";
+const std::string kNoModesBinary = std::string("QVXP_BIN") + std::string(4, '\0');
+const std::string kAnnounce =
+    "Binary File specified as out.bin\n.Inf File specified as out.inf\nDisk ID = \"x\"\n";
+
+std::string NoModesInf(const std::string& diskId = "x") {
+  std::string inf;
+  WriteDriverInf(InfVariant::kMode, inf, "out.inf", diskId, "out.bin", 12,
+                 LocalDateOf(CurrentTime()));
+  return inf;
+}
+
+std::string WithCrLf(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    if (c == '\n') out += '\r';
+    out += c;
+  }
+  return out;
+}
+
+// UTF-16 code units as bytes.
+std::string Units(std::initializer_list<uint16_t> units, bool bigEndian) {
+  std::string out;
+  for (uint16_t unit : units) {
+    const char high = static_cast<char>(unit >> 8);
+    const char low = static_cast<char>(unit & 0xFF);
+    out += bigEndian ? std::string{high, low} : std::string{low, high};
+  }
+  return out;
+}
+
+// A text of ASCII characters as UTF-16, with its byte-order mark first.
+std::string Utf16(const std::string& ascii, bool bigEndian, bool mark = true) {
+  std::string out = mark ? Units({0xFEFF}, bigEndian) : "";
+  for (char c : ascii) out += Units({static_cast<uint16_t>(c)}, bigEndian);
+  return out;
+}
+
+struct Case {
+  const char* name;
+  const std::string& tool;
+  std::vector<std::string> args;
+  std::map<std::string, std::string> before;  // files in the directory
+  std::string input;                          // standard input
+  std::string out;
+  std::string err;
+  int status;
+  std::map<std::string, std::string> after;  // every file afterwards
+};
+
+void ExpectCase(const Case& c) {
+  SCOPED_TRACE(c.name);
+  ScratchDir dir;
+  ScratchDir stdinDir;
+  for (const auto& [name, bytes] : c.before) dir.Write(name, bytes);
+  stdinDir.Write("stdin", c.input);
+  const ToolRun run = RunTool(c.tool, c.args, dir.path(), "", stdinDir.path() + "/stdin");
+  EXPECT_EQ(run.signal, 0) << "killed by a signal";
+  EXPECT_EQ(run.status, c.status);
+  EXPECT_EQ(run.out, c.out);
+  EXPECT_EQ(run.err, c.err);
+  EXPECT_EQ(dir.Files(), c.after);
+}
+
+TEST(CommandLine, AnswersHelpVersionAndStandardInput) {
+  const std::string seeMode =
+      "See the manual pages qvcustom(1) and qvcustom(5) for the options and the file format.\n";
+  const std::string seePanel =
+      "See the manual pages qvpanel(1) and qvpanel(5) for the options and the file format.\n";
+  const std::map<std::string, std::string> compiled = {{"out.bin", kNoModesBinary},
+                                                       {"out.inf", NoModesInf()}};
+  const Case cases[] = {
+      {"help", kQvcustom, {"--help"}, {}, "", kModeUsage + seeMode, "", 0, {}},
+      {"panel help", kQvpanel, {"--help"}, {}, "", kPanelUsage + seePanel, "", 0, {}},
+      {"version", kQvcustom, {"--version"}, {}, "", "qvcustom (qvtools) " QV_VERSION "\n", "", 0,
+       {}},
+      {"panel version", kQvpanel, {"--version"}, {}, "", "qvpanel (qvtools) " QV_VERSION "\n", "",
+       0, {}},
+      {"no argument", kQvcustom, {}, {}, "", kModeUsage, "", 2, {}},
+      {"two arguments", kQvpanel, {"--help", "--version"}, {}, "", kPanelUsage, "", 2, {}},
+      {"a file named --help", kQvcustom, {"./--help"}, {{"--help", kNoModes}}, "", kAnnounce, "", 0,
+       {{"--help", kNoModes}, {"out.bin", kNoModesBinary}, {"out.inf", NoModesInf()}}},
+      {"text on standard input", kQvcustom, {"-"}, {}, kNoModes, kAnnounce, "", 0, compiled},
+      {"binary file on standard input", kQvcustom, {"-"}, {}, kNoModesBinary,
+       "binary_file -\ninf_file custom.inf\ndisk_id = \"Reverse Engineered Registry File\"\n"
+       "manual_display_mode_count 0\n\n",
+       "Binary Input File: -\n", 0, {}},
+      {"panel binary file cut short on standard input", kQvpanel, {"-"}, {}, "QVXP_BIN", "",
+       "Binary Input File: -\nInvalid binary file: - - the panel record lies beyond the end of "
+       "the file\n",
+       1, {}},
+  };
+  for (const Case& c : cases) ExpectCase(c);
+}
+
+TEST(CommandLine, ReadsTextsWithByteOrderMarks) {
+  const std::string invalid = "Invalid file: in.txt is not valid UTF-16 text\n";
+  const std::map<std::string, std::string> none;
+  struct Text {
+    const char* name;
+    std::string bytes;
+    std::string out;
+    int status;
+    std::string diskId = "x";
+  } const texts[] = {
+      {"UTF-8 mark, CR LF", "\xEF\xBB\xBF" + WithCrLf(kNoModes), kAnnounce, 0},
+      {"UTF-16 little-endian, CR LF", Utf16(WithCrLf(kNoModes), false), kAnnounce, 0},
+      {"UTF-16 big-endian", Utf16(kNoModes, true), kAnnounce, 0},
+      // A zero character ends the text, as a zero byte does in 8-bit text.
+      {"UTF-16 with a zero character", Utf16(kNoModes + '\0' + "rest", false), kAnnounce, 0},
+      // U+00E9 and U+1F600, which takes a surrogate pair.
+      {"UTF-16 non-ASCII disk id",
+       Utf16("binary_file out.bin\ninf_file out.inf\ndisk_id \"", false) +
+           Units({0xE9, 0xD83D, 0xDE00}, false) +
+           Utf16("\"\nmanual_display_mode_count 0\n", false, false),
+       "Binary File specified as out.bin\n.Inf File specified as out.inf\n"
+       "Disk ID = \"\xC3\xA9\xF0\x9F\x98\x80\"\n",
+       0, "\xC3\xA9\xF0\x9F\x98\x80"},
+      {"odd number of bytes", Utf16(kNoModes, false) + "x", invalid, 1},
+      {"unpaired high surrogate at the end", Utf16(kNoModes, false) + Units({0xD800}, false),
+       invalid, 1},
+      {"high surrogate before a letter", Utf16(kNoModes, false) + Units({0xD800, 'A'}, false),
+       invalid, 1},
+      {"low surrogate alone", Utf16(kNoModes, true) + Units({0xDC00}, true), invalid, 1},
+      {"mark alone", "\xFF\xFE", "Invalid File! - File ended abruptly on line 1\n", 1},
+  };
+  for (const Text& t : texts) {
+    SCOPED_TRACE(t.name);
+    ScratchDir dir;
+    dir.Write("in.txt", t.bytes);
+    const ToolRun run = RunTool(kQvcustom, {"in.txt"}, dir.path());
+    EXPECT_EQ(run.status, t.status);
+    EXPECT_EQ(run.out, t.out);
+    EXPECT_EQ(run.err, "");
+    std::map<std::string, std::string> files = {{"in.txt", t.bytes}};
+    if (t.status == 0) {
+      files["out.bin"] = kNoModesBinary;
+      files["out.inf"] = NoModesInf(t.diskId);
+    }
+    EXPECT_EQ(dir.Files(), files);
+  }
+}
+
+TEST(CommandLine, CompilesAPowerShellDumpToTheSameBytes) {
+  // PowerShell's ">" writes what it captures as UTF-16 with CR LF.
+  for (const char* example : {"mode_1024x768", "modes_tv_scaled"}) {
+    SCOPED_TRACE(example);
+    ScratchDir dir;
+    ASSERT_EQ(RunTool(kQvcustom, {std::string(QV_SOURCE_DIR) + "/examples/" + example + ".txt"},
+                      dir.path())
+                  .status,
+              0);
+    const std::string binary = dir.Read(std::string(example) + ".bin");
+    const ToolRun dump = RunTool(kQvcustom, {std::string(example) + ".bin"}, dir.path());
+    ASSERT_EQ(dump.status, 0);
+    dir.Write("dump.txt", Utf16(WithCrLf(dump.out), false));
+    std::filesystem::remove(dir.path() + "/" + example + ".bin");
+    const ToolRun again = RunTool(kQvcustom, {"dump.txt"}, dir.path());
+    EXPECT_EQ(again.status, 0);
+    EXPECT_EQ(again.out, std::string("Binary File specified as ") + example +
+                             ".bin\n.Inf File specified as custom.inf\n"
+                             "Disk ID = \"Reverse Engineered Registry File\"\n");
+    EXPECT_EQ(dir.Read(std::string(example) + ".bin"), binary);
+  }
+}
+
+TEST(CommandLine, FailedRunsRemoveNewOutputsAndKeepOldOnes) {
+  const std::string noInf =
+      "binary_file out.bin\ninf_file no/out.inf\ndisk_id \"x\"\nmanual_display_mode_count 0\n";
+  const std::string noInfOut =
+      "Binary File specified as out.bin\n"
+      "Unable to open output file: no/out.inf (No such file or directory)\n";
+  const std::string badMode = kNoModes + "manual_mode_0";
+  const std::string badModeText = Replaced(badMode, "count 0", "count 1");
+  const Case cases[] = {
+      {"new binary file, INF cannot be opened", kQvcustom, {"in.txt"}, {{"in.txt", noInf}}, "",
+       noInfOut, "", 1, {{"in.txt", noInf}}},
+      {"old binary file, INF cannot be opened", kQvcustom, {"in.txt"},
+       {{"in.txt", noInf}, {"out.bin", "old"}}, "", noInfOut, "", 1,
+       {{"in.txt", noInf}, {"out.bin", "old"}}},
+      {"new outputs, compile error", kQvcustom, {"in.txt"}, {{"in.txt", badModeText}}, "",
+       kAnnounce + "Invalid File! - File ended abruptly on line 5\n", "", 1,
+       {{"in.txt", badModeText}}},
+      {"old INF, new binary file, compile error", kQvcustom, {"in.txt"},
+       {{"in.txt", badModeText}, {"out.inf", "old"}}, "",
+       kAnnounce + "Invalid File! - File ended abruptly on line 5\n", "", 1,
+       {{"in.txt", badModeText}, {"out.inf", "old"}}},
+      {"missing input", kQvpanel, {"in.txt"}, {}, "",
+       "Unable to open input file: in.txt (No such file or directory)\n", "", 1, {}},
+  };
+  for (const Case& c : cases) ExpectCase(c);
+}
+
+TEST(CommandLine, WarnsOfAModeCountThatIsNotANumber) {
+  const std::string text = Replaced(kNoModes, "count 0", "count none");
+  const Case c = {"count none", kQvcustom, {"in.txt"}, {{"in.txt", text}}, "",
+                  kAnnounce +
+                      "Warning: line 4 - value none is not a number or a known constant; "
+                      "read as 0x0\n",
+                  "", 0,
+                  {{"in.txt", text}, {"out.bin", kNoModesBinary}, {"out.inf", NoModesInf()}}};
+  ExpectCase(c);
+}
+
+TEST(CommandLine, SaysWhyAnInputCannotBeRead) {
+  if (geteuid() == 0 && !std::filesystem::exists("/usr/bin/setpriv")) {
+    GTEST_SKIP() << "runs as root without setpriv to drop the privilege";
+  }
+  ScratchDir dir;
+  std::filesystem::permissions(dir.path(), std::filesystem::perms::all);
+  dir.Write("in.txt", kNoModes);
+  ASSERT_EQ(chmod((dir.path() + "/in.txt").c_str(), 0), 0);
+  const ToolRun run = RunToolUnprivileged(kQvcustom, {"in.txt"}, dir.path());
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.out, "Unable to open input file: in.txt (Permission denied)\n");
+  EXPECT_EQ(run.err, "");
+}
+
+}  // namespace
