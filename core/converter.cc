@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <new>
+#include <vector>
 
 #include "console.h"
 #include "display_timing.h"
@@ -33,13 +34,38 @@ int DumpBinary(const ConverterTool& tool, std::string_view inputName, std::strin
   return 0;
 }
 
-// Replaces an output's content; prints why it could not.
-bool CommitOutput(OutputFile& file, const std::string& name,
-                  std::initializer_list<std::string_view> pieces) {
-  const int error = file.Commit(pieces);
-  if (error == 0) return true;
-  g_console += "Unable to write output file: " + name + " (" + ErrorText(error) + ")\n";
+// One output of a run with its name and new content.
+struct Output {
+  OutputFile& file;
+  const std::string& name;
+  std::initializer_list<std::string_view> pieces;
+};
+
+bool ReportWriteFailure(const Output& output, int error) {
+  g_console += "Unable to write output file: " + output.name + " (" + ErrorText(error) + ")\n";
   return false;
+}
+
+// Changes both outputs or neither: both are staged before either is
+// replaced. The outputs written in place go first, since they can still
+// fail and be put back; the renames that follow do not run out of room.
+bool ReplaceOutputs(const Output (&outputs)[2]) {
+  for (const Output& output : outputs) {
+    if (const int error = output.file.Stage(output.pieces)) return ReportWriteFailure(output, error);
+  }
+  std::vector<const Output*> order;
+  for (const bool inPlace : {true, false}) {
+    for (const Output& output : outputs) {
+      if (output.file.WritesInPlace() == inPlace) order.push_back(&output);
+    }
+  }
+  for (size_t i = 0; i < order.size(); ++i) {
+    if (const int error = order[i]->file.Replace()) {
+      for (size_t j = 0; j < i; ++j) order[j]->file.Restore();
+      return ReportWriteFailure(*order[i], error);
+    }
+  }
+  return true;
 }
 
 int PrintUsage(const ConverterTool& tool, bool asked) {
@@ -95,8 +121,8 @@ int CompileText(const ConverterTool& tool, std::string_view inputName, std::stri
   std::string inf;
   WriteDriverInf(tool.infVariant, inf, header.infName, header.diskId, header.binaryName,
                  static_cast<int64_t>(image.size()), LocalDateOf(CurrentTime()));
-  if (!CommitOutput(binaryFile, header.binaryName, {image.head, image.tail}) ||
-      !CommitOutput(infFile, header.infName, {inf})) {
+  if (!ReplaceOutputs({{binaryFile, header.binaryName, {image.head, image.tail}},
+                       {infFile, header.infName, {inf}}})) {
     return 1;
   }
   if (binary != nullptr) *binary = image.Bytes();

@@ -5,6 +5,7 @@
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "inf_writer.h"
 
@@ -32,10 +33,17 @@ int64_t CurrentTime();
 /// converted.
 InfDate LocalDateOf(int64_t seconds);
 
+/// The folder in which relative output names are taken; empty for the
+/// current directory. An in-process caller, such as a fuzz target, sets it
+/// instead of changing the process's working directory.
+extern std::string g_outputFolder;
+
 /// An output file, held exclusively from its header line to the end of the
 /// run. Opening creates a missing file (empty) but keeps the bytes of an
-/// existing one; only Commit changes them, as a whole or not at all. A file
-/// that Open created is removed again unless Commit wrote it.
+/// existing one. Stage prepares the new content where nobody sees it and
+/// Replace puts it in place, so that a run can prepare every output before
+/// it changes any. A file that Open created is removed again unless Replace
+/// wrote it.
 class OutputFile {
  public:
   OutputFile() = default;
@@ -48,19 +56,36 @@ class OutputFile {
   /// already holds the same file under any name.
   int Open(const std::string& name);
 
-  /// Makes `pieces`, one after the other, the file's whole content. A regular
-  /// file is replaced by a complete new copy; a device or pipe is written in
-  /// place. On failure returns the errno and a regular file keeps its bytes.
-  int Commit(std::initializer_list<std::string_view> pieces);
+  /// Prepares `pieces`, one after the other, as the file's whole new
+  /// content, without changing the file; the pieces must outlive Replace.
+  /// On failure returns the errno.
+  int Stage(std::initializer_list<std::string_view> pieces);
+
+  /// True when Replace writes into the file itself, and so may still fail.
+  bool WritesInPlace() const { return inPlace_; }
+
+  /// Makes the staged content the file's content, durably. On failure
+  /// returns the errno, and the file keeps its old bytes as far as the disk
+  /// allows.
+  int Replace();
+
+  /// Puts back the old bytes of a file that Replace wrote in place.
+  void Restore();
 
  private:
-  int CommitInPlace(std::initializer_list<std::string_view> pieces);
-  int CommitByRename(std::initializer_list<std::string_view> pieces, unsigned mode);
+  int StageCopy(std::initializer_list<std::string_view> pieces, unsigned mode);
+  int WriteInPlace();
 
   int fd_ = -1;
-  std::string name_;
+  std::string path_;       // the name, taken in g_outputFolder
+  std::string target_;     // where a rename must land: path_ with its links followed
+  std::string temporary_;  // the staged copy, while there is one
   bool created_ = false;
-  bool committed_ = false;
+  bool replaced_ = false;
+  bool inPlace_ = false;
+  bool regular_ = false;
+  std::vector<std::string_view> pieces_;  // what an in-place Replace writes
+  std::string oldBytes_;                  // what an in-place Replace overwrites
 };
 
 #endif  // QV_CORE_PLATFORM_FILE_H_

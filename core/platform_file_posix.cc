@@ -42,6 +42,33 @@ bool ResolveTarget(const std::string& name, std::string& target) {
   return true;
 }
 
+// Writes `data` at `offset` of the descriptor; on failure returns the errno.
+int WriteAllAt(int fd, std::string_view data, off_t offset) {
+  while (!data.empty()) {
+    const ssize_t n = pwrite(fd, data.data(), data.size(), offset);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return errno;
+    if (n == 0) return ENOSPC;
+    data.remove_prefix(static_cast<size_t>(n));
+    offset += n;
+  }
+  return 0;
+}
+
+// Makes `pieces` the whole content of the regular file fd: written over the
+// old bytes first and cut to length last, so that putting the old bytes
+// back never needs more room than they had.
+int Overwrite(int fd, const std::vector<std::string_view>& pieces) {
+  off_t offset = 0;
+  for (std::string_view piece : pieces) {
+    if (const int error = WriteAllAt(fd, piece, offset)) return error;
+    offset += static_cast<off_t>(piece.size());
+  }
+  if (ftruncate(fd, offset) != 0 || fsync(fd) != 0) return errno;
+  return 0;
+}
+
+
 }  // namespace
 
 int ReadWholeFile(const std::string& path, std::string& bytes) {
@@ -96,20 +123,33 @@ InfDate LocalDateOf(int64_t seconds) {
   return InfDate{local.tm_mon + 1, local.tm_mday, local.tm_year + 1900};
 }
 
+std::string g_outputFolder;
+
+// How an output is replaced. A complete new copy is staged beside it,
+// flushed to disk, and renamed over it; the folder is flushed after the
+// rename, so that a power loss leaves the old file or the new one, never a
+// part. Where a rename cannot serve, the output is written in place, with
+// its old bytes kept in memory to put back if the write fails: a device or a
+// pipe; a file with more than one hard link (a rename would split them); a
+// file owned by another user (a rename would give it to the user who runs
+// the tool, without its ACLs and extended attributes); and a file in a
+// folder that takes no new file.
+
 OutputFile::~OutputFile() {
+  if (!temporary_.empty()) unlink(temporary_.c_str());
   if (fd_ < 0) return;
   // A file this run created and never wrote goes again, so that a failed
   // run leaves nothing new behind. It is still locked: nobody else has it.
-  std::string target;
-  if (created_ && !committed_ && ResolveTarget(name_, target)) unlink(target.c_str());
+  if (created_ && !replaced_) unlink(target_.c_str());
   close(fd_);
 }
 
 int OutputFile::Open(const std::string& name) {
+  path_ = name.starts_with('/') || g_outputFolder.empty() ? name : g_outputFolder + "/" + name;
   struct stat before;
-  const bool existed = stat(name.c_str(), &before) == 0;
+  const bool existed = stat(path_.c_str(), &before) == 0;
   // O_NONBLOCK keeps a pipe without a reader from hanging the run.
-  const int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
+  const int fd = open(path_.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
   if (fd < 0) return errno;
   int error = 0;
   const int flags = fcntl(fd, F_GETFL);
@@ -117,51 +157,96 @@ int OutputFile::Open(const std::string& name) {
     error = errno;
   } else if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
     error = errno == EWOULDBLOCK ? kAlreadyOpenError : errno;
+  } else if (!ResolveTarget(path_, target_)) {
+    error = errno;
   }
   if (error != 0) {
     close(fd);
     return error;
   }
   fd_ = fd;
-  name_ = name;
   created_ = !existed;
   return 0;
 }
 
-int OutputFile::Commit(std::initializer_list<std::string_view> pieces) {
+int OutputFile::Stage(std::initializer_list<std::string_view> pieces) {
   struct stat info;
   if (fstat(fd_, &info) != 0) return errno;
-  const int error = S_ISREG(info.st_mode) ? CommitByRename(pieces, info.st_mode & 07777)
-                                          : CommitInPlace(pieces);
-  committed_ = error == 0;
+  regular_ = S_ISREG(info.st_mode);
+  if (regular_ && info.st_nlink <= 1 && info.st_uid == geteuid()) {
+    const int error = StageCopy(pieces, info.st_mode & 07777);
+    if (error != EACCES && error != EPERM) return error;
+  }
+  inPlace_ = true;
+  pieces_.assign(pieces.begin(), pieces.end());
+  if (!regular_) return 0;
+  // The lock is on the write descriptor; a second one reads the old bytes.
+  const int reader = open(target_.c_str(), O_RDONLY | O_CLOEXEC);
+  if (reader < 0) return errno;
+  struct stat same;
+  int error = fstat(reader, &same) != 0 ? errno : 0;
+  if (error == 0 && (same.st_dev != info.st_dev || same.st_ino != info.st_ino)) error = EBUSY;
+  if (error == 0) error = ReadRest(reader, oldBytes_);
+  close(reader);
   return error;
 }
 
-int OutputFile::CommitInPlace(std::initializer_list<std::string_view> pieces) {
-  for (std::string_view piece : pieces) {
-    if (const int error = WriteAll(fd_, piece)) return error;
-  }
-  return 0;
-}
-
-int OutputFile::CommitByRename(std::initializer_list<std::string_view> pieces, unsigned mode) {
-  std::string target;
-  if (!ResolveTarget(name_, target)) return errno;
-  const size_t slash = target.rfind('/');
-  const std::string folder = slash == std::string::npos ? "" : target.substr(0, slash + 1);
-  const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
+// Writes the whole new content to a temporary file in the output's folder
+// and flushes it to disk. EACCES or EPERM: the folder takes no new file.
+int OutputFile::StageCopy(std::initializer_list<std::string_view> pieces, unsigned mode) {
+  const size_t slash = target_.rfind('/');
+  const std::string folder = slash == std::string::npos ? "" : target_.substr(0, slash + 1);
+  const std::string base = slash == std::string::npos ? target_ : target_.substr(slash + 1);
   // The temporary name keeps the start of the output's name, short enough
   // that it fits wherever the output's own name does.
   std::string temporary = folder + "." + base.substr(0, 32) + ".XXXXXX";
   const int fd = mkstemp(temporary.data());
   if (fd < 0) return errno;
+  temporary_ = temporary;
   int error = 0;
   for (std::string_view piece : pieces) {
     if ((error = WriteAll(fd, piece)) != 0) break;
   }
   if (error == 0 && fchmod(fd, mode) != 0) error = errno;
+  if (error == 0 && fsync(fd) != 0) error = errno;
   if (close(fd) != 0 && error == 0) error = errno;
-  if (error == 0 && rename(temporary.c_str(), target.c_str()) != 0) error = errno;
-  if (error != 0) unlink(temporary.c_str());
+  // A failure here is no reason to write in place.
+  return error == EACCES || error == EPERM ? EIO : error;
+}
+
+int OutputFile::Replace() {
+  if (inPlace_) {
+    const int error = WriteInPlace();
+    replaced_ = error == 0;
+    return error;
+  }
+  if (rename(temporary_.c_str(), target_.c_str()) != 0) return errno;
+  temporary_.clear();
+  replaced_ = true;
+  // The rename itself is made durable by flushing the folder's entries;
+  // some file systems cannot flush a folder, which loses nothing here.
+  const size_t slash = target_.rfind('/');
+  const std::string folder = slash == std::string::npos ? "." : target_.substr(0, slash + 1);
+  const int dir = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir >= 0) {
+    fsync(dir);
+    close(dir);
+  }
+  return 0;
+}
+
+int OutputFile::WriteInPlace() {
+  if (!regular_) {
+    for (std::string_view piece : pieces_) {
+      if (const int error = WriteAll(fd_, piece)) return error;
+    }
+    return 0;
+  }
+  const int error = Overwrite(fd_, pieces_);
+  if (error != 0) Overwrite(fd_, {oldBytes_});
   return error;
+}
+
+void OutputFile::Restore() {
+  if (inPlace_ && replaced_ && regular_) Overwrite(fd_, {oldBytes_});
 }

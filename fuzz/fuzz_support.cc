@@ -1,7 +1,6 @@
 #include "fuzz_support.h"
 
 #include <stdlib.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
@@ -13,6 +12,7 @@
 
 #include "console.h"
 #include "display_timing.h"
+#include "platform_file.h"
 #include "text_encoding.h"
 #include "token_reader.h"
 
@@ -21,15 +21,17 @@ namespace {
 // The input name under which a dump is made and compiled again.
 constexpr const char* kDumpName = "in.bin";
 
-// A scratch directory in $TMPDIR, made the current one once per process:
-// the files that the texts name are created there and removed after each
-// input, and the directory itself when the process ends.
+// A scratch directory in $TMPDIR, made once per process and set as the
+// folder of the outputs, so that the process's working directory (where
+// libFuzzer finds its corpus) stays as it is: the files that the texts name
+// are created there and removed after each input, and the directory itself
+// when the process ends.
 class Scratch {
  public:
   Scratch() {
     std::string pattern = (std::filesystem::temp_directory_path() / "qvfuzz.XXXXXX").string();
     Check(mkdtemp(pattern.data()) != nullptr, "cannot make a scratch directory");
-    Check(chdir(pattern.c_str()) == 0, "cannot enter the scratch directory");
+    g_outputFolder = pattern;
     path_ = pattern;
   }
   ~Scratch() {
@@ -56,8 +58,9 @@ void ClearScratchDirectory() {
   }
 }
 
+// An output's bytes, by the name that the text gave it.
 std::string ReadFile(const std::string& name) {
-  std::ifstream in(name, std::ios::binary);
+  std::ifstream in(ScratchDirectory() / name, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
@@ -121,11 +124,12 @@ int FuzzCompile(const ConverterTool& tool, std::string_view input) {
   }
   ScratchDirectory();
   // The scratch directory is empty, so only "." and the like exist before.
-  std::vector<std::string> newNames;
+  std::vector<std::filesystem::path> newNames;
   for (const std::string& name : names) {
     std::error_code error;
-    if (!std::filesystem::exists(std::filesystem::symlink_status(name, error))) {
-      newNames.push_back(name);
+    const std::filesystem::path path = ScratchDirectory() / name;
+    if (!std::filesystem::exists(std::filesystem::symlink_status(path, error))) {
+      newNames.push_back(path);
     }
   }
   const ExactBytes text(input);
@@ -134,9 +138,9 @@ int FuzzCompile(const ConverterTool& tool, std::string_view input) {
   Check((status == 0) != binary.empty(), "the exit status disagrees with the outcome");
   if (binary.empty()) {
     // A failed compile removes the outputs it created.
-    for (const std::string& name : newNames) {
+    for (const std::filesystem::path& path : newNames) {
       std::error_code error;
-      Check(!std::filesystem::exists(std::filesystem::symlink_status(name, error)),
+      Check(!std::filesystem::exists(std::filesystem::symlink_status(path, error)),
             "a failed compile left an output behind");
     }
   } else {

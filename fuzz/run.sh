@@ -16,13 +16,15 @@ targets=("$@")
 export TMPDIR="$root/build/fuzz/tmp"
 mkdir -p "$TMPDIR"
 
+# Corpus paths are relative to the root, as people type them.
+cd "$root"
 for target in "${targets[@]}"; do
   # New inputs go to a working corpus in the build tree; the seeds stay as committed.
-  work="$root/build/fuzz/corpus/$target"
+  work="build/fuzz/corpus/$target"
   mkdir -p "$work"
-  seeds=("$root/fuzz/corpus/$target")
+  seeds=("fuzz/corpus/$target")
   case "$target" in
-    *_compile) seeds+=("$root/examples") ;;
+    *_compile) seeds+=("examples") ;;
   esac
   echo "== $target: $seconds s"
   log="$root/build/fuzz/$target.log"
@@ -31,6 +33,10 @@ for target in "${targets[@]}"; do
     -dict="$build/qv.dict" -artifact_prefix="$root/build/fuzz/${target}-" -print_final_stats=1 \
     "$work" "${seeds[@]}" > "$log" 2>&1 || status=$?
   grep -E "^#[0-9]+[[:space:]]+(INITED|DONE)|^stat::" "$log" || true
+  if ! grep -qE "seed corpus: files: [1-9]" "$log"; then
+    echo "fuzz target $target read no input of its corpus" >&2
+    exit 1
+  fi
   if [ "$status" -ne 0 ]; then
     tail -n 60 "$log" >&2
     echo "fuzz target $target found a fault (exit $status); the input is in build/fuzz/" >&2

@@ -1,6 +1,8 @@
 // Fills the disk under the tools while they write their outputs: a 64 KiB
 // tmpfs that runs out in the middle of the binary file, or right at the
-// INF. Whatever fails, no output is left half-written under its name.
+// INF, for a copy staged beside an output or for an output written in
+// place. Whatever fails, both outputs stay as they were, and no temporary
+// file is left.
 
 #include <sys/mount.h>
 
@@ -103,6 +105,7 @@ TEST(FullDisk, LeavesNoOutputHalfWritten) {
     std::string text;
     std::string diskId;
     std::map<std::string, std::string> before;
+    const char* link;  // a second name made for out.bin, or nullptr
     // "new" stands for the bytes that the same text compiles to on a disk
     // with room to spare.
     std::map<std::string, std::string> after;
@@ -110,13 +113,24 @@ TEST(FullDisk, LeavesNoOutputHalfWritten) {
   } const cases[] = {
       // 65 768 bytes do not fit in 16 pages: the binary file fails midway.
       {"panel binary, files there before", QVPANEL_PATH, PanelWithExtraSizes(8200), "d",
-       {{"out.bin", "old binary"}, {"out.inf", "old inf"}},
+       {{"out.bin", "old binary"}, {"out.inf", "old inf"}}, nullptr,
        {{"out.bin", "old binary"}, {"out.inf", "old inf"}}, binaryFull},
       // 61 440 bytes fill the 15 pages that the old INF leaves free.
       {"panel INF, binary new", QVPANEL_PATH, PanelWithExtraSizes(7659), "d",
-       {{"out.inf", "old inf"}}, {{"out.bin", "new"}, {"out.inf", "old inf"}}, infFull},
+       {{"out.inf", "old inf"}}, nullptr, {{"out.inf", "old inf"}}, infFull},
+      // 57 344 bytes fill the 14 pages that the old files leave free: the
+      // staged binary file fits, the staged INF does not.
+      {"panel INF, files there before", QVPANEL_PATH, PanelWithExtraSizes(7147), "d",
+       {{"out.bin", "old binary"}, {"out.inf", "old inf"}}, nullptr,
+       {{"out.bin", "old binary"}, {"out.inf", "old inf"}}, infFull},
       {"mode binary, files new", QVCUSTOM_PATH, ModesWithCoefficients(20), "Test Disk",
-       {}, {}, binaryFull},
+       {}, nullptr, {}, binaryFull},
+      // A hard-linked binary file is written in place; the 14 pages left
+      // beside it and the staged INF do not hold 65 768 bytes, and the old
+      // bytes go back under both names.
+      {"panel binary in place", QVPANEL_PATH, PanelWithExtraSizes(8200), "d",
+       {{"out.bin", "old binary"}}, "other.bin",
+       {{"out.bin", "old binary"}, {"other.bin", "old binary"}}, binaryFull},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -133,6 +147,10 @@ TEST(FullDisk, LeavesNoOutputHalfWritten) {
                    << "); the /dev/full cases of the tool tests cover a full disk";
     }
     for (const auto& [name, bytes] : c.before) dir.Write("disk/" + name, bytes);
+    if (c.link != nullptr) {
+      std::filesystem::create_hard_link(dir.path() + "/disk/out.bin",
+                                        dir.path() + "/disk/" + c.link);
+    }
     dir.Write("in.txt", c.text);
     const ToolRun run = RunTool(c.tool, {"in.txt"}, dir.path());
     EXPECT_EQ(run.status, 1);

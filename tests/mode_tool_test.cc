@@ -295,7 +295,6 @@ TEST(ModeTool, RefusesOneFileAsBothOutputsUnderAnySpelling) {
 
 TEST(ModeTool, ReportsOutputsThatCannotBeOpenedOrWritten) {
   const std::string tail = " disk_id \"x\" manual_display_mode_count 0";
-  const std::string binary = std::string("QVXP_BIN") + std::string(4, '\0');
   struct Case {
     std::string text;
     std::string out;
@@ -313,7 +312,7 @@ TEST(ModeTool, ReportsOutputsThatCannotBeOpenedOrWritten) {
       {"binary_file out.bin inf_file /dev/full" + tail,
        "Binary File specified as out.bin\n.Inf File specified as /dev/full\nDisk ID = \"x\"\n"
        "Unable to write output file: /dev/full (No space left on device)\n",
-       1, {{"out.bin", binary}}},
+       1, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);

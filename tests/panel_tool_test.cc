@@ -276,7 +276,6 @@ TEST(PanelTool, KeepsExistingOutputsWhenTheCompileFails) {
 TEST(PanelTool, RefusesOneFileAsBothOutputsAndReportsFailedWrites) {
   const std::string body = PanelText().substr(PanelText().find("show_crt_modes"));
   const std::string disk = " disk_id \"x\"\n";
-  const std::string binary = PanelBinary(0);
   struct Case {
     std::string header;
     std::string out;
@@ -294,7 +293,7 @@ TEST(PanelTool, RefusesOneFileAsBothOutputsAndReportsFailedWrites) {
       {"binary_file out.bin inf_file /dev/full" + disk,
        "Binary File specified as out.bin\n.Inf File specified as /dev/full\nDisk ID = \"x\"\n"
        "Unable to write output file: /dev/full (No space left on device)\n",
-       1, {{"out.bin", binary}}},
+       1, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.header);

@@ -1,0 +1,122 @@
+// Where a rename cannot serve, an output is written in place: in a folder
+// that takes no new file, with several hard links, or owned by another
+// user. Each case keeps what a new file renamed over it would lose.
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+
+#include "inf_writer.h"
+#include "platform_file.h"
+#include "tool_runner.h"
+
+namespace {
+
+const std::string kTool = QVCUSTOM_PATH;
+constexpr uid_t kNobody = 65534;
+
+// A text without modes that writes sub/out.bin and sub/out.inf.
+const std::string kText = "binary_file sub/out.bin\ninf_file sub/out.inf\ndisk_id \"x\"\n"
+                          "manual_display_mode_count 0\n";
+const std::string kAnnounce = "Binary File specified as sub/out.bin\n"
+                              ".Inf File specified as sub/out.inf\nDisk ID = \"x\"\n";
+const std::string kBinary = std::string("QVXP_BIN") + std::string(4, '\0');
+
+std::string Inf() {
+  std::string inf;
+  WriteDriverInf(InfVariant::kMode, inf, "sub/out.inf", "x", "sub/out.bin", 12,
+                 LocalDateOf(CurrentTime()));
+  return inf;
+}
+
+struct stat StatOf(const std::string& path) {
+  struct stat info {};
+  EXPECT_EQ(stat(path.c_str(), &info), 0) << path;
+  return info;
+}
+
+// dir/in.txt holding kText, and dir/sub with both outputs holding "old".
+void MakeOutputs(const ScratchDir& dir) {
+  dir.Write("in.txt", kText);
+  std::filesystem::create_directory(dir.path() + "/sub");
+  dir.Write("sub/out.bin", "old");
+  dir.Write("sub/out.inf", "old");
+}
+
+void ExpectWritten(const ToolRun& run, const ScratchDir& dir) {
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, kAnnounce);
+  EXPECT_EQ(run.err, "");
+  const std::map<std::string, std::string> files = {{"out.bin", kBinary}, {"out.inf", Inf()}};
+  std::map<std::string, std::string> found;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path() + "/sub")) {
+    found[entry.path().filename().string()] = dir.Read("sub/" + entry.path().filename().string());
+  }
+  EXPECT_EQ(found, files);
+}
+
+TEST(OutputFiles, WritesInPlaceInAFolderThatTakesNoNewFile) {
+  if (geteuid() == 0 && !std::filesystem::exists("/usr/bin/setpriv")) {
+    GTEST_SKIP() << "runs as root without setpriv to drop the privilege";
+  }
+  ScratchDir dir;
+  MakeOutputs(dir);
+  std::filesystem::permissions(dir.path(), std::filesystem::perms::owner_all |
+                                               std::filesystem::perms::group_read |
+                                               std::filesystem::perms::group_exec |
+                                               std::filesystem::perms::others_read |
+                                               std::filesystem::perms::others_exec);
+  if (geteuid() == 0) {
+    // The outputs belong to the user who runs the tool; their folder does not.
+    ASSERT_EQ(chown((dir.path() + "/sub/out.bin").c_str(), kNobody, kNobody), 0);
+    ASSERT_EQ(chown((dir.path() + "/sub/out.inf").c_str(), kNobody, kNobody), 0);
+    ASSERT_EQ(chmod((dir.path() + "/sub").c_str(), 0755), 0);
+  } else {
+    ASSERT_EQ(chmod((dir.path() + "/sub").c_str(), 0555), 0);
+  }
+  const ToolRun run = RunToolUnprivileged(kTool, {"in.txt"}, dir.path());
+  ASSERT_EQ(chmod((dir.path() + "/sub").c_str(), 0755), 0);
+  ExpectWritten(run, dir);
+}
+
+TEST(OutputFiles, KeepsHardLinksTogether) {
+  ScratchDir dir;
+  MakeOutputs(dir);
+  const std::string link = dir.path() + "/link.bin";
+  std::filesystem::create_hard_link(dir.path() + "/sub/out.bin", link);
+  ExpectWritten(RunTool(kTool, {"in.txt"}, dir.path()), dir);
+  EXPECT_EQ(dir.Read("link.bin"), kBinary);
+  EXPECT_EQ(StatOf(link).st_ino, StatOf(dir.path() + "/sub/out.bin").st_ino);
+}
+
+TEST(OutputFiles, KeepsTheOwnerAndModeOfAnotherUsersFile) {
+  if (geteuid() != 0) GTEST_SKIP() << "only root can give a file to another user";
+  ScratchDir dir;
+  MakeOutputs(dir);
+  const std::string binary = dir.path() + "/sub/out.bin";
+  ASSERT_EQ(chown(binary.c_str(), kNobody, kNobody), 0);
+  ASSERT_EQ(chmod(binary.c_str(), 0640), 0);
+  ExpectWritten(RunTool(kTool, {"in.txt"}, dir.path()), dir);
+  const struct stat info = StatOf(binary);
+  EXPECT_EQ(info.st_uid, kNobody);
+  EXPECT_EQ(info.st_gid, kNobody);
+  EXPECT_EQ(info.st_mode & 07777, 0640u);
+}
+
+TEST(OutputFiles, ReplacesAFileOfItsOwnWholeKeepingItsMode) {
+  ScratchDir dir;
+  MakeOutputs(dir);
+  const std::string binary = dir.path() + "/sub/out.bin";
+  ASSERT_EQ(chmod(binary.c_str(), 0604), 0);
+  const ino_t before = StatOf(binary).st_ino;
+  ExpectWritten(RunTool(kTool, {"in.txt"}, dir.path()), dir);
+  EXPECT_NE(StatOf(binary).st_ino, before) << "not replaced by a new file";
+  EXPECT_EQ(StatOf(binary).st_mode & 07777, 0604u);
+}
+
+}  // namespace
