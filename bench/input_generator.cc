@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "input_generator.h"
 
 #include <cstdint>

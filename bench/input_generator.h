@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #ifndef QV_BENCH_INPUT_GENERATOR_H_
 #define QV_BENCH_INPUT_GENERATOR_H_
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Writes the benchmark inputs into a directory: mode and panel registry
 // settings files of about 1, 10 and 100 MB (or the sizes given in MB).
 //   make_inputs DIR [MB...]

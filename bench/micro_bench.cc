@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Micro-benchmarks of the hot paths, in memory: token reading, value
 // parsing and symbol lookup, both compilers and both dumps.
 

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Times both tools, compile and dump, against `wc -w` on the same text, and
 # prints a Markdown table: median wall time of paired runs (tool, wc, tool,
 # wc, ...), MB/s, the ratio to wc -w, peak RSS, and the scaling from the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #ifndef QV_CORE_DISPLAY_TIMING_H_
 #define QV_CORE_DISPLAY_TIMING_H_
 

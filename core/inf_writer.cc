@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "inf_writer.h"
 
 #include <span>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "text_sink.h"
 
 #include "platform_file.h"

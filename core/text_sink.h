@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #ifndef QV_CORE_TEXT_SINK_H_
 #define QV_CORE_TEXT_SINK_H_
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #ifndef QV_CORE_VALUE_PARSER_H_
 #define QV_CORE_VALUE_PARSER_H_
 

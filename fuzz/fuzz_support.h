@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #ifndef QV_FUZZ_FUZZ_SUPPORT_H_
 #define QV_FUZZ_FUZZ_SUPPORT_H_
 

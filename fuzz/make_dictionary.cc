@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Prints a libFuzzer dictionary of the words the compilers read: header
 // keys, section names, setting keys and symbolic constants, taken from the
 // tables the tools use.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Compiles arbitrary text with the mode tool: no crash, no read out of
 // bounds, nothing left half-written, and a compiled file survives its dump.
 

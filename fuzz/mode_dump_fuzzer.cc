@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Dumps arbitrary mode binary files: the bounds checks keep every read
 // inside the file, and the dump is a function of the bytes that compiles
 // back to a file with the same dump.

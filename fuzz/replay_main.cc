@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Runs a fuzz target once on each file named on the command line (or found
 // in a directory named there), without the fuzzing engine, so that corpora
 // can be replayed under valgrind and in plain builds.

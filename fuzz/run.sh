@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Runs every fuzz target for SECONDS (default 60) with a fixed seed, on its
 # seed corpus and the examples, and fails on the first finding.
 #   fuzz/run.sh [SECONDS] [TARGET...]

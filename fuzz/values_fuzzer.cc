@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reads arbitrary bytes as tokens and values: every token lies inside the
 // text and is a single mark or a run of word bytes, the line counter follows
 // the line feeds read, and OR-lists end at ")" or at the end of the text.

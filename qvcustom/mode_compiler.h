@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #ifndef QV_QVCUSTOM_MODE_COMPILER_H_
 #define QV_QVCUSTOM_MODE_COMPILER_H_
 

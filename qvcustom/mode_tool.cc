@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "mode_tool.h"
 
 #include "mode_compiler.h"

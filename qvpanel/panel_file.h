@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #ifndef QV_QVPANEL_PANEL_FILE_H_
 #define QV_QVPANEL_PANEL_FILE_H_
 

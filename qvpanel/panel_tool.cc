@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "panel_tool.h"
 
 #include "panel_compiler.h"

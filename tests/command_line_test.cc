@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What both tools share with every careful command-line tool: exit
 // statuses, --help, --version, "-" for standard input, byte-order marks and
 // UTF-16 texts, open failures that say why, and no output left behind by a

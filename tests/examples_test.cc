@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Compiles every shipped example, so that none of them can rot, and checks
 // that each compiled file survives a dump and a compile again.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Fills the disk under the tools while they write their outputs: a 64 KiB
 // tmpfs that runs out in the middle of the binary file, or right at the
 // INF, for a copy staged beside an output or for an output written in

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Checks the format manual pages against the tables the compilers read, so
 // that the documentation cannot drift from the code: every key, section and
 // symbolic constant, with its value.

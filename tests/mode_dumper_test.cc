@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "mode_dumper.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #ifndef QV_TESTS_MODE_TEXT_H_
 #define QV_TESTS_MODE_TEXT_H_
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Runs the built qvcustom in a fresh directory and compares everything it
 // leaves: standard output, standard error, exit status and every file.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Where a rename cannot serve, an output is written in place: in a folder
 // that takes no new file, with several hard links, or owned by another
 // user. Each case keeps what a new file renamed over it would lose.

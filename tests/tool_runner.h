@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #ifndef QV_TESTS_TOOL_RUNNER_H_
 #define QV_TESTS_TOOL_RUNNER_H_
 

@@ -1,0 +1,54 @@
+# SPDX-License-Identifier: MIT
+# What `cmake --install` puts where, and the Debian package that
+# `cpack --preset release` builds from it.
+
+include(GNUInstallDirs)
+
+# Manual pages and the Debian changelog are installed compressed, without a
+# name or time stamp in the gzip header so that builds are reproducible.
+set(QV_GZIPPED)
+function(qv_gzip source output)
+  add_custom_command(
+    OUTPUT ${output}
+    COMMAND gzip -9n -c ${source} > ${output}
+    DEPENDS ${source}
+    VERBATIM)
+  set(QV_GZIPPED ${QV_GZIPPED} ${output} PARENT_SCOPE)
+endfunction()
+
+foreach(page qvcustom.1 qvpanel.1 qvcustom.5 qvpanel.5)
+  qv_gzip(${PROJECT_SOURCE_DIR}/man/${page} ${PROJECT_BINARY_DIR}/man/${page}.gz)
+endforeach()
+qv_gzip(${PROJECT_SOURCE_DIR}/packaging/debian/changelog
+        ${PROJECT_BINARY_DIR}/packaging/changelog.Debian.gz)
+file(MAKE_DIRECTORY ${PROJECT_BINARY_DIR}/man ${PROJECT_BINARY_DIR}/packaging)
+add_custom_target(qv_gzipped ALL DEPENDS ${QV_GZIPPED})
+
+install(TARGETS qvcustom qvpanel RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(FILES ${PROJECT_BINARY_DIR}/man/qvcustom.1.gz ${PROJECT_BINARY_DIR}/man/qvpanel.1.gz
+        DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${PROJECT_BINARY_DIR}/man/qvcustom.5.gz ${PROJECT_BINARY_DIR}/man/qvpanel.5.gz
+        DESTINATION ${CMAKE_INSTALL_MANDIR}/man5)
+install(DIRECTORY examples/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
+install(FILES README.md ${PROJECT_BINARY_DIR}/packaging/changelog.Debian.gz
+              packaging/debian/copyright
+        DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
+set(CPACK_PACKAGE_NAME qvtools)
+set(CPACK_PACKAGE_VENDOR "The qvtools authors")
+set(CPACK_PACKAGE_CONTACT "qvtools maintainers <maintainers@qvtools.example.org>")
+set(CPACK_STRIP_FILES ON)
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "converters for QV display mode and panel customization files")
+# The body of the description under the summary, as `apt show` prints it.
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
+    "qvcustom and qvpanel convert, in both directions, between registry settings
+files, the plain text in which integrators describe custom display modes and
+flat panels for the QV display driver, and the packed binary customization
+files that the driver loads. A compile also writes the driver's installation
+INF beside the binary file; a binary file dumps to text that compiles back to
+the same bytes.")
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
+set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+include(CPack)
