@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "converter.h"
 
-#include <unistd.h>
-
 #include <new>
 #include <vector>
 
@@ -24,12 +22,13 @@ int DumpBinary(const ConverterTool& tool, std::string_view inputName, std::strin
     errors += inputName;
     errors += " - " + missing + " lies beyond the end of the file\n";
   }
-  WriteAll(STDERR_FILENO, errors);
+  WriteStandard(StandardStream::kError, errors);
   if (!missing.empty()) return 1;
-  TextSink out(STDOUT_FILENO);
+  TextSink out(StandardStream::kOutput);
   tool.dump(inputName, bytes, out);
   if (!out.Flush()) {
-    WriteAll(STDERR_FILENO, "Unable to write standard output (" + ErrorText(out.error()) + ")\n");
+    WriteStandard(StandardStream::kError,
+                  "Unable to write standard output (" + ErrorText(out.error()) + ")\n");
     return 1;
   }
   return 0;
@@ -80,10 +79,10 @@ int PrintUsage(const ConverterTool& tool, bool asked) {
   return 0;
 }
 
-int Convert(int argc, char** argv, const ConverterTool& tool) {
-  if (argc != 2) return PrintUsage(tool, false);
-  const std::string inputName = argv[1];
-  if (inputName == "--help") return PrintUsage(tool, true);
+int Convert(const std::vector<std::string>& arguments, const ConverterTool& tool) {
+  if (arguments.size() != 2) return PrintUsage(tool, false);
+  const std::string& inputName = arguments[1];
+  if (IsHelpSwitch(inputName)) return PrintUsage(tool, true);
   if (inputName == "--version") {
     g_console += std::string(tool.name) + " (qvtools) " QV_VERSION "\n";
     return 0;
@@ -121,7 +120,7 @@ int CompileText(const ConverterTool& tool, std::string_view inputName, std::stri
   if (!tool.compile(text, image)) return 1;
   std::string inf;
   WriteDriverInf(tool.infVariant, inf, header.infName, header.diskId, header.binaryName,
-                 static_cast<int64_t>(image.size()), LocalDateOf(CurrentTime()));
+                 static_cast<int64_t>(image.size()), TodaysLocalDate());
   if (!ReplaceOutputs({{binaryFile, header.binaryName, {image.head, image.tail}},
                        {infFile, header.infName, {inf}}})) {
     return 1;
@@ -133,11 +132,11 @@ int CompileText(const ConverterTool& tool, std::string_view inputName, std::stri
 int RunConverter(int argc, char** argv, const ConverterTool& tool) {
   int status;
   try {
-    status = Convert(argc, argv, tool);
+    status = Convert(CommandLineArguments(argc, argv), tool);
   } catch (const std::bad_alloc&) {
     g_console += "Unable to allocate memory.  Exiting...\n";
     status = 1;
   }
-  WriteAll(STDOUT_FILENO, g_console);
+  WriteStandard(StandardStream::kOutput, g_console);
   return status;
 }

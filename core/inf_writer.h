@@ -6,15 +6,10 @@
 #include <string>
 #include <string_view>
 
+#include "inf_date.h"
+
 /// Which tool's INF: they differ in the title and the device values.
 enum class InfVariant { kMode, kPanel };
-
-/// A local calendar date; all zero when the clock could not be converted.
-struct InfDate {
-  int month = 0;
-  int day = 0;
-  int year = 0;
-};
 
 /// The panel's simultaneous-CRT switch, set by the panel compiler before the
 /// panel variant of the INF is written.

@@ -8,31 +8,43 @@
 #include <string_view>
 #include <vector>
 
-#include "inf_writer.h"
+#include "inf_date.h"
 
 /// The error of an output that this run, or another program, already holds
 /// open for writing; ErrorText names it like a system error.
 inline constexpr int kAlreadyOpenError = -1;
 
-/// Reads the whole file `path` into `bytes`; on failure returns the errno
+// The file layer: the only code that knows the system's file, console and
+// clock calls. Names are UTF-8; errors are the system's error codes.
+
+/// Reads the whole file `path` into `bytes`; on failure returns the error
 /// (a directory, for instance, gives the error of reading it).
 int ReadWholeFile(const std::string& path, std::string& bytes);
 
-/// Reads all of standard input into `bytes`; on failure returns the errno.
+/// Reads all of standard input into `bytes`; on failure returns the error.
 int ReadStandardInput(std::string& bytes);
 
-/// Writes all of `data` to the descriptor; on failure returns the errno.
-int WriteAll(int fd, std::string_view data);
+/// The console streams.
+enum class StandardStream { kOutput, kError };
 
-/// The system's text for an errno value, or for kAlreadyOpenError.
+/// Writes console text to standard output or standard error; on failure
+/// returns the system's error code. On Windows each line feed goes out as
+/// CR LF, as from any console program.
+int WriteStandard(StandardStream stream, std::string_view text);
+
+/// The system's text for one of its error codes, without a line end, or
+/// for kAlreadyOpenError.
 std::string ErrorText(int error);
 
-/// Seconds since 1 January 1970 UTC, from the system clock.
-int64_t CurrentTime();
+/// The command line's arguments, the program's name first, in UTF-8.
+std::vector<std::string> CommandLineArguments(int argc, char** argv);
 
-/// The local calendar date of a clock reading; all zero when it cannot be
-/// converted.
-InfDate LocalDateOf(int64_t seconds);
+/// True for an argument that asks for help: "--help", and on Windows "/?".
+bool IsHelpSwitch(std::string_view argument);
+
+/// Today's date on the local calendar; all zero when the clock cannot be
+/// read.
+InfDate TodaysLocalDate();
 
 /// The folder in which relative output names are taken; empty for the
 /// current directory. An in-process caller, such as a fuzz target, sets it
@@ -53,20 +65,20 @@ class OutputFile {
   ~OutputFile();
 
   /// Opens or creates `name` for writing and locks it; on failure returns
-  /// the errno, or kAlreadyOpenError when this run or another program
+  /// the error, or kAlreadyOpenError when this run or another program
   /// already holds the same file under any name.
   int Open(const std::string& name);
 
   /// Prepares `pieces`, one after the other, as the file's whole new
   /// content, without changing the file; the pieces must outlive Replace.
-  /// On failure returns the errno.
+  /// On failure returns the error.
   int Stage(std::initializer_list<std::string_view> pieces);
 
   /// True when Replace writes into the file itself, and so may still fail.
   bool WritesInPlace() const { return inPlace_; }
 
   /// Makes the staged content the file's content, durably. On failure
-  /// returns the errno, and the file keeps its old bytes as far as the disk
+  /// returns the error, and the file keeps its old bytes as far as the disk
   /// allows.
   int Replace();
 
@@ -74,10 +86,11 @@ class OutputFile {
   void Restore();
 
  private:
-  int StageCopy(std::initializer_list<std::string_view> pieces, unsigned mode);
+  int StageCopy(std::initializer_list<std::string_view> pieces);
   int WriteInPlace();
+  void Close();
 
-  int fd_ = -1;
+  intptr_t handle_ = -1;   // the system's descriptor or handle; -1 when closed
   std::string path_;       // the name, taken in g_outputFolder
   std::string target_;     // where a rename must land: path_ with its links followed
   std::string temporary_;  // the staged copy, while there is one

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <vector>
 
 namespace {
 
@@ -70,6 +71,18 @@ int Overwrite(int fd, const std::vector<std::string_view>& pieces) {
 }
 
 
+// Writes all of `data` to the descriptor; on failure returns the errno.
+int WriteAll(int fd, std::string_view data) {
+  while (!data.empty()) {
+    const ssize_t n = write(fd, data.data(), data.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return errno;
+    if (n == 0) return ENOSPC;
+    data.remove_prefix(static_cast<size_t>(n));
+  }
+  return 0;
+}
+
 }  // namespace
 
 int ReadWholeFile(const std::string& path, std::string& bytes) {
@@ -99,15 +112,9 @@ int ReadStandardInput(std::string& bytes) {
   return ReadRest(STDIN_FILENO, bytes);
 }
 
-int WriteAll(int fd, std::string_view data) {
-  while (!data.empty()) {
-    const ssize_t n = write(fd, data.data(), data.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return errno;
-    if (n == 0) return ENOSPC;
-    data.remove_prefix(static_cast<size_t>(n));
-  }
-  return 0;
+
+int WriteStandard(StandardStream stream, std::string_view text) {
+  return WriteAll(stream == StandardStream::kOutput ? STDOUT_FILENO : STDERR_FILENO, text);
 }
 
 std::string ErrorText(int error) {
@@ -115,12 +122,16 @@ std::string ErrorText(int error) {
   return std::strerror(error);
 }
 
-int64_t CurrentTime() { return static_cast<int64_t>(std::time(nullptr)); }
+std::vector<std::string> CommandLineArguments(int argc, char** argv) {
+  return std::vector<std::string>(argv, argv + argc);
+}
 
-InfDate LocalDateOf(int64_t seconds) {
-  const time_t reading = static_cast<time_t>(seconds);
+bool IsHelpSwitch(std::string_view argument) { return argument == "--help"; }
+
+InfDate TodaysLocalDate() {
+  const time_t now = std::time(nullptr);
   struct tm local;
-  if (reading != seconds || localtime_r(&reading, &local) == nullptr) return InfDate{};
+  if (now == static_cast<time_t>(-1) || localtime_r(&now, &local) == nullptr) return InfDate{};
   return InfDate{local.tm_mon + 1, local.tm_mday, local.tm_year + 1900};
 }
 
@@ -138,11 +149,16 @@ std::string g_outputFolder;
 
 OutputFile::~OutputFile() {
   if (!temporary_.empty()) unlink(temporary_.c_str());
-  if (fd_ < 0) return;
+  if (handle_ < 0) return;
   // A file this run created and never wrote goes again, so that a failed
   // run leaves nothing new behind. It is still locked: nobody else has it.
   if (created_ && !replaced_) unlink(target_.c_str());
-  close(fd_);
+  Close();
+}
+
+void OutputFile::Close() {
+  close(static_cast<int>(handle_));
+  handle_ = -1;
 }
 
 int OutputFile::Open(const std::string& name) {
@@ -165,17 +181,17 @@ int OutputFile::Open(const std::string& name) {
     close(fd);
     return error;
   }
-  fd_ = fd;
+  handle_ = fd;
   created_ = !existed;
   return 0;
 }
 
 int OutputFile::Stage(std::initializer_list<std::string_view> pieces) {
   struct stat info;
-  if (fstat(fd_, &info) != 0) return errno;
+  if (fstat(static_cast<int>(handle_), &info) != 0) return errno;
   regular_ = S_ISREG(info.st_mode);
   if (regular_ && info.st_nlink <= 1 && info.st_uid == geteuid()) {
-    const int error = StageCopy(pieces, info.st_mode & 07777);
+    const int error = StageCopy(pieces);
     if (error != EACCES && error != EPERM) return error;
   }
   inPlace_ = true;
@@ -194,7 +210,9 @@ int OutputFile::Stage(std::initializer_list<std::string_view> pieces) {
 
 // Writes the whole new content to a temporary file in the output's folder
 // and flushes it to disk. EACCES or EPERM: the folder takes no new file.
-int OutputFile::StageCopy(std::initializer_list<std::string_view> pieces, unsigned mode) {
+int OutputFile::StageCopy(std::initializer_list<std::string_view> pieces) {
+  struct stat info;
+  if (fstat(static_cast<int>(handle_), &info) != 0) return errno;
   const size_t slash = target_.rfind('/');
   const std::string folder = slash == std::string::npos ? "" : target_.substr(0, slash + 1);
   const std::string base = slash == std::string::npos ? target_ : target_.substr(slash + 1);
@@ -208,7 +226,7 @@ int OutputFile::StageCopy(std::initializer_list<std::string_view> pieces, unsign
   for (std::string_view piece : pieces) {
     if ((error = WriteAll(fd, piece)) != 0) break;
   }
-  if (error == 0 && fchmod(fd, mode) != 0) error = errno;
+  if (error == 0 && fchmod(fd, info.st_mode & 07777) != 0) error = errno;
   if (error == 0 && fsync(fd) != 0) error = errno;
   if (close(fd) != 0 && error == 0) error = errno;
   // A failure here is no reason to write in place.
@@ -239,15 +257,15 @@ int OutputFile::Replace() {
 int OutputFile::WriteInPlace() {
   if (!regular_) {
     for (std::string_view piece : pieces_) {
-      if (const int error = WriteAll(fd_, piece)) return error;
+      if (const int error = WriteAll(static_cast<int>(handle_), piece)) return error;
     }
     return 0;
   }
-  const int error = Overwrite(fd_, pieces_);
-  if (error != 0) Overwrite(fd_, {oldBytes_});
+  const int error = Overwrite(static_cast<int>(handle_), pieces_);
+  if (error != 0) Overwrite(static_cast<int>(handle_), {oldBytes_});
   return error;
 }
 
 void OutputFile::Restore() {
-  if (inPlace_ && replaced_ && regular_) Overwrite(fd_, {oldBytes_});
+  if (inPlace_ && replaced_ && regular_) Overwrite(static_cast<int>(handle_), {oldBytes_});
 }

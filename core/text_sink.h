@@ -4,31 +4,35 @@
 
 #include <string>
 
-/// Gathers text and hands it to a file descriptor in large blocks, so a long
-/// dump is never held whole; with no descriptor it keeps all the text.
+#include "platform_file.h"
+
+/// Gathers text and hands it to a console stream in large blocks, so a long
+/// dump is never held whole; without a stream it keeps all the text.
 class TextSink {
  public:
-  explicit TextSink(int fd = -1) : fd_(fd) {}
+  TextSink() = default;
+  explicit TextSink(StandardStream stream) : stream_(stream), streaming_(true) {}
 
   /// The text not yet written; append to it freely.
   std::string& text() { return text_; }
 
   /// Writes the text out once it has grown to a large block.
   void FlushIfFull() {
-    if (fd_ >= 0 && text_.size() >= kBlockSize) Flush();
+    if (streaming_ && text_.size() >= kBlockSize) Flush();
   }
 
   /// Writes out all text held; false once any write has failed.
   bool Flush();
 
-  /// The errno of the first failed write, or 0.
+  /// The error of the first failed write, or 0.
   int error() const { return error_; }
 
  private:
   static constexpr size_t kBlockSize = 1 << 20;
 
   std::string text_;
-  int fd_;
+  StandardStream stream_ = StandardStream::kOutput;
+  bool streaming_ = false;
   int error_ = 0;
 };
 

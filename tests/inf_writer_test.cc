@@ -102,15 +102,13 @@ TEST(InfWriter, WritesTheDriverDate) {
   }
 }
 
-TEST(LocalDate, ConvertsTheClockAndGivesZerosWhenItCannot) {
-  const InfDate now = LocalDateOf(CurrentTime());
+TEST(LocalDate, ReadsTheClock) {
+  const InfDate now = TodaysLocalDate();
   EXPECT_GE(now.year, 2024);
   EXPECT_GE(now.month, 1);
   EXPECT_LE(now.month, 12);
-  const InfDate never = LocalDateOf(INT64_MAX);
-  EXPECT_EQ(never.month, 0);
-  EXPECT_EQ(never.day, 0);
-  EXPECT_EQ(never.year, 0);
+  EXPECT_GE(now.day, 1);
+  EXPECT_LE(now.day, 31);
 }
 
 }  // namespace

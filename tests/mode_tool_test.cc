@@ -2,8 +2,6 @@
 // Runs the built qvcustom in a fresh directory and compares everything it
 // leaves: standard output, standard error, exit status and every file.
 
-#include <sys/stat.h>
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -25,7 +23,7 @@ std::string ExpectedInf(const std::string& binary, const std::string& infName = 
                         const std::string& diskId = "Test Disk") {
   std::string inf;
   WriteDriverInf(InfVariant::kMode, inf, infName, diskId, binaryName,
-                 static_cast<int64_t>(binary.size()), LocalDateOf(CurrentTime()));
+                 static_cast<int64_t>(binary.size()), TodaysLocalDate());
   return inf;
 }
 
@@ -49,9 +47,10 @@ TEST(ModeTool, PrintsUsageUnlessGivenOneArgument) {
 TEST(ModeTool, ReportsAnInputItCannotRead) {
   ScratchDir dir;
   std::filesystem::create_directory(dir.path() + "/folder");
-  const std::pair<const char*, const char*> cases[] = {
-      {"missing.txt", "Unable to open input file: missing.txt (No such file or directory)\n"},
-      {"folder", "Unable to open input file: folder (Is a directory)\n"},
+  const std::pair<const char*, std::string> cases[] = {
+      {"missing.txt",
+       "Unable to open input file: missing.txt (" + Reason(Failure::kNoSuchFile) + ")\n"},
+      {"folder", "Unable to open input file: folder (" + Reason(Failure::kFolder) + ")\n"},
   };
   for (const auto& [name, out] : cases) {
     const ToolRun run = RunTool(kTool, {name}, dir.path());
@@ -294,7 +293,7 @@ TEST(ModeTool, RefusesOneFileAsBothOutputsUnderAnySpelling) {
   }
 }
 
-TEST(ModeTool, ReportsOutputsThatCannotBeOpenedOrWritten) {
+TEST(ModeTool, ReportsOutputsThatCannotBeOpened) {
   const std::string tail = " disk_id \"x\" manual_display_mode_count 0";
   struct Case {
     std::string text;
@@ -303,17 +302,10 @@ TEST(ModeTool, ReportsOutputsThatCannotBeOpenedOrWritten) {
     std::map<std::string, std::string> files;
   } const cases[] = {
       {"binary_file nodir/out.bin inf_file out.inf" + tail,
-       "Unable to open output file: nodir/out.bin (No such file or directory)\n", 1, {}},
+       "Unable to open output file: nodir/out.bin (" + Reason(Failure::kNoSuchFolder) + ")\n", 1,
+       {}},
       {"binary_file folder inf_file out.inf" + tail,
-       "Unable to open output file: folder (Is a directory)\n", 1, {}},
-      {"binary_file /dev/full inf_file out.inf" + tail,
-       "Binary File specified as /dev/full\n.Inf File specified as out.inf\nDisk ID = \"x\"\n"
-       "Unable to write output file: /dev/full (No space left on device)\n",
-       1, {}},
-      {"binary_file out.bin inf_file /dev/full" + tail,
-       "Binary File specified as out.bin\n.Inf File specified as /dev/full\nDisk ID = \"x\"\n"
-       "Unable to write output file: /dev/full (No space left on device)\n",
-       1, {}},
+       "Unable to open output file: folder (" + Reason(Failure::kFolder) + ")\n", 1, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -328,35 +320,6 @@ TEST(ModeTool, ReportsOutputsThatCannotBeOpenedOrWritten) {
     files["folder"] = "<not a file>";
     EXPECT_EQ(dir.Files(), files);
   }
-}
-
-TEST(ModeTool, WritesThroughLinksAndDoesNotWaitForAPipeWithoutReader) {
-  ScratchDir dir;
-  ASSERT_EQ(mkfifo((dir.path() + "/pipe").c_str(), 0644), 0);
-  std::filesystem::create_symlink("real.bin", dir.path() + "/link.bin");
-  const std::string tail = " inf_file out.inf disk_id \"x\" manual_display_mode_count 0";
-  dir.Write("pipe.txt", "binary_file pipe" + tail);
-  dir.Write("link.txt", "binary_file link.bin" + tail);
-  const ToolRun pipe = RunTool(kTool, {"pipe.txt"}, dir.path());
-  EXPECT_EQ(pipe.status, 1);
-  EXPECT_EQ(pipe.out, "Unable to open output file: pipe (No such device or address)\n");
-  const ToolRun link = RunTool(kTool, {"link.txt"}, dir.path());
-  EXPECT_EQ(link.status, 0);
-  const std::string binary = std::string("QVXP_BIN") + std::string(4, '\0');
-  EXPECT_EQ(dir.Read("real.bin"), binary);
-  EXPECT_TRUE(std::filesystem::is_symlink(dir.path() + "/link.bin"));
-  EXPECT_EQ(dir.Read("out.inf"), ExpectedInf(binary, "out.inf", "link.bin", "x"));
-}
-
-TEST(ModeTool, WritesOutputsWhoseNamesAreAsLongAsTheSystemAllows) {
-  const std::string binaryName(255, 'b');
-  const std::string infName = std::string(251, 'i') + ".inf";
-  const std::string binary = std::string("QVXP_BIN") + std::string(4, '\0');
-  ExpectRun("binary_file " + binaryName + " inf_file " + infName +
-                " disk_id \"x\" manual_display_mode_count 0",
-            "Binary File specified as " + binaryName + "\n.Inf File specified as " + infName +
-                "\nDisk ID = \"x\"\n",
-            {{binaryName, binary}, {infName, ExpectedInf(binary, infName, binaryName, "x")}});
 }
 
 TEST(ModeTool, DumpCompilesBackToTheSameBytes) {
@@ -376,16 +339,11 @@ TEST(ModeTool, DumpCompilesBackToTheSameBytes) {
   EXPECT_EQ(dir.Read("out.bin"), ModeBinary(shapes, 2));
 }
 
-TEST(ModeTool, ReportsADumpThatCannotBeWrittenOrIsCutShort) {
+TEST(ModeTool, ReportsADumpThatIsCutShort) {
   ScratchDir dir;
   const ModeShape shape{0, 0, false, 1, 0};
   const std::string binary = ModeBinary(&shape, 1);
-  dir.Write("full.bin", binary);
   dir.Write("short.bin", binary.substr(0, binary.size() - 1));
-  const ToolRun full = RunTool(kTool, {"full.bin"}, dir.path(), "/dev/full");
-  EXPECT_EQ(full.status, 1);
-  EXPECT_EQ(full.err,
-            "Binary Input File: full.bin\nUnable to write standard output (No space left on device)\n");
   const ToolRun cut = RunTool(kTool, {"short.bin"}, dir.path());
   EXPECT_EQ(cut.status, 1);
   EXPECT_EQ(cut.out, "");

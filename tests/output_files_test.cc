@@ -31,7 +31,7 @@ const std::string kBinary = std::string("QVXP_BIN") + std::string(4, '\0');
 std::string Inf() {
   std::string inf;
   WriteDriverInf(InfVariant::kMode, inf, "sub/out.inf", "x", "sub/out.bin", 12,
-                 LocalDateOf(CurrentTime()));
+                 TodaysLocalDate());
   return inf;
 }
 

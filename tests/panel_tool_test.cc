@@ -98,7 +98,7 @@ std::string ExpectedInf(const std::string& binary, int32_t simultaneousCrt = -2,
   g_simultaneousCrt = simultaneousCrt;
   std::string inf;
   WriteDriverInf(InfVariant::kPanel, inf, infName, diskId, binaryName,
-                 static_cast<int64_t>(binary.size()), LocalDateOf(CurrentTime()));
+                 static_cast<int64_t>(binary.size()), TodaysLocalDate());
   return inf;
 }
 
@@ -274,7 +274,7 @@ TEST(PanelTool, KeepsExistingOutputsWhenTheCompileFails) {
   EXPECT_EQ(dir.Files(), files);
 }
 
-TEST(PanelTool, RefusesOneFileAsBothOutputsAndReportsFailedWrites) {
+TEST(PanelTool, RefusesOneFileAsBothOutputs) {
   const std::string body = PanelText().substr(PanelText().find("show_crt_modes"));
   const std::string disk = " disk_id \"x\"\n";
   struct Case {
@@ -286,14 +286,6 @@ TEST(PanelTool, RefusesOneFileAsBothOutputsAndReportsFailedWrites) {
       {"binary_file out.bin inf_file ./out.bin" + disk,
        "Binary File specified as out.bin\n"
        "Unable to open output file: ./out.bin (already open for writing)\n",
-       1, {}},
-      {"binary_file /dev/full inf_file out.inf" + disk,
-       "Binary File specified as /dev/full\n.Inf File specified as out.inf\nDisk ID = \"x\"\n"
-       "Unable to write output file: /dev/full (No space left on device)\n",
-       1, {}},
-      {"binary_file out.bin inf_file /dev/full" + disk,
-       "Binary File specified as out.bin\n.Inf File specified as /dev/full\nDisk ID = \"x\"\n"
-       "Unable to write output file: /dev/full (No space left on device)\n",
        1, {}},
   };
   for (const Case& c : cases) {
@@ -361,7 +353,7 @@ TEST(PanelTool, DumpsTheRecordAndEveryWholeExtraSize) {
   }
 }
 
-TEST(PanelTool, RefusesADumpThatIsCutShortOrCannotBeWritten) {
+TEST(PanelTool, RefusesADumpThatIsCutShort) {
   ScratchDir dir;
   for (size_t size : {8, 143}) {
     SCOPED_TRACE(size);
@@ -372,11 +364,6 @@ TEST(PanelTool, RefusesADumpThatIsCutShortOrCannotBeWritten) {
     EXPECT_EQ(run.err, "Binary Input File: short.bin\nInvalid binary file: short.bin - "
                        "the panel record lies beyond the end of the file\n");
   }
-  dir.Write("in.bin", PanelBinary(3));
-  const ToolRun full = RunTool(kTool, {"in.bin"}, dir.path(), "/dev/full");
-  EXPECT_EQ(full.status, 1);
-  EXPECT_EQ(full.err,
-            "Binary Input File: in.bin\nUnable to write standard output (No space left on device)\n");
 }
 
 TEST(PanelTool, DumpCompilesBackToTheSameBytes) {

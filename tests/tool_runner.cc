@@ -1,12 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "tool_runner.h"
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cstdlib>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -16,16 +11,19 @@
 
 #include "le32.h"
 
-extern char** environ;
-
-namespace {
-
-std::string Slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
+std::filesystem::path PathOf(const std::string& utf8) {
+  return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
 }
 
-}  // namespace
+std::string Utf8(const std::filesystem::path& path) {
+  const std::u8string text = path.u8string();
+  return std::string(text.begin(), text.end());
+}
+
+std::string Slurp(const std::string& path) {
+  std::ifstream in(PathOf(path), std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
 
 const std::string kModeUsage =
     "Usage: qvcustom filename\n"
@@ -45,76 +43,42 @@ const std::string kPanelUsage =
     "   specified inside the registry file.\n";
 
 ScratchDir::ScratchDir() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "qvtest.XXXXXX").string();
-  if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-  path_ = pattern;
+  static unsigned counter = 0;
+  const auto seed = std::chrono::steady_clock::now().time_since_epoch().count();
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const std::filesystem::path path =
+        std::filesystem::temp_directory_path() /
+        ("qvtest." + std::to_string(seed % 1000000007) + "." + std::to_string(++counter));
+    if (std::filesystem::create_directory(path)) {
+      path_ = Utf8(path);
+      return;
+    }
+  }
+  throw std::runtime_error("cannot make a scratch directory");
 }
 
 ScratchDir::~ScratchDir() {
   std::error_code ignored;
-  std::filesystem::remove_all(path_, ignored);
+  std::filesystem::remove_all(PathOf(path_), ignored);
 }
 
 void ScratchDir::Write(const std::string& name, const std::string& bytes) const {
-  std::ofstream(path_ + "/" + name, std::ios::binary) << bytes;
+  std::ofstream(PathOf(path_ + "/" + name), std::ios::binary) << bytes;
 }
 
 std::string ScratchDir::Read(const std::string& name) const {
   const std::string path = path_ + "/" + name;
-  if (!std::filesystem::exists(path)) return "<missing>";
+  if (!std::filesystem::exists(PathOf(path))) return "<missing>";
   return Slurp(path);
 }
 
 std::map<std::string, std::string> ScratchDir::Files() const {
   std::map<std::string, std::string> files;
-  for (const auto& entry : std::filesystem::directory_iterator(path_)) {
-    const std::string name = entry.path().filename().string();
-    files[name] = entry.is_regular_file() ? Slurp(entry.path().string()) : "<not a file>";
+  for (const auto& entry : std::filesystem::directory_iterator(PathOf(path_))) {
+    const std::string name = Utf8(entry.path().filename());
+    files[name] = entry.is_regular_file() ? Slurp(Utf8(entry.path())) : "<not a file>";
   }
   return files;
-}
-
-ToolRun RunTool(const std::string& program, const std::vector<std::string>& args,
-                const std::string& dir, const std::string& stdoutPath,
-                const std::string& stdinPath) {
-  const std::string outPath = dir + "/../" + std::filesystem::path(dir).filename().string() + ".out";
-  const std::string errPath = outPath + ".err";
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
-  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, stdinPath.c_str(), O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO,
-                                   stdoutPath.empty() ? outPath.c_str() : stdoutPath.c_str(),
-                                   O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errPath.c_str(),
-                                   O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  std::vector<char*> argv;
-  argv.push_back(const_cast<char*>(program.c_str()));
-  for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-  argv.push_back(nullptr);
-  pid_t pid;
-  ToolRun run;
-  const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (spawned != 0) throw std::runtime_error("cannot start " + program);
-  int wstatus = 0;
-  waitpid(pid, &wstatus, 0);
-  if (WIFEXITED(wstatus)) run.status = WEXITSTATUS(wstatus);
-  if (WIFSIGNALED(wstatus)) run.signal = WTERMSIG(wstatus);
-  if (stdoutPath.empty()) run.out = Slurp(outPath);
-  run.err = Slurp(errPath);
-  std::filesystem::remove(outPath);
-  std::filesystem::remove(errPath);
-  return run;
-}
-
-ToolRun RunToolUnprivileged(const std::string& program, const std::vector<std::string>& args,
-                            const std::string& dir) {
-  if (geteuid() != 0) return RunTool(program, args, dir);
-  std::vector<std::string> command = {"--reuid=65534", "--regid=65534", "--clear-groups",
-                                      program};
-  command.insert(command.end(), args.begin(), args.end());
-  return RunTool("/usr/bin/setpriv", command, dir);
 }
 
 std::string Replaced(std::string text, const std::string& from, const std::string& to) {

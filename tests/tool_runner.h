@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
@@ -44,13 +45,32 @@ class ScratchDir {
 
 /// Runs `program` with `args` in `dir` and gathers its output; standard
 /// output goes to `stdoutPath` instead when one is given, and standard input
-/// comes from `stdinPath`.
+/// comes from `stdinPath`. On Windows every line the program prints must end
+/// in CR LF, and `out` and `err` hold the text with LF alone.
 ToolRun RunTool(const std::string& program, const std::vector<std::string>& args,
                 const std::string& dir, const std::string& stdoutPath = "",
                 const std::string& stdinPath = "/dev/null");
 
+/// A failure that a test provokes on purpose.
+enum class Failure {
+  kNoSuchFile,    // a file name that names nothing
+  kNoSuchFolder,  // a file name in a folder that does not exist
+  kFolder,        // a folder where a file is expected, as the input
+};
+
+/// The reason that the tools print for `failure`: the system's own text.
+std::string Reason(Failure failure);
+
+/// The bytes of the file at `path` (UTF-8), or nothing when it cannot be read.
+std::string Slurp(const std::string& path);
+
+/// A file name in UTF-8 as a path, and back.
+std::filesystem::path PathOf(const std::string& utf8);
+std::string Utf8(const std::filesystem::path& path);
+
 /// RunTool as an unprivileged user: through setpriv as nobody when this
 /// process runs as root, else as it is. `dir` must be open to that user.
+/// POSIX only.
 ToolRun RunToolUnprivileged(const std::string& program, const std::vector<std::string>& args,
                             const std::string& dir);
 

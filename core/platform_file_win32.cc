@@ -1,0 +1,297 @@
+// SPDX-License-Identifier: MIT
+#include "platform_file.h"
+
+#include <windows.h>
+#include <shellapi.h>
+
+#include <algorithm>
+#include <string>
+
+namespace {
+
+std::wstring Wide(std::string_view utf8) {
+  if (utf8.empty()) return {};
+  const int size = static_cast<int>(utf8.size());
+  const int length = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, nullptr, 0);
+  std::wstring wide(static_cast<size_t>(length), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, wide.data(), length);
+  return wide;
+}
+
+std::string Narrow(std::wstring_view wide) {
+  if (wide.empty()) return {};
+  const int size = static_cast<int>(wide.size());
+  const int length = WideCharToMultiByte(CP_UTF8, 0, wide.data(), size, nullptr, 0, nullptr, nullptr);
+  std::string utf8(static_cast<size_t>(length), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, wide.data(), size, utf8.data(), length, nullptr, nullptr);
+  return utf8;
+}
+
+HANDLE Handle(intptr_t handle) { return reinterpret_cast<HANDLE>(handle); }
+
+int LastError() { return static_cast<int>(GetLastError()); }
+
+// Writes all of `data` to the handle; on failure returns the error.
+int WriteAll(HANDLE handle, std::string_view data) {
+  while (!data.empty()) {
+    const DWORD chunk = static_cast<DWORD>(std::min<size_t>(data.size(), 1u << 30));
+    DWORD written = 0;
+    if (!WriteFile(handle, data.data(), chunk, &written, nullptr)) return LastError();
+    if (written == 0) return ERROR_DISK_FULL;
+    data.remove_prefix(written);
+  }
+  return 0;
+}
+
+// Reads from the handle until the end, appending to bytes; a pipe whose
+// writer has gone has ended.
+int ReadRest(HANDLE handle, std::string& bytes) {
+  char chunk[65536];
+  for (;;) {
+    DWORD read = 0;
+    if (!ReadFile(handle, chunk, sizeof chunk, &read, nullptr)) {
+      const DWORD error = GetLastError();
+      return error == ERROR_BROKEN_PIPE ? 0 : static_cast<int>(error);
+    }
+    if (read == 0) return 0;
+    bytes.append(chunk, read);
+  }
+}
+
+// The whole path of `path`: ReplaceFileW wants one.
+std::wstring FullPath(const std::wstring& path) {
+  const DWORD size = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
+  if (size == 0) return path;
+  std::wstring full(size, L'\0');
+  full.resize(GetFullPathNameW(path.c_str(), size, full.data(), nullptr));
+  return full;
+}
+
+bool IsAbsolute(std::string_view name) {
+  return name.starts_with('\\') || name.starts_with('/') || (name.size() > 1 && name[1] == ':');
+}
+
+// Makes `pieces` the whole content of the disk file behind `handle`:
+// written over the old bytes first and cut to length last, so that putting
+// the old bytes back never needs more room than they had.
+int Overwrite(HANDLE handle, const std::vector<std::string_view>& pieces) {
+  if (!SetFilePointerEx(handle, LARGE_INTEGER{}, nullptr, FILE_BEGIN)) return LastError();
+  for (std::string_view piece : pieces) {
+    if (const int error = WriteAll(handle, piece)) return error;
+  }
+  if (!SetEndOfFile(handle) || !FlushFileBuffers(handle)) return LastError();
+  return 0;
+}
+
+}  // namespace
+
+int ReadWholeFile(const std::string& path, std::string& bytes) {
+  const HANDLE file = CreateFileW(Wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return LastError();
+  bytes.clear();
+  LARGE_INTEGER size;
+  if (GetFileSizeEx(file, &size) && size.QuadPart > 0) {
+    bytes.reserve(static_cast<size_t>(size.QuadPart));
+  }
+  const int error = ReadRest(file, bytes);
+  CloseHandle(file);
+  return error;
+}
+
+int ReadStandardInput(std::string& bytes) {
+  bytes.clear();
+  const HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
+  if (input == nullptr || input == INVALID_HANDLE_VALUE) return ERROR_INVALID_HANDLE;
+  return ReadRest(input, bytes);
+}
+
+int WriteStandard(StandardStream stream, std::string_view text) {
+  const HANDLE handle =
+      GetStdHandle(stream == StandardStream::kOutput ? STD_OUTPUT_HANDLE : STD_ERROR_HANDLE);
+  if (handle == nullptr || handle == INVALID_HANDLE_VALUE) return ERROR_INVALID_HANDLE;
+  std::string lines;
+  lines.reserve(text.size() + text.size() / 16);
+  for (char c : text) {
+    if (c == '\n') lines += '\r';
+    lines += c;
+  }
+  DWORD mode;
+  if (!GetConsoleMode(handle, &mode)) return WriteAll(handle, lines);
+  // A console window shows UTF-16, whatever its code page.
+  std::wstring_view wide;
+  const std::wstring converted = Wide(lines);
+  for (wide = converted; !wide.empty();) {
+    DWORD written = 0;
+    const DWORD chunk = static_cast<DWORD>(std::min<size_t>(wide.size(), 1u << 14));
+    if (!WriteConsoleW(handle, wide.data(), chunk, &written, nullptr)) return LastError();
+    if (written == 0) return ERROR_WRITE_FAULT;
+    wide.remove_prefix(written);
+  }
+  return 0;
+}
+
+std::string ErrorText(int error) {
+  if (error == kAlreadyOpenError) return "already open for writing";
+  wchar_t* buffer = nullptr;
+  const DWORD length = FormatMessageW(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+      nullptr, static_cast<DWORD>(error), 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
+  std::wstring text(buffer != nullptr ? buffer : L"", length);
+  if (buffer != nullptr) LocalFree(buffer);
+  while (!text.empty() && (text.back() == L'\n' || text.back() == L'\r')) text.pop_back();
+  if (text.empty()) return "system error " + std::to_string(error);
+  return Narrow(text);
+}
+
+std::vector<std::string> CommandLineArguments(int argc, char** argv) {
+  // The narrow arguments are in the ANSI code page; the wide ones hold every
+  // character of the names typed.
+  int count = 0;
+  wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &count);
+  if (wide == nullptr) return std::vector<std::string>(argv, argv + argc);
+  std::vector<std::string> arguments;
+  for (int i = 0; i < count; ++i) arguments.push_back(Narrow(wide[i]));
+  LocalFree(wide);
+  return arguments;
+}
+
+bool IsHelpSwitch(std::string_view argument) { return argument == "--help" || argument == "/?"; }
+
+InfDate TodaysLocalDate() {
+  SYSTEMTIME now;
+  GetLocalTime(&now);
+  return InfDate{now.wMonth, now.wDay, now.wYear};
+}
+
+std::string g_outputFolder;
+
+// How an output is replaced. The output is held open without sharing from
+// its header line on, so that no other program, nor this run under another
+// spelling of the name, can open it meanwhile. A complete new copy is
+// staged beside it and flushed to disk; just before the replacement the
+// held handle is closed, then ReplaceFileW puts the copy in place of an
+// existing output (keeping its attributes and ACLs) and MoveFileExW, written
+// through, in place of a new one. Where a rename cannot serve, the output
+// is written in place through the held handle, with its old bytes kept to
+// put back if the write fails: a device such as NUL or CON, a file with
+// more than one hard link, and a file in a folder that takes no new file.
+
+OutputFile::~OutputFile() {
+  if (!temporary_.empty()) DeleteFileW(Wide(temporary_).c_str());
+  Close();
+  // A file this run created and never wrote goes again, so that a failed
+  // run leaves nothing new behind.
+  if (created_ && !replaced_) DeleteFileW(Wide(target_).c_str());
+}
+
+void OutputFile::Close() {
+  if (handle_ != -1) CloseHandle(Handle(handle_));
+  handle_ = -1;
+}
+
+int OutputFile::Open(const std::string& name) {
+  path_ = IsAbsolute(name) || g_outputFolder.empty() ? name : g_outputFolder + "\\" + name;
+  const std::wstring wide = Wide(path_);
+  // Read access too, where the file allows it, so that an output written in
+  // place can have its old bytes put back.
+  HANDLE file = CreateFileW(wide.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE && GetLastError() == ERROR_ACCESS_DENIED) {
+    file = CreateFileW(wide.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
+                       FILE_ATTRIBUTE_NORMAL, nullptr);
+  }
+  if (file == INVALID_HANDLE_VALUE) {
+    const DWORD error = GetLastError();
+    return error == ERROR_SHARING_VIOLATION ? kAlreadyOpenError : static_cast<int>(error);
+  }
+  const bool existed = GetLastError() == ERROR_ALREADY_EXISTS;
+  handle_ = reinterpret_cast<intptr_t>(file);
+  regular_ = GetFileType(file) == FILE_TYPE_DISK;
+  created_ = !existed && regular_;
+  target_ = Narrow(FullPath(wide));
+  return 0;
+}
+
+int OutputFile::Stage(std::initializer_list<std::string_view> pieces) {
+  BY_HANDLE_FILE_INFORMATION info;
+  const bool linked = regular_ && GetFileInformationByHandle(Handle(handle_), &info) &&
+                      info.nNumberOfLinks > 1;
+  if (regular_ && !linked) {
+    const int error = StageCopy(pieces);
+    if (error != ERROR_ACCESS_DENIED) return error;
+  }
+  inPlace_ = true;
+  pieces_.assign(pieces.begin(), pieces.end());
+  if (!regular_) return 0;
+  oldBytes_.clear();
+  if (!SetFilePointerEx(Handle(handle_), LARGE_INTEGER{}, nullptr, FILE_BEGIN)) return LastError();
+  return ReadRest(Handle(handle_), oldBytes_);
+}
+
+// Writes the whole new content to a temporary file in the output's folder
+// and flushes it to disk. ERROR_ACCESS_DENIED: the folder takes no new file.
+int OutputFile::StageCopy(std::initializer_list<std::string_view> pieces) {
+  const size_t slash = target_.find_last_of("\\/");
+  const std::string folder = target_.substr(0, slash + 1);
+  // The temporary name keeps the start of the output's name, short enough
+  // that it fits wherever the output's own name does.
+  const std::string stem = folder + "." + target_.substr(slash + 1, 32) + ".";
+  HANDLE file = INVALID_HANDLE_VALUE;
+  for (unsigned attempt = 0; file == INVALID_HANDLE_VALUE; ++attempt) {
+    const unsigned tag = (GetCurrentProcessId() * 7919u + GetTickCount() + attempt) % 1000000u;
+    temporary_ = stem + std::to_string(tag) + ".tmp";
+    file = CreateFileW(Wide(temporary_).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                       FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+      const DWORD error = GetLastError();
+      temporary_.clear();
+      if (error != ERROR_FILE_EXISTS || attempt == 100) return static_cast<int>(error);
+    }
+  }
+  int error = 0;
+  for (std::string_view piece : pieces) {
+    if ((error = WriteAll(file, piece)) != 0) break;
+  }
+  if (error == 0 && !FlushFileBuffers(file)) error = LastError();
+  if (!CloseHandle(file) && error == 0) error = LastError();
+  // A failure here is no reason to write in place.
+  return error == ERROR_ACCESS_DENIED ? ERROR_WRITE_FAULT : error;
+}
+
+int OutputFile::Replace() {
+  if (inPlace_) {
+    const int error = WriteInPlace();
+    replaced_ = error == 0;
+    return error;
+  }
+  // A file held without sharing cannot be replaced: the handle goes first.
+  Close();
+  const std::wstring target = Wide(target_);
+  const std::wstring temporary = Wide(temporary_);
+  const BOOL done =
+      created_ ? MoveFileExW(temporary.c_str(), target.c_str(),
+                             MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)
+               : ReplaceFileW(target.c_str(), temporary.c_str(), nullptr,
+                              REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr);
+  if (!done) return LastError();
+  temporary_.clear();
+  replaced_ = true;
+  return 0;
+}
+
+int OutputFile::WriteInPlace() {
+  if (!regular_) {
+    for (std::string_view piece : pieces_) {
+      if (const int error = WriteAll(Handle(handle_), piece)) return error;
+    }
+    return 0;
+  }
+  const int error = Overwrite(Handle(handle_), pieces_);
+  if (error != 0) Overwrite(Handle(handle_), {oldBytes_});
+  return error;
+}
+
+void OutputFile::Restore() {
+  if (inPlace_ && replaced_ && regular_) Overwrite(Handle(handle_), {oldBytes_});
+}
