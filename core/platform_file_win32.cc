@@ -208,6 +208,14 @@ int OutputFile::Open(const std::string& name) {
   const bool existed = GetLastError() == ERROR_ALREADY_EXISTS;
   handle_ = reinterpret_cast<intptr_t>(file);
   regular_ = GetFileType(file) == FILE_TYPE_DISK;
+  // A read-only file is refused as Windows refuses it to any user; an
+  // administrator may otherwise open it, as root may under Wine.
+  BY_HANDLE_FILE_INFORMATION info;
+  if (regular_ && GetFileInformationByHandle(file, &info) &&
+      (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0) {
+    Close();
+    return ERROR_ACCESS_DENIED;
+  }
   created_ = !existed && regular_;
   target_ = Narrow(FullPath(wide));
   return 0;

@@ -1,0 +1,168 @@
+// SPDX-License-Identifier: MIT
+// What only Windows has: UTF-16 file names behind UTF-8 ones, outputs held
+// without sharing under names that differ in case, devices such as NUL,
+// read-only files, "/?", a text-mode console, and binary files whose 0x1A
+// bytes are just bytes.
+
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+
+#include "inf_writer.h"
+#include "display_timing.h"
+#include "panel_file.h"
+#include "platform_file.h"
+#include "tool_runner.h"
+
+namespace {
+
+const std::string kQvcustom = QVCUSTOM_PATH;
+const std::string kQvpanel = QVPANEL_PATH;
+const std::string kNoModesBinary = std::string("QVXP_BIN") + std::string(4, '\0');
+
+std::string ModeInf(const std::string& infName, const std::string& binaryName) {
+  std::string inf;
+  WriteDriverInf(InfVariant::kMode, inf, infName, "x", binaryName, 12, TodaysLocalDate());
+  return inf;
+}
+
+std::string NoModes(const std::string& binaryName, const std::string& infName) {
+  return "binary_file " + binaryName + "\ninf_file " + infName +
+         "\ndisk_id \"x\"\nmanual_display_mode_count 0\n";
+}
+
+std::string Announce(const std::string& binaryName, const std::string& infName) {
+  return "Binary File specified as " + binaryName + "\n.Inf File specified as " + infName +
+         "\nDisk ID = \"x\"\n";
+}
+
+TEST(WindowsFiles, TakesNamesWithAnyCharacterOnTheCommandLineAndInTheText) {
+  const std::string input = "mod\xC3\xA8le \xE2\x82\xAC.txt";        // "modèle €.txt"
+  const std::string binary = "sortie-\xCE\xB1\xF0\x9F\x98\x80.bin";  // Greek alpha, an emoji
+  const std::string inf = "sortie-\xC3\xA9.inf";
+  ScratchDir dir;
+  dir.Write(input, NoModes(binary, inf));
+  const ToolRun run = RunTool(kQvcustom, {input}, dir.path());
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, Announce(binary, inf));
+  const std::map<std::string, std::string> files = {
+      {input, NoModes(binary, inf)}, {binary, kNoModesBinary}, {inf, ModeInf(inf, binary)}};
+  EXPECT_EQ(dir.Files(), files);
+  const ToolRun dump = RunTool(kQvcustom, {binary}, dir.path());
+  EXPECT_EQ(dump.status, 0);
+  EXPECT_EQ(dump.err, "Binary Input File: " + binary + "\n");
+  EXPECT_EQ(dump.out.substr(0, dump.out.find('\n')), "binary_file " + binary);
+  const ToolRun missing = RunTool(kQvpanel, {"\xC3\xA9.txt"}, dir.path());
+  EXPECT_EQ(missing.out, "Unable to open input file: \xC3\xA9.txt (" +
+                             Reason(Failure::kNoSuchFile) + ")\n");
+}
+
+TEST(WindowsFiles, HoldsAnOutputUnderEverySpellingAndWritesDevicesInPlace) {
+  struct Case {
+    const char* name;
+    std::string text;
+    std::string out;
+    int status;
+    std::map<std::string, std::string> files;  // besides in.txt
+  } const cases[] = {
+      {"another case and a backslash", NoModes("out.bin", ".\\OUT.BIN"),
+       "Binary File specified as out.bin\n"
+       "Unable to open output file: .\\OUT.BIN (already open for writing)\n",
+       1, {}},
+      {"forward and backward slashes", NoModes("sub/out.bin", "sub\\Out.Bin"),
+       "Binary File specified as sub/out.bin\n"
+       "Unable to open output file: sub\\Out.Bin (already open for writing)\n",
+       1, {{"sub", "<not a file>"}}},
+      {"NUL as the binary file", NoModes("NUL", "out.inf"), Announce("NUL", "out.inf"), 0,
+       {{"out.inf", ModeInf("out.inf", "NUL")}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDir dir;
+    std::filesystem::create_directory(PathOf(dir.path() + "/sub"));
+    dir.Write("in.txt", c.text);
+    const ToolRun run = RunTool(kQvcustom, {"in.txt"}, dir.path());
+    EXPECT_EQ(run.status, c.status);
+    EXPECT_EQ(run.out, c.out);
+    std::map<std::string, std::string> files = c.files;
+    files["in.txt"] = c.text;
+    files["sub"] = "<not a file>";
+    EXPECT_EQ(dir.Files(), files);
+  }
+}
+
+TEST(WindowsFiles, RefusesAReadOnlyOutputAndKeepsIt) {
+  ScratchDir dir;
+  dir.Write("in.txt", NoModes("out.bin", "out.inf"));
+  dir.Write("out.bin", "old");
+  const std::wstring binary = PathOf(dir.path() + "/out.bin").wstring();
+  ASSERT_TRUE(SetFileAttributesW(binary.c_str(), FILE_ATTRIBUTE_READONLY));
+  const ToolRun run = RunTool(kQvcustom, {"in.txt"}, dir.path());
+  SetFileAttributesW(binary.c_str(), FILE_ATTRIBUTE_NORMAL);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.out, "Unable to open output file: out.bin (" + Reason(Failure::kFolder) + ")\n");
+  const std::map<std::string, std::string> files = {{"in.txt", NoModes("out.bin", "out.inf")},
+                                                    {"out.bin", "old"}};
+  EXPECT_EQ(dir.Files(), files);
+}
+
+TEST(WindowsFiles, AcceptsTheWindowsHelpSwitch) {
+  ScratchDir dir;
+  const ToolRun run = RunTool(kQvpanel, {"/?"}, dir.path());
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, kPanelUsage +
+                         "See the manual pages qvpanel(1) and qvpanel(5) for the options and the "
+                         "file format.\n");
+}
+
+TEST(WindowsFiles, PrintsConsoleLinesWithCrLfAndKeepsBinaryBytesAsTheyAre) {
+  // Every value holds 0x1A, the byte that ends a file read in text mode,
+  // and the bytes of CR LF.
+  std::string text = "binary_file in.bin inf_file in.inf disk_id \"x\"\n";
+  for (const PanelKey& key : kPanelSwitchKeys) text += std::string(key.name) + " 0x0A0D1A1A\n";
+  for (const TimingKey& key : kTimingKeys) {
+    if (key.inPanel) text += std::string(key.name) + " 0x0A0D1A1A\n";
+  }
+  text += "extra_width 0x1A\nextra_height 0xA0D\n";
+  ScratchDir dir;
+  dir.Write("in.txt", text);
+  ASSERT_EQ(RunTool(kQvpanel, {"in.txt"}, dir.path()).status, 0);
+  const std::string binary = dir.Read("in.bin");
+  ASSERT_EQ(binary.size(), 152u);
+  EXPECT_EQ(binary.substr(8, 4), "\x1A\x1A\x0D\x0A");
+  EXPECT_EQ(binary.substr(144), std::string("\x1A\0\0\0\x0D\x0A\0\0", 8));
+  // Standard output goes to a file here, so its bytes are seen as written.
+  const ToolRun dump = RunTool(kQvpanel, {"in.bin"}, dir.path(), dir.path() + "/dump.txt");
+  EXPECT_EQ(dump.status, 0);
+  const std::string dumped = dir.Read("dump.txt");
+  EXPECT_NE(dumped.find("\r\nextra_width            0x1A\r\nextra_height           0xA0D\r\n"),
+            std::string::npos);
+  for (size_t i = 0; i < dumped.size(); ++i) {
+    if (dumped[i] == '\n') {
+      EXPECT_TRUE(i > 0 && dumped[i - 1] == '\r') << "no CR before " << i;
+    }
+  }
+  // The dump, CR LF and all, compiles back to the same bytes.
+  std::filesystem::remove(PathOf(dir.path() + "/in.bin"));
+  const ToolRun again = RunTool(kQvpanel, {"dump.txt"}, dir.path());
+  EXPECT_EQ(again.status, 0);
+  EXPECT_EQ(dir.Read("in.bin"), binary);
+}
+
+TEST(WindowsFileLayer, GivesSystemErrorTextsWithoutTheirLineBreak) {
+  for (int error : {ERROR_FILE_NOT_FOUND, ERROR_ACCESS_DENIED, ERROR_DISK_FULL}) {
+    const std::string text = ErrorText(error);
+    EXPECT_FALSE(text.empty()) << error;
+    EXPECT_EQ(text.find_first_of("\r\n"), std::string::npos) << text;
+  }
+  EXPECT_EQ(ErrorText(kAlreadyOpenError), "already open for writing");
+  EXPECT_TRUE(IsHelpSwitch("/?"));
+  EXPECT_TRUE(IsHelpSwitch("--help"));
+  EXPECT_FALSE(IsHelpSwitch("-?"));
+}
+
+}  // namespace
