@@ -1,6 +1,37 @@
 # SPDX-License-Identifier: MIT
-# What `cmake --install` puts where, and the Debian package that
-# `cpack --preset release` builds from it.
+# What `cmake --install` puts where, and the package that cpack builds from
+# it: a zip for Windows (`cpack --preset windows`), a Debian package for
+# Linux (`cpack --preset release`).
+
+set(CPACK_PACKAGE_NAME qvtools)
+set(CPACK_PACKAGE_VENDOR "The qvtools authors")
+set(CPACK_PACKAGE_CONTACT "qvtools maintainers <maintainers@qvtools.example.org>")
+set(CPACK_STRIP_FILES ON)
+
+if(WIN32)
+  # Unzip and run: the programs, the manual pages as HTML, the examples.
+  find_program(QV_GROFF groff REQUIRED)
+  set(QV_PAGES)
+  foreach(page qvcustom.1 qvpanel.1 qvcustom.5 qvpanel.5)
+    set(html ${PROJECT_BINARY_DIR}/manual/${page}.html)
+    add_custom_command(
+      OUTPUT ${html}
+      COMMAND ${CMAKE_COMMAND} -E make_directory ${PROJECT_BINARY_DIR}/manual
+      COMMAND ${QV_GROFF} -man -Thtml -P-l ${PROJECT_SOURCE_DIR}/man/${page} > ${html}
+      DEPENDS ${PROJECT_SOURCE_DIR}/man/${page}
+      VERBATIM)
+    list(APPEND QV_PAGES ${html})
+  endforeach()
+  add_custom_target(qv_manual_pages ALL DEPENDS ${QV_PAGES})
+  install(TARGETS qvcustom qvpanel RUNTIME DESTINATION .)
+  install(FILES README.md LICENSE DESTINATION .)
+  install(FILES ${QV_PAGES} DESTINATION manual)
+  install(DIRECTORY examples/ DESTINATION examples)
+  set(CPACK_GENERATOR ZIP)
+  set(CPACK_PACKAGE_FILE_NAME qvtools-${PROJECT_VERSION}-win64)
+  include(CPack)
+  return()
+endif()
 
 include(GNUInstallDirs)
 
@@ -34,10 +65,6 @@ install(FILES README.md ${PROJECT_BINARY_DIR}/packaging/changelog.Debian.gz
               packaging/debian/copyright
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
-set(CPACK_PACKAGE_NAME qvtools)
-set(CPACK_PACKAGE_VENDOR "The qvtools authors")
-set(CPACK_PACKAGE_CONTACT "qvtools maintainers <maintainers@qvtools.example.org>")
-set(CPACK_STRIP_FILES ON)
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "converters for QV display mode and panel customization files")
 # The body of the description under the summary, as `apt show` prints it.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
