@@ -70,7 +70,6 @@ int Overwrite(int fd, const std::vector<std::string_view>& pieces) {
   return 0;
 }
 
-
 // Writes all of `data` to the descriptor; on failure returns the errno.
 int WriteAll(int fd, std::string_view data) {
   while (!data.empty()) {
