@@ -95,6 +95,22 @@ TEST(WindowsFiles, HoldsAnOutputUnderEverySpellingAndWritesDevicesInPlace) {
   }
 }
 
+TEST(WindowsFiles, WritesAHardLinkedOutputInPlace) {
+  ScratchDir dir;
+  dir.Write("in.txt", NoModes("out.bin", "out.inf"));
+  dir.Write("out.bin", "old");
+  std::filesystem::create_hard_link(PathOf(dir.path() + "/out.bin"),
+                                    PathOf(dir.path() + "/link.bin"));
+  const ToolRun run = RunTool(kQvcustom, {"in.txt"}, dir.path());
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, Announce("out.bin", "out.inf"));
+  const std::map<std::string, std::string> files = {{"in.txt", NoModes("out.bin", "out.inf")},
+                                                    {"link.bin", kNoModesBinary},
+                                                    {"out.bin", kNoModesBinary},
+                                                    {"out.inf", ModeInf("out.inf", "out.bin")}};
+  EXPECT_EQ(dir.Files(), files);
+}
+
 TEST(WindowsFiles, RefusesAReadOnlyOutputAndKeepsIt) {
   ScratchDir dir;
   dir.Write("in.txt", NoModes("out.bin", "out.inf"));
