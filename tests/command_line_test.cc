@@ -20,19 +20,8 @@ namespace {
 const std::string kQvcustom = QVCUSTOM_PATH;
 const std::string kQvpanel = QVPANEL_PATH;
 
-// A mode text without modes, and what it compiles to.
-const std::string kNoModes =
-    "binary_file out.bin\ninf_file out.inf\ndisk_id \"x\"\nmanual_display_mode_count 0\n";
-const std::string kNoModesBinary = std::string("QVXP_BIN") + std::string(4, '\0');
-const std::string kAnnounce =
-    "Binary File specified as out.bin\n.Inf File specified as out.inf\nDisk ID = \"x\"\n";
-
-std::string NoModesInf(const std::string& diskId = "x") {
-  std::string inf;
-  WriteDriverInf(InfVariant::kMode, inf, "out.inf", diskId, "out.bin", 12,
-                 TodaysLocalDate());
-  return inf;
-}
+const std::string kNoModes = NoModesText();
+const std::string kAnnounce = NoModesAnnounce();
 
 std::string WithCrLf(const std::string& text) {
   std::string out;
@@ -160,7 +149,7 @@ TEST(CommandLine, ReadsTextsWithByteOrderMarks) {
     std::map<std::string, std::string> files = {{"in.txt", t.bytes}};
     if (t.status == 0) {
       files["out.bin"] = kNoModesBinary;
-      files["out.inf"] = NoModesInf(t.diskId);
+      files["out.inf"] = NoModesInf("out.inf", "out.bin", t.diskId);
     }
     EXPECT_EQ(dir.Files(), files);
   }

@@ -11,7 +11,6 @@
 #include <map>
 #include <string>
 
-#include "inf_writer.h"
 #include "platform_file.h"
 #include "tool_runner.h"
 
@@ -19,13 +18,6 @@ namespace {
 
 const std::string kQvcustom = QVCUSTOM_PATH;
 const std::string kQvpanel = QVPANEL_PATH;
-const std::string kNoModesBinary = std::string("QVXP_BIN") + std::string(4, '\0');
-
-std::string ModeInf(const std::string& infName, const std::string& binaryName) {
-  std::string inf;
-  WriteDriverInf(InfVariant::kMode, inf, infName, "x", binaryName, 12, TodaysLocalDate());
-  return inf;
-}
 
 TEST(PosixFiles, ReportsAFullDeviceAsAnOutputOrAsStandardOutput) {
   const std::string tail = " disk_id \"x\" manual_display_mode_count 0";
@@ -71,7 +63,7 @@ TEST(PosixFiles, WritesThroughLinksAndDoesNotWaitForAPipeWithoutReader) {
   EXPECT_EQ(link.status, 0);
   EXPECT_EQ(dir.Read("real.bin"), kNoModesBinary);
   EXPECT_TRUE(std::filesystem::is_symlink(dir.path() + "/link.bin"));
-  EXPECT_EQ(dir.Read("out.inf"), ModeInf("out.inf", "link.bin"));
+  EXPECT_EQ(dir.Read("out.inf"), NoModesInf("out.inf", "link.bin"));
 }
 
 TEST(PosixFiles, WritesOutputsWhoseNamesAreAsLongAsTheSystemAllows) {
@@ -82,7 +74,7 @@ TEST(PosixFiles, WritesOutputsWhoseNamesAreAsLongAsTheSystemAllows) {
                        " disk_id \"x\" manual_display_mode_count 0",
                    "Binary File specified as " + binaryName + "\n.Inf File specified as " +
                        infName + "\nDisk ID = \"x\"\n",
-                   {{binaryName, kNoModesBinary}, {infName, ModeInf(infName, binaryName)}}, 0);
+                   {{binaryName, kNoModesBinary}, {infName, NoModesInf(infName, binaryName)}}, 0);
 }
 
 TEST(PosixFiles, SaysWhyAnInputCannotBeRead) {

@@ -9,7 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include "inf_writer.h"
 #include "le32.h"
+#include "platform_file.h"
 
 std::filesystem::path PathOf(const std::string& utf8) {
   return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
@@ -41,6 +43,26 @@ const std::string kPanelUsage =
     "   binary file, the registry text is output to standard out.  When\n"
     "   processing a registry text file, the output binary filename is\n"
     "   specified inside the registry file.\n";
+
+std::string NoModesText(const std::string& binaryName, const std::string& infName) {
+  return "binary_file " + binaryName + "\ninf_file " + infName +
+         "\ndisk_id \"x\"\nmanual_display_mode_count 0\n";
+}
+
+const std::string kNoModesBinary = std::string("QVXP_BIN") + std::string(4, '\0');
+
+std::string NoModesInf(const std::string& infName, const std::string& binaryName,
+                       const std::string& diskId) {
+  std::string inf;
+  WriteDriverInf(InfVariant::kMode, inf, infName, diskId, binaryName,
+                 static_cast<int64_t>(kNoModesBinary.size()), TodaysLocalDate());
+  return inf;
+}
+
+std::string NoModesAnnounce(const std::string& binaryName, const std::string& infName) {
+  return "Binary File specified as " + binaryName + "\n.Inf File specified as " + infName +
+         "\nDisk ID = \"x\"\n";
+}
 
 ScratchDir::ScratchDir() {
   static unsigned counter = 0;

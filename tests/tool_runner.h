@@ -78,6 +78,22 @@ ToolRun RunToolUnprivileged(const std::string& program, const std::vector<std::s
 /// is none.
 std::string Replaced(std::string text, const std::string& from, const std::string& to);
 
+/// A mode text without modes, with the disk id "x", that writes
+/// `binaryName` and `infName`.
+std::string NoModesText(const std::string& binaryName = "out.bin",
+                        const std::string& infName = "out.inf");
+
+/// What a text without modes compiles to.
+extern const std::string kNoModesBinary;
+
+/// The INF of a text without modes, written today.
+std::string NoModesInf(const std::string& infName = "out.inf",
+                       const std::string& binaryName = "out.bin", const std::string& diskId = "x");
+
+/// The lines that a successful compile of NoModesText prints.
+std::string NoModesAnnounce(const std::string& binaryName = "out.bin",
+                            const std::string& infName = "out.inf");
+
 /// Runs `program` on in.txt holding `text` in a fresh directory and expects
 /// exactly `out` on standard output, nothing on standard error, `status`, and
 /// `outputs` beside in.txt as the only files.

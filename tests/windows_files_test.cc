@@ -12,7 +12,6 @@
 #include <map>
 #include <string>
 
-#include "inf_writer.h"
 #include "display_timing.h"
 #include "panel_file.h"
 #include "platform_file.h"
@@ -22,35 +21,18 @@ namespace {
 
 const std::string kQvcustom = QVCUSTOM_PATH;
 const std::string kQvpanel = QVPANEL_PATH;
-const std::string kNoModesBinary = std::string("QVXP_BIN") + std::string(4, '\0');
-
-std::string ModeInf(const std::string& infName, const std::string& binaryName) {
-  std::string inf;
-  WriteDriverInf(InfVariant::kMode, inf, infName, "x", binaryName, 12, TodaysLocalDate());
-  return inf;
-}
-
-std::string NoModes(const std::string& binaryName, const std::string& infName) {
-  return "binary_file " + binaryName + "\ninf_file " + infName +
-         "\ndisk_id \"x\"\nmanual_display_mode_count 0\n";
-}
-
-std::string Announce(const std::string& binaryName, const std::string& infName) {
-  return "Binary File specified as " + binaryName + "\n.Inf File specified as " + infName +
-         "\nDisk ID = \"x\"\n";
-}
 
 TEST(WindowsFiles, TakesNamesWithAnyCharacterOnTheCommandLineAndInTheText) {
   const std::string input = "mod\xC3\xA8le \xE2\x82\xAC.txt";        // "modèle €.txt"
   const std::string binary = "sortie-\xCE\xB1\xF0\x9F\x98\x80.bin";  // Greek alpha, an emoji
   const std::string inf = "sortie-\xC3\xA9.inf";
   ScratchDir dir;
-  dir.Write(input, NoModes(binary, inf));
+  dir.Write(input, NoModesText(binary, inf));
   const ToolRun run = RunTool(kQvcustom, {input}, dir.path());
   EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.out, Announce(binary, inf));
+  EXPECT_EQ(run.out, NoModesAnnounce(binary, inf));
   const std::map<std::string, std::string> files = {
-      {input, NoModes(binary, inf)}, {binary, kNoModesBinary}, {inf, ModeInf(inf, binary)}};
+      {input, NoModesText(binary, inf)}, {binary, kNoModesBinary}, {inf, NoModesInf(inf, binary)}};
   EXPECT_EQ(dir.Files(), files);
   const ToolRun dump = RunTool(kQvcustom, {binary}, dir.path());
   EXPECT_EQ(dump.status, 0);
@@ -69,16 +51,16 @@ TEST(WindowsFiles, HoldsAnOutputUnderEverySpellingAndWritesDevicesInPlace) {
     int status;
     std::map<std::string, std::string> files;  // besides in.txt
   } const cases[] = {
-      {"another case and a backslash", NoModes("out.bin", ".\\OUT.BIN"),
+      {"another case and a backslash", NoModesText("out.bin", ".\\OUT.BIN"),
        "Binary File specified as out.bin\n"
        "Unable to open output file: .\\OUT.BIN (already open for writing)\n",
        1, {}},
-      {"forward and backward slashes", NoModes("sub/out.bin", "sub\\Out.Bin"),
+      {"forward and backward slashes", NoModesText("sub/out.bin", "sub\\Out.Bin"),
        "Binary File specified as sub/out.bin\n"
        "Unable to open output file: sub\\Out.Bin (already open for writing)\n",
        1, {{"sub", "<not a file>"}}},
-      {"NUL as the binary file", NoModes("NUL", "out.inf"), Announce("NUL", "out.inf"), 0,
-       {{"out.inf", ModeInf("out.inf", "NUL")}}},
+      {"NUL as the binary file", NoModesText("NUL", "out.inf"), NoModesAnnounce("NUL", "out.inf"), 0,
+       {{"out.inf", NoModesInf("out.inf", "NUL")}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -97,23 +79,23 @@ TEST(WindowsFiles, HoldsAnOutputUnderEverySpellingAndWritesDevicesInPlace) {
 
 TEST(WindowsFiles, WritesAHardLinkedOutputInPlace) {
   ScratchDir dir;
-  dir.Write("in.txt", NoModes("out.bin", "out.inf"));
+  dir.Write("in.txt", NoModesText("out.bin", "out.inf"));
   dir.Write("out.bin", "old");
   std::filesystem::create_hard_link(PathOf(dir.path() + "/out.bin"),
                                     PathOf(dir.path() + "/link.bin"));
   const ToolRun run = RunTool(kQvcustom, {"in.txt"}, dir.path());
   EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.out, Announce("out.bin", "out.inf"));
-  const std::map<std::string, std::string> files = {{"in.txt", NoModes("out.bin", "out.inf")},
+  EXPECT_EQ(run.out, NoModesAnnounce("out.bin", "out.inf"));
+  const std::map<std::string, std::string> files = {{"in.txt", NoModesText("out.bin", "out.inf")},
                                                     {"link.bin", kNoModesBinary},
                                                     {"out.bin", kNoModesBinary},
-                                                    {"out.inf", ModeInf("out.inf", "out.bin")}};
+                                                    {"out.inf", NoModesInf("out.inf", "out.bin")}};
   EXPECT_EQ(dir.Files(), files);
 }
 
 TEST(WindowsFiles, RefusesAReadOnlyOutputAndKeepsIt) {
   ScratchDir dir;
-  dir.Write("in.txt", NoModes("out.bin", "out.inf"));
+  dir.Write("in.txt", NoModesText("out.bin", "out.inf"));
   dir.Write("out.bin", "old");
   const std::wstring binary = PathOf(dir.path() + "/out.bin").wstring();
   ASSERT_TRUE(SetFileAttributesW(binary.c_str(), FILE_ATTRIBUTE_READONLY));
@@ -121,7 +103,7 @@ TEST(WindowsFiles, RefusesAReadOnlyOutputAndKeepsIt) {
   SetFileAttributesW(binary.c_str(), FILE_ATTRIBUTE_NORMAL);
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.out, "Unable to open output file: out.bin (" + Reason(Failure::kFolder) + ")\n");
-  const std::map<std::string, std::string> files = {{"in.txt", NoModes("out.bin", "out.inf")},
+  const std::map<std::string, std::string> files = {{"in.txt", NoModesText("out.bin", "out.inf")},
                                                     {"out.bin", "old"}};
   EXPECT_EQ(dir.Files(), files);
 }
