@@ -15,76 +15,83 @@ int HexDigitValue(char c) {
 }
 
 // Digits after the "0x" prefix, up to the first non-digit; saturates.
-uint32_t ParseHex(std::string_view digits) {
+// Clean: one or more digits and nothing else, within 32 bits.
+uint32_t ParseHex(std::string_view digits, bool& clean) {
+  clean = !digits.empty();
   uint64_t value = 0;
   for (char c : digits) {
     const int digit = HexDigitValue(c);
-    if (digit < 0) break;
+    if (digit < 0) {
+      clean = false;
+      break;
+    }
     value = value * 16 + static_cast<uint64_t>(digit);
-    if (value > UINT32_MAX) return UINT32_MAX;
+    if (value > UINT32_MAX) {
+      clean = false;
+      return UINT32_MAX;
+    }
   }
   return static_cast<uint32_t>(value);
 }
 
 // An optional sign and decimal digits, saturating at the int32 limits.
-uint32_t ParseDecimal(std::string_view text) {
+// Clean: a sign or none, one or more digits and nothing else, in range.
+uint32_t ParseDecimal(std::string_view text, bool& clean) {
   size_t i = 0;
   // Vertical tab and form feed are the only white space a token can hold.
   while (i < text.size() && (text[i] == '\v' || text[i] == '\f')) ++i;
+  clean = i == 0;
   bool negative = false;
   if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
     negative = text[i] == '-';
     ++i;
   }
+  const size_t firstDigit = i;
   constexpr int64_t kLimit = int64_t{INT32_MAX} + 1;
   int64_t magnitude = 0;
   for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
     magnitude = magnitude * 10 + (text[i] - '0');
-    if (magnitude > kLimit) magnitude = kLimit;
+    if (magnitude > kLimit) {
+      magnitude = kLimit;
+      clean = false;
+    }
   }
+  if (i == firstDigit || i != text.size() || (!negative && magnitude == kLimit)) clean = false;
   int64_t value = negative ? -magnitude : magnitude;
   if (value > INT32_MAX) value = INT32_MAX;
   return static_cast<uint32_t>(static_cast<int32_t>(value));
 }
 
+// The value of a token, and whether the token means exactly that value.
+uint32_t ParseToken(std::string_view token, bool& clean) {
+  const int32_t symbol = FindSymbol(token);
+  if (symbol >= 0) {
+    clean = true;
+    return SymbolTable[symbol].value;
+  }
+  if (token.size() >= 2 && token[0] == '0' && (token[1] == 'x' || token[1] == 'X')) {
+    return ParseHex(token.substr(2), clean);
+  }
+  return ParseDecimal(token, clean);
+}
+
 }  // namespace
 
 uint32_t ParseValue(std::string_view token) {
-  const int32_t symbol = FindSymbol(token);
-  if (symbol >= 0) return SymbolTable[symbol].value;
-  if (token.size() >= 2 && token[0] == '0' && (token[1] == 'x' || token[1] == 'X')) {
-    return ParseHex(token.substr(2));
-  }
-  return ParseDecimal(token);
+  bool clean;
+  return ParseToken(token, clean);
 }
 
 bool IsCleanValue(std::string_view token) {
-  if (token.size() > 2 && token[0] == '0' && (token[1] == 'x' || token[1] == 'X')) {
-    uint64_t value = 0;
-    for (char c : token.substr(2)) {
-      const int digit = HexDigitValue(c);
-      if (digit < 0) return false;
-      value = value * 16 + static_cast<uint64_t>(digit);
-      if (value > UINT32_MAX) return false;
-    }
-    return true;
-  }
-  std::string_view digits = token;
-  const bool negative = !digits.empty() && digits[0] == '-';
-  if (!digits.empty() && (digits[0] == '+' || negative)) digits.remove_prefix(1);
-  if (digits.empty()) return FindSymbol(token) >= 0;
-  int64_t magnitude = 0;
-  for (char c : digits) {
-    if (c < '0' || c > '9') return FindSymbol(token) >= 0;
-    magnitude = magnitude * 10 + (c - '0');
-    if (magnitude > int64_t{INT32_MAX} + 1) return false;
-  }
-  return negative || magnitude <= INT32_MAX;
+  bool clean;
+  ParseToken(token, clean);
+  return clean;
 }
 
 uint32_t ParseTextValue(std::string_view token) {
-  const uint32_t value = ParseValue(token);
-  if (!IsCleanValue(token)) {
+  bool clean;
+  const uint32_t value = ParseToken(token, clean);
+  if (!clean) {
     g_console += "Warning: line ";
     g_console += std::to_string(g_lineNumber);
     g_console += " - value ";
