@@ -194,10 +194,11 @@ int OutputFile::Open(const std::string& name) {
   path_ = IsAbsolute(name) || g_outputFolder.empty() ? name : g_outputFolder + "\\" + name;
   const std::wstring wide = Wide(path_);
   // Read access too, where the file allows it, so that an output written in
-  // place can have its old bytes put back.
+  // place can have its old bytes put back; a write-only file or a device
+  // such as CON takes write access alone.
   HANDLE file = CreateFileW(wide.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
                             FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE && GetLastError() == ERROR_ACCESS_DENIED) {
+  if (file == INVALID_HANDLE_VALUE && GetLastError() != ERROR_SHARING_VIOLATION) {
     file = CreateFileW(wide.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
                        FILE_ATTRIBUTE_NORMAL, nullptr);
   }
