@@ -10,12 +10,13 @@
 
 #include "inf_date.h"
 
+// The file layer: the only code that knows the system's file, console and
+// clock calls, once per system (platform_file_posix.cc, _win32.cc). Names
+// are UTF-8; errors are the system's error codes.
+
 /// The error of an output that this run, or another program, already holds
 /// open for writing; ErrorText names it like a system error.
 inline constexpr int kAlreadyOpenError = -1;
-
-// The file layer: the only code that knows the system's file, console and
-// clock calls. Names are UTF-8; errors are the system's error codes.
 
 /// Reads the whole file `path` into `bytes`; on failure returns the error
 /// (a directory, for instance, gives the error of reading it).
