@@ -87,7 +87,6 @@ class OutputFile {
   void Restore();
 
  private:
-  int StageCopy(std::initializer_list<std::string_view> pieces);
   int WriteInPlace();
   void Close();
 

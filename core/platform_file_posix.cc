@@ -82,6 +82,35 @@ int WriteAll(int fd, std::string_view data) {
   return 0;
 }
 
+// The folder part of `path` with its slash, or "" for a bare name.
+std::string FolderOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? "" : path.substr(0, slash + 1);
+}
+
+// Writes `pieces` to a new temporary file in the folder of `target`, with
+// the permissions `mode`, and flushes it to disk; `temporary` names it once
+// it exists. EACCES or EPERM: the folder takes no new file.
+int StageCopy(const std::string& target, unsigned mode,
+              std::initializer_list<std::string_view> pieces, std::string& temporary) {
+  const std::string folder = FolderOf(target);
+  // The temporary name keeps the start of the output's name, short enough
+  // that it fits wherever the output's own name does.
+  std::string name = folder + "." + target.substr(folder.size(), 32) + ".XXXXXX";
+  const int fd = mkstemp(name.data());
+  if (fd < 0) return errno;
+  temporary = name;
+  int error = 0;
+  for (std::string_view piece : pieces) {
+    if ((error = WriteAll(fd, piece)) != 0) break;
+  }
+  if (error == 0 && fchmod(fd, mode) != 0) error = errno;
+  if (error == 0 && fsync(fd) != 0) error = errno;
+  if (close(fd) != 0 && error == 0) error = errno;
+  // A failure here is no reason to write in place.
+  return error == EACCES || error == EPERM ? EIO : error;
+}
+
 }  // namespace
 
 int ReadWholeFile(const std::string& path, std::string& bytes) {
@@ -110,7 +139,6 @@ int ReadStandardInput(std::string& bytes) {
   bytes.clear();
   return ReadRest(STDIN_FILENO, bytes);
 }
-
 
 int WriteStandard(StandardStream stream, std::string_view text) {
   return WriteAll(stream == StandardStream::kOutput ? STDOUT_FILENO : STDERR_FILENO, text);
@@ -190,7 +218,7 @@ int OutputFile::Stage(std::initializer_list<std::string_view> pieces) {
   if (fstat(static_cast<int>(handle_), &info) != 0) return errno;
   regular_ = S_ISREG(info.st_mode);
   if (regular_ && info.st_nlink <= 1 && info.st_uid == geteuid()) {
-    const int error = StageCopy(pieces);
+    const int error = StageCopy(target_, info.st_mode & 07777, pieces, temporary_);
     if (error != EACCES && error != EPERM) return error;
   }
   inPlace_ = true;
@@ -207,31 +235,6 @@ int OutputFile::Stage(std::initializer_list<std::string_view> pieces) {
   return error;
 }
 
-// Writes the whole new content to a temporary file in the output's folder
-// and flushes it to disk. EACCES or EPERM: the folder takes no new file.
-int OutputFile::StageCopy(std::initializer_list<std::string_view> pieces) {
-  struct stat info;
-  if (fstat(static_cast<int>(handle_), &info) != 0) return errno;
-  const size_t slash = target_.rfind('/');
-  const std::string folder = slash == std::string::npos ? "" : target_.substr(0, slash + 1);
-  const std::string base = slash == std::string::npos ? target_ : target_.substr(slash + 1);
-  // The temporary name keeps the start of the output's name, short enough
-  // that it fits wherever the output's own name does.
-  std::string temporary = folder + "." + base.substr(0, 32) + ".XXXXXX";
-  const int fd = mkstemp(temporary.data());
-  if (fd < 0) return errno;
-  temporary_ = temporary;
-  int error = 0;
-  for (std::string_view piece : pieces) {
-    if ((error = WriteAll(fd, piece)) != 0) break;
-  }
-  if (error == 0 && fchmod(fd, info.st_mode & 07777) != 0) error = errno;
-  if (error == 0 && fsync(fd) != 0) error = errno;
-  if (close(fd) != 0 && error == 0) error = errno;
-  // A failure here is no reason to write in place.
-  return error == EACCES || error == EPERM ? EIO : error;
-}
-
 int OutputFile::Replace() {
   if (inPlace_) {
     const int error = WriteInPlace();
@@ -243,9 +246,8 @@ int OutputFile::Replace() {
   replaced_ = true;
   // The rename itself is made durable by flushing the folder's entries;
   // some file systems cannot flush a folder, which loses nothing here.
-  const size_t slash = target_.rfind('/');
-  const std::string folder = slash == std::string::npos ? "." : target_.substr(0, slash + 1);
-  const int dir = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const std::string folder = FolderOf(target_);
+  const int dir = open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dir >= 0) {
     fsync(dir);
     close(dir);

@@ -83,6 +83,37 @@ int Overwrite(HANDLE handle, const std::vector<std::string_view>& pieces) {
   return 0;
 }
 
+// Writes `pieces` to a new temporary file in the folder of `target` and
+// flushes it to disk; `temporary` names it once it exists.
+// ERROR_ACCESS_DENIED: the folder takes no new file.
+int StageCopy(const std::string& target, std::initializer_list<std::string_view> pieces,
+              std::string& temporary) {
+  const size_t slash = target.find_last_of("\\/");
+  // The temporary name keeps the start of the output's name, short enough
+  // that it fits wherever the output's own name does.
+  const std::string stem = target.substr(0, slash + 1) + "." + target.substr(slash + 1, 32) + ".";
+  HANDLE file = INVALID_HANDLE_VALUE;
+  for (unsigned attempt = 0; file == INVALID_HANDLE_VALUE; ++attempt) {
+    const unsigned tag = (GetCurrentProcessId() * 7919u + GetTickCount() + attempt) % 1000000u;
+    const std::string name = stem + std::to_string(tag) + ".tmp";
+    file = CreateFileW(Wide(name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                       FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file != INVALID_HANDLE_VALUE) {
+      temporary = name;
+    } else if (const DWORD error = GetLastError(); error != ERROR_FILE_EXISTS || attempt == 100) {
+      return static_cast<int>(error);
+    }
+  }
+  int error = 0;
+  for (std::string_view piece : pieces) {
+    if ((error = WriteAll(file, piece)) != 0) break;
+  }
+  if (error == 0 && !FlushFileBuffers(file)) error = LastError();
+  if (!CloseHandle(file) && error == 0) error = LastError();
+  // A failure here is no reason to write in place.
+  return error == ERROR_ACCESS_DENIED ? ERROR_WRITE_FAULT : error;
+}
+
 }  // namespace
 
 int ReadWholeFile(const std::string& path, std::string& bytes) {
@@ -227,7 +258,7 @@ int OutputFile::Stage(std::initializer_list<std::string_view> pieces) {
   const bool linked = regular_ && GetFileInformationByHandle(Handle(handle_), &info) &&
                       info.nNumberOfLinks > 1;
   if (regular_ && !linked) {
-    const int error = StageCopy(pieces);
+    const int error = StageCopy(target_, pieces, temporary_);
     if (error != ERROR_ACCESS_DENIED) return error;
   }
   inPlace_ = true;
@@ -236,36 +267,6 @@ int OutputFile::Stage(std::initializer_list<std::string_view> pieces) {
   oldBytes_.clear();
   if (!SetFilePointerEx(Handle(handle_), LARGE_INTEGER{}, nullptr, FILE_BEGIN)) return LastError();
   return ReadRest(Handle(handle_), oldBytes_);
-}
-
-// Writes the whole new content to a temporary file in the output's folder
-// and flushes it to disk. ERROR_ACCESS_DENIED: the folder takes no new file.
-int OutputFile::StageCopy(std::initializer_list<std::string_view> pieces) {
-  const size_t slash = target_.find_last_of("\\/");
-  const std::string folder = target_.substr(0, slash + 1);
-  // The temporary name keeps the start of the output's name, short enough
-  // that it fits wherever the output's own name does.
-  const std::string stem = folder + "." + target_.substr(slash + 1, 32) + ".";
-  HANDLE file = INVALID_HANDLE_VALUE;
-  for (unsigned attempt = 0; file == INVALID_HANDLE_VALUE; ++attempt) {
-    const unsigned tag = (GetCurrentProcessId() * 7919u + GetTickCount() + attempt) % 1000000u;
-    temporary_ = stem + std::to_string(tag) + ".tmp";
-    file = CreateFileW(Wide(temporary_).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                       FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) {
-      const DWORD error = GetLastError();
-      temporary_.clear();
-      if (error != ERROR_FILE_EXISTS || attempt == 100) return static_cast<int>(error);
-    }
-  }
-  int error = 0;
-  for (std::string_view piece : pieces) {
-    if ((error = WriteAll(file, piece)) != 0) break;
-  }
-  if (error == 0 && !FlushFileBuffers(file)) error = LastError();
-  if (!CloseHandle(file) && error == 0) error = LastError();
-  // A failure here is no reason to write in place.
-  return error == ERROR_ACCESS_DENIED ? ERROR_WRITE_FAULT : error;
 }
 
 int OutputFile::Replace() {
