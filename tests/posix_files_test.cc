@@ -38,10 +38,12 @@ TEST(PosixFiles, ReportsAFullDeviceAsAnOutputOrAsStandardOutput) {
     SCOPED_TRACE(c.text);
     ExpectCompileRun(kQvcustom, c.text, c.out, {}, 1);
   }
-  ScratchDir dir;
-  dir.Write("in.bin", kNoModesBinary);
-  for (const std::string& tool : {kQvcustom, kQvpanel}) {
-    if (tool == kQvpanel) dir.Write("in.bin", "QVXP_BIN" + std::string(136, '\0'));
+  const std::pair<std::string, std::string> dumps[] = {
+      {kQvcustom, kNoModesBinary}, {kQvpanel, "QVXP_BIN" + std::string(136, '\0')}};
+  for (const auto& [tool, binary] : dumps) {
+    SCOPED_TRACE(tool);
+    ScratchDir dir;
+    dir.Write("in.bin", binary);
     const ToolRun run = RunTool(tool, {"in.bin"}, dir.path(), "/dev/full");
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.err,

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -37,10 +38,14 @@ TEST(WindowsFiles, TakesNamesWithAnyCharacterOnTheCommandLineAndInTheText) {
   const ToolRun dump = RunTool(kQvcustom, {binary}, dir.path());
   EXPECT_EQ(dump.status, 0);
   EXPECT_EQ(dump.err, "Binary Input File: " + binary + "\n");
-  EXPECT_EQ(dump.out.substr(0, dump.out.find('\n')), "binary_file " + binary);
+  EXPECT_EQ(dump.out, "binary_file " + binary +
+                          "\ninf_file custom.inf\ndisk_id = \"Reverse Engineered Registry File\"\n"
+                          "manual_display_mode_count 0\n\n");
   const ToolRun missing = RunTool(kQvpanel, {"\xC3\xA9.txt"}, dir.path());
+  EXPECT_EQ(missing.status, 1);
   EXPECT_EQ(missing.out, "Unable to open input file: \xC3\xA9.txt (" +
                              Reason(Failure::kNoSuchFile) + ")\n");
+  EXPECT_EQ(missing.err, "");
 }
 
 TEST(WindowsFiles, HoldsAnOutputUnderEverySpellingAndWritesDevicesInPlace) {
@@ -129,21 +134,28 @@ TEST(WindowsFiles, PrintsConsoleLinesWithCrLfAndKeepsBinaryBytesAsTheyAre) {
   ScratchDir dir;
   dir.Write("in.txt", text);
   ASSERT_EQ(RunTool(kQvpanel, {"in.txt"}, dir.path()).status, 0);
-  const std::string binary = dir.Read("in.bin");
-  ASSERT_EQ(binary.size(), 152u);
-  EXPECT_EQ(binary.substr(8, 4), "\x1A\x1A\x0D\x0A");
-  EXPECT_EQ(binary.substr(144), std::string("\x1A\0\0\0\x0D\x0A\0\0", 8));
-  // Standard output goes to a file here, so its bytes are seen as written.
+  // The words that the keys fill: the two switches, flags, panel_width to
+  // vtotal, frequency; then the extra size.
+  std::string binary = "QVXP_BIN" + std::string(136, '\0');
+  for (size_t offset : {8, 12, 20, 140}) SetWord(binary, offset, 0x0A0D1A1A);
+  for (size_t offset = 40; offset <= 112; offset += 4) SetWord(binary, offset, 0x0A0D1A1A);
+  binary += std::string("\x1A\0\0\0\x0D\x0A\0\0", 8);
+  EXPECT_EQ(dir.Read("in.bin"), binary);
+  // Standard output goes to a file here, so its bytes are seen as written:
+  // every line of the dump ends in CR LF.
+  std::string expected = "binary_file in.bin\r\ninf_file custom.inf\r\n"
+                         "disk_id = \"Reverse Engineered Registry File\"\r\n";
+  for (const PanelKey& key : kPanelSwitchKeys) expected += std::string(key.name) + " 168630810\r\n";
+  expected += "\r\n";
+  for (const TimingKey& key : kTimingKeys) {
+    if (key.inPanel) expected += std::string(key.name).append(23 - std::strlen(key.name), ' ') +
+                                 "0xA0D1A1A\r\n";
+  }
+  expected += "\r\nextra_width            0x1A\r\nextra_height           0xA0D\r\n";
   const ToolRun dump = RunTool(kQvpanel, {"in.bin"}, dir.path(), dir.path() + "/dump.txt");
   EXPECT_EQ(dump.status, 0);
-  const std::string dumped = dir.Read("dump.txt");
-  EXPECT_NE(dumped.find("\r\nextra_width            0x1A\r\nextra_height           0xA0D\r\n"),
-            std::string::npos);
-  for (size_t i = 0; i < dumped.size(); ++i) {
-    if (dumped[i] == '\n') {
-      EXPECT_TRUE(i > 0 && dumped[i - 1] == '\r') << "no CR before " << i;
-    }
-  }
+  EXPECT_EQ(dump.err, "Binary Input File: in.bin\n");
+  EXPECT_EQ(dir.Read("dump.txt"), expected);
   // The dump, CR LF and all, compiles back to the same bytes.
   std::filesystem::remove(PathOf(dir.path() + "/in.bin"));
   const ToolRun again = RunTool(kQvpanel, {"dump.txt"}, dir.path());
