@@ -2,6 +2,7 @@
 #ifndef QV_CORE_TEXT_SINK_H_
 #define QV_CORE_TEXT_SINK_H_
 
+#include <optional>
 #include <string>
 
 #include "platform_file.h"
@@ -11,14 +12,14 @@
 class TextSink {
  public:
   TextSink() = default;
-  explicit TextSink(StandardStream stream) : stream_(stream), streaming_(true) {}
+  explicit TextSink(StandardStream stream) : stream_(stream) {}
 
   /// The text not yet written; append to it freely.
   std::string& text() { return text_; }
 
   /// Writes the text out once it has grown to a large block.
   void FlushIfFull() {
-    if (streaming_ && text_.size() >= kBlockSize) Flush();
+    if (stream_ && text_.size() >= kBlockSize) Flush();
   }
 
   /// Writes out all text held; false once any write has failed.
@@ -31,8 +32,7 @@ class TextSink {
   static constexpr size_t kBlockSize = 1 << 20;
 
   std::string text_;
-  StandardStream stream_ = StandardStream::kOutput;
-  bool streaming_ = false;
+  std::optional<StandardStream> stream_;
   int error_ = 0;
 };
 

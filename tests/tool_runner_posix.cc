@@ -17,8 +17,9 @@ extern char** environ;
 ToolRun RunTool(const std::string& program, const std::vector<std::string>& args,
                 const std::string& dir, const std::string& stdoutPath,
                 const std::string& stdinPath) {
-  const std::string outPath = dir + "/../" + std::filesystem::path(dir).filename().string() + ".out";
-  const std::string errPath = outPath + ".err";
+  // Beside the directory, so that its files stay what the tool left.
+  const std::string outPath = dir + ".out";
+  const std::string errPath = dir + ".err";
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
