@@ -16,14 +16,19 @@ int DumpBinary(const ConverterTool& tool, std::string_view inputName, std::strin
   std::string errors = "Binary Input File: ";
   errors += inputName;
   errors += '\n';
-  const std::string missing = tool.findMissingPart(bytes);
-  if (!missing.empty()) {
+  const std::string fault = tool.findFault(bytes);
+  std::string written;
+  if (!fault.empty()) {
     errors += "Invalid binary file: ";
     errors += inputName;
-    errors += " - " + missing + " lies beyond the end of the file\n";
+    errors += " - " + fault + "\n";
+  } else if (!WriteOutputName(inputName, written)) {
+    errors += "Warning: the name ";
+    errors += inputName;
+    errors += " cannot be written so that this text compiles back to it\n";
   }
   WriteStandard(StandardStream::kError, errors);
-  if (!missing.empty()) return 1;
+  if (!fault.empty()) return 1;
   TextSink out(StandardStream::kOutput);
   tool.dump(inputName, bytes, out);
   if (!out.Flush()) {
@@ -88,19 +93,21 @@ int Convert(const std::vector<std::string>& arguments, const ConverterTool& tool
     return 0;
   }
   std::string input;
-  const int error = inputName == "-" ? ReadStandardInput(input) : ReadWholeFile(inputName, input);
+  FileIdentity identity;
+  const int error = inputName == "-" ? ReadStandardInput(input, &identity)
+                                     : ReadWholeFile(inputName, input, &identity);
   if (error != 0) {
     g_console += "Unable to open input file: " + inputName + " (" + ErrorText(error) + ")\n";
     return 1;
   }
   if (HasMagic(input)) return DumpBinary(tool, inputName, input);
-  return CompileText(tool, inputName, input);
+  return CompileText(tool, inputName, input, identity);
 }
 
 }  // namespace
 
 int CompileText(const ConverterTool& tool, std::string_view inputName, std::string_view input,
-                std::string* binary) {
+                const FileIdentity& identity, std::string* binary) {
   if (binary != nullptr) binary->clear();
   std::string converted;
   std::string_view decoded;
@@ -115,7 +122,7 @@ int CompileText(const ConverterTool& tool, std::string_view inputName, std::stri
   SettingsHeader header;
   OutputFile binaryFile;
   OutputFile infFile;
-  if (!ReadSettingsHeader(text, header, binaryFile, infFile)) return 1;
+  if (!ReadSettingsHeader(text, identity, header, binaryFile, infFile)) return 1;
   BinaryImage image;
   if (!tool.compile(text, image)) return 1;
   std::string inf;

@@ -7,6 +7,7 @@
 
 #include "binary_image.h"
 #include "inf_writer.h"
+#include "platform_file.h"
 #include "text_sink.h"
 #include "token_reader.h"
 
@@ -22,20 +23,22 @@ struct ConverterTool {
   /// Compiles the text after the header into the binary file's bytes;
   /// false after printing why.
   bool (*compile)(TextBuffer& text, BinaryImage& binary);
-  /// Names the first part of a binary file that lies beyond its end, or
-  /// returns an empty text when everything the dump prints is there.
-  std::string (*findMissingPart)(std::string_view bytes);
+  /// Says why the dump refuses a binary file (a part that lies beyond its
+  /// end, bytes that its text would drop), or returns an empty text when
+  /// the dump shows all of it.
+  std::string (*findFault)(std::string_view bytes);
   /// Prints a checked binary file as registry text.
   void (*dump)(std::string_view inputName, std::string_view bytes, TextSink& out);
 };
 
 /// The text path of a run: decodes the bytes of the file `inputName`, reads
-/// the header, opening both outputs, compiles the rest and writes both
-/// files; messages go to g_console. Returns the exit status. When `binary`
-/// is given it receives a copy of the binary file's bytes once both files
-/// are written, and stays empty otherwise.
+/// the header, opening both outputs (neither may be the file `identity`
+/// that the bytes came from), compiles the rest and writes both files;
+/// messages go to g_console. Returns the exit status. When `binary` is
+/// given it receives a copy of the binary file's bytes once both files are
+/// written, and stays empty otherwise.
 int CompileText(const ConverterTool& tool, std::string_view inputName, std::string_view input,
-                std::string* binary = nullptr);
+                const FileIdentity& identity = {}, std::string* binary = nullptr);
 
 /// Runs a tool on its command line and returns the exit status: 0 when the
 /// run did what was asked (warnings included), 1 when it failed, 2 when the

@@ -18,12 +18,28 @@
 /// open for writing; ErrorText names it like a system error.
 inline constexpr int kAlreadyOpenError = -1;
 
-/// Reads the whole file `path` into `bytes`; on failure returns the error
-/// (a directory, for instance, gives the error of reading it).
-int ReadWholeFile(const std::string& path, std::string& bytes);
+/// What tells one file from another under any of its names: its device
+/// (or volume) and its number there. Not `known` where there is no file to
+/// compare, such as standard input from a pipe.
+struct FileIdentity {
+  bool known = false;
+  uint64_t device = 0;
+  uint64_t file = 0;
+};
 
-/// Reads all of standard input into `bytes`; on failure returns the error.
-int ReadStandardInput(std::string& bytes);
+/// Reads the whole file `path` into `bytes`, and its identity into
+/// `identity` when one is given; on failure returns the error (a
+/// directory, for instance, gives the error of reading it).
+int ReadWholeFile(const std::string& path, std::string& bytes, FileIdentity* identity = nullptr);
+
+/// Reads all of standard input into `bytes`, and into `identity` the
+/// identity of the regular file behind it, if any; on failure returns the
+/// error.
+int ReadStandardInput(std::string& bytes, FileIdentity* identity = nullptr);
+
+/// True when the output name `name`, its links followed, is the file
+/// `identity`.
+bool IsSameFile(const std::string& name, const FileIdentity& identity);
 
 /// The console streams.
 enum class StandardStream { kOutput, kError };

@@ -111,14 +111,31 @@ int StageCopy(const std::string& target, unsigned mode,
   return error == EACCES || error == EPERM ? EIO : error;
 }
 
+FileIdentity IdentityOf(const struct stat& info) {
+  return FileIdentity{true, static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino)};
+}
+
 }  // namespace
 
-int ReadWholeFile(const std::string& path, std::string& bytes) {
+std::string g_outputFolder;
+
+namespace {
+
+// Where the output name `name` is taken: in g_outputFolder unless whole.
+std::string OutputPath(const std::string& name) {
+  return name.starts_with('/') || g_outputFolder.empty() ? name : g_outputFolder + "/" + name;
+}
+
+}  // namespace
+
+int ReadWholeFile(const std::string& path, std::string& bytes, FileIdentity* identity) {
   const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return errno;
   bytes.clear();
   struct stat info;
-  if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
+  const bool known = fstat(fd, &info) == 0;
+  if (known && identity != nullptr) *identity = IdentityOf(info);
+  if (known && S_ISREG(info.st_mode)) {
     // One buffer of the right size: a regular file is read without copies.
     bytes.resize(static_cast<size_t>(info.st_size));
     size_t used = 0;
@@ -135,9 +152,20 @@ int ReadWholeFile(const std::string& path, std::string& bytes) {
   return error;
 }
 
-int ReadStandardInput(std::string& bytes) {
+int ReadStandardInput(std::string& bytes, FileIdentity* identity) {
   bytes.clear();
+  struct stat info;
+  if (identity != nullptr && fstat(STDIN_FILENO, &info) == 0 && S_ISREG(info.st_mode)) {
+    *identity = IdentityOf(info);
+  }
   return ReadRest(STDIN_FILENO, bytes);
+}
+
+bool IsSameFile(const std::string& name, const FileIdentity& identity) {
+  struct stat info;
+  if (!identity.known || stat(OutputPath(name).c_str(), &info) != 0) return false;
+  const FileIdentity other = IdentityOf(info);
+  return other.device == identity.device && other.file == identity.file;
 }
 
 int WriteStandard(StandardStream stream, std::string_view text) {
@@ -161,8 +189,6 @@ InfDate TodaysLocalDate() {
   if (now == static_cast<time_t>(-1) || localtime_r(&now, &local) == nullptr) return InfDate{};
   return InfDate{local.tm_mon + 1, local.tm_mday, local.tm_year + 1900};
 }
-
-std::string g_outputFolder;
 
 // How an output is replaced. A complete new copy is staged beside it,
 // flushed to disk, and renamed over it; the folder is flushed after the
@@ -189,7 +215,7 @@ void OutputFile::Close() {
 }
 
 int OutputFile::Open(const std::string& name) {
-  path_ = name.starts_with('/') || g_outputFolder.empty() ? name : g_outputFolder + "/" + name;
+  path_ = OutputPath(name);
   struct stat before;
   const bool existed = stat(path_.c_str(), &before) == 0;
   // O_NONBLOCK keeps a pipe without a reader from hanging the run.

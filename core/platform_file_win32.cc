@@ -114,12 +114,35 @@ int StageCopy(const std::string& target, std::initializer_list<std::string_view>
   return error == ERROR_ACCESS_DENIED ? ERROR_WRITE_FAULT : error;
 }
 
+// The identity of the disk file behind `handle`; not known for a device
+// or a pipe.
+FileIdentity IdentityOf(HANDLE handle) {
+  BY_HANDLE_FILE_INFORMATION info;
+  if (GetFileType(handle) != FILE_TYPE_DISK || !GetFileInformationByHandle(handle, &info)) {
+    return FileIdentity{};
+  }
+  return FileIdentity{true, info.dwVolumeSerialNumber,
+                      uint64_t{info.nFileIndexHigh} << 32 | info.nFileIndexLow};
+}
+
 }  // namespace
 
-int ReadWholeFile(const std::string& path, std::string& bytes) {
+std::string g_outputFolder;
+
+namespace {
+
+// Where the output name `name` is taken: in g_outputFolder unless whole.
+std::string OutputPath(const std::string& name) {
+  return IsAbsolute(name) || g_outputFolder.empty() ? name : g_outputFolder + "\\" + name;
+}
+
+}  // namespace
+
+int ReadWholeFile(const std::string& path, std::string& bytes, FileIdentity* identity) {
   const HANDLE file = CreateFileW(Wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
                                   OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return LastError();
+  if (identity != nullptr) *identity = IdentityOf(file);
   bytes.clear();
   LARGE_INTEGER size;
   if (GetFileSizeEx(file, &size) && size.QuadPart > 0) {
@@ -130,11 +153,25 @@ int ReadWholeFile(const std::string& path, std::string& bytes) {
   return error;
 }
 
-int ReadStandardInput(std::string& bytes) {
+int ReadStandardInput(std::string& bytes, FileIdentity* identity) {
   bytes.clear();
   const HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
   if (input == nullptr || input == INVALID_HANDLE_VALUE) return ERROR_INVALID_HANDLE;
+  if (identity != nullptr) *identity = IdentityOf(input);
   return ReadRest(input, bytes);
+}
+
+bool IsSameFile(const std::string& name, const FileIdentity& identity) {
+  if (!identity.known) return false;
+  // Opened for no access, so that neither sharing nor permissions stand in
+  // the way; the folder flag lets a folder's name through to compare.
+  const HANDLE file = CreateFileW(Wide(OutputPath(name)).c_str(), 0,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  const FileIdentity other = IdentityOf(file);
+  CloseHandle(file);
+  return other.known && other.device == identity.device && other.file == identity.file;
 }
 
 int WriteStandard(StandardStream stream, std::string_view text) {
@@ -195,8 +232,6 @@ InfDate TodaysLocalDate() {
   return InfDate{now.wMonth, now.wDay, now.wYear};
 }
 
-std::string g_outputFolder;
-
 // How an output is replaced. The output is held open without sharing from
 // its header line on, so that no other program, nor this run under another
 // spelling of the name, can open it meanwhile. A complete new copy is
@@ -222,7 +257,7 @@ void OutputFile::Close() {
 }
 
 int OutputFile::Open(const std::string& name) {
-  path_ = IsAbsolute(name) || g_outputFolder.empty() ? name : g_outputFolder + "\\" + name;
+  path_ = OutputPath(name);
   const std::wstring wide = Wide(path_);
   // Read access too, where the file allows it, so that an output written in
   // place can have its old bytes put back; a write-only file or a device

@@ -12,17 +12,41 @@ constexpr std::string_view kSecondLineMessage =
 constexpr std::string_view kThirdLineMessage =
     "Invalid File Syntax!  Third line should be 'disk_id \"xxxx\"'\n";
 
+// The bytes that end an output name's quotes: the closing quote, or the
+// end of its line, where a quote left open is no quote at all.
+constexpr std::string_view kQuoteEnds = "\"\r\n";
+
+// Reads an output name: a value that opens with a double quote closed on
+// its own line is the text between the quotes, blanks and all; any other
+// value is one token.
+bool ReadOutputName(TextBuffer& text, std::string_view& name) {
+  if (!ReadToken(text, name, false)) return false;
+  if (!name.starts_with('"')) return true;
+  const size_t open = static_cast<size_t>(name.data() - text.text.data());
+  const size_t close = text.text.find_first_of(kQuoteEnds, open + 1);
+  if (close == std::string_view::npos || text.text[close] != '"') return true;
+  name = text.text.substr(open + 1, close - open - 1);
+  text.pos = close + 1;
+  return true;
+}
+
 // Reads a key and its value and opens the output the value names.
-bool ReadOutputLine(TextBuffer& text, std::string_view key, std::string_view syntaxMessage,
-                    std::string_view announcement, std::string& name, OutputFile& file) {
+bool ReadOutputLine(TextBuffer& text, const FileIdentity& input, std::string_view key,
+                    std::string_view syntaxMessage, std::string_view announcement,
+                    std::string& name, OutputFile& file) {
   std::string_view keyToken;
-  std::string_view valueToken;
-  if (!ReadToken(text, keyToken, false) || !ReadToken(text, valueToken, false)) return false;
+  std::string_view nameValue;
+  if (!ReadToken(text, keyToken, false) || !ReadOutputName(text, nameValue)) return false;
   if (keyToken != key) {
     g_console += syntaxMessage;
     return false;
   }
-  name = valueToken;
+  name = nameValue;
+  // Checked before the open, which would create, lock or block on the file.
+  if (IsSameFile(name, input)) {
+    g_console += "Unable to open output file: " + name + " (it is the input file)\n";
+    return false;
+  }
   if (const int error = file.Open(name)) {
     g_console += "Unable to open output file: " + name + " (" + ErrorText(error) + ")\n";
     return false;
@@ -34,8 +58,8 @@ bool ReadOutputLine(TextBuffer& text, std::string_view key, std::string_view syn
 }
 
 // Cuts the id out from the first double quote to the next one that is not
-// right behind it, leaving the closing quote unread. The cut text never
-// passes the token reader, so its line feeds are not counted.
+// right behind it, leaving the closing quote unread; the line feeds passed
+// count like those between tokens.
 bool CutDiskId(TextBuffer& text, std::string_view& diskId) {
   const std::string_view rest = text.Rest();
   const size_t open = rest.find('"');
@@ -43,17 +67,27 @@ bool CutDiskId(TextBuffer& text, std::string_view& diskId) {
   const size_t close = rest.find('"', open + 2);
   if (close == std::string_view::npos) return false;
   diskId = rest.substr(open + 1, close - open - 1);
-  text.pos += close;
+  SkipText(text, close);
   return true;
+}
+
+// True when the header reader takes `name` as one token: it holds no
+// delimiter, and does not open a quote that closes on its line.
+bool IsOneToken(std::string_view name) {
+  if (name.empty()) return false;
+  for (char c : name) {
+    if (IsDelimiter(c)) return false;
+  }
+  return !name.starts_with('"') || name.find('"', 1) == std::string_view::npos;
 }
 
 }  // namespace
 
-bool ReadSettingsHeader(TextBuffer& text, SettingsHeader& header, OutputFile& binaryFile,
-                        OutputFile& infFile) {
-  if (!ReadOutputLine(text, "binary_file", kFirstLineMessage, "Binary File specified as ",
+bool ReadSettingsHeader(TextBuffer& text, const FileIdentity& input, SettingsHeader& header,
+                        OutputFile& binaryFile, OutputFile& infFile) {
+  if (!ReadOutputLine(text, input, "binary_file", kFirstLineMessage, "Binary File specified as ",
                       header.binaryName, binaryFile) ||
-      !ReadOutputLine(text, "inf_file", kSecondLineMessage, ".Inf File specified as ",
+      !ReadOutputLine(text, input, "inf_file", kSecondLineMessage, ".Inf File specified as ",
                       header.infName, infFile)) {
     return false;
   }
@@ -68,4 +102,27 @@ bool ReadSettingsHeader(TextBuffer& text, SettingsHeader& header, OutputFile& bi
   g_console += "\"\n";
   // The token that begins with the closing quote is read and dropped.
   return ReadToken(text, token, false);
+}
+
+bool WriteOutputName(std::string_view name, std::string& written) {
+  if (IsOneToken(name)) {
+    written = name;
+    return true;
+  }
+  if (name.find_first_of(kQuoteEnds) == std::string_view::npos) {
+    written = '"';
+    written += name;
+    written += '"';
+    return true;
+  }
+  written = name;
+  return false;
+}
+
+void AppendDumpHeader(std::string& out, std::string_view binaryName) {
+  std::string name;
+  WriteOutputName(binaryName, name);
+  out += "binary_file ";
+  out += name;
+  out += "\ninf_file custom.inf\ndisk_id = \"Reverse Engineered Registry File\"\n";
 }

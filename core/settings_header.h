@@ -17,9 +17,19 @@ struct SettingsHeader {
 
 /// Reads binary_file, inf_file and disk_id with its quoted id, opening each
 /// output as soon as its line is read, then the token that begins with the
-/// closing quote. Prints progress and the first error; false when the run
-/// must stop.
-bool ReadSettingsHeader(TextBuffer& text, SettingsHeader& header, OutputFile& binaryFile,
-                        OutputFile& infFile);
+/// closing quote. An output that is the file `input` was read from is
+/// refused before it is opened. Prints progress and the first error; false
+/// when the run must stop.
+bool ReadSettingsHeader(TextBuffer& text, const FileIdentity& input, SettingsHeader& header,
+                        OutputFile& binaryFile, OutputFile& infFile);
+
+/// How `name` is written as an output name so that ReadSettingsHeader reads
+/// it back: as it is when it is one token, else between double quotes.
+/// Returns false, with `written` the name as it is, when neither form
+/// carries it (it holds a double quote and a blank, say, or a line break).
+bool WriteOutputName(std::string_view name, std::string& written);
+
+/// Appends the three header lines of a dump of the binary file `binaryName`.
+void AppendDumpHeader(std::string& out, std::string_view binaryName);
 
 #endif  // QV_CORE_SETTINGS_HEADER_H_

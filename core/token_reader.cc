@@ -21,13 +21,28 @@ constexpr std::array<CharClass, 256> MakeCharClasses() {
 
 constexpr std::array<CharClass, 256> kCharClasses = MakeCharClasses();
 
-CharClass ClassOf(char c) {
-  return kCharClasses[static_cast<unsigned char>(c)];
-}
+CharClass ClassOf(char c) { return kCharClasses[static_cast<unsigned char>(c)]; }
 
 }  // namespace
 
 bool IsDelimiter(char c) { return ClassOf(c) != kWord; }
+
+namespace {
+
+// The counter wraps instead of overflowing on absurdly long inputs.
+void CountLineFeeds(uint32_t lineFeeds) {
+  g_lineNumber = static_cast<int32_t>(static_cast<uint32_t>(g_lineNumber) + lineFeeds);
+}
+
+}  // namespace
+
+void SkipText(TextBuffer& buffer, size_t length) {
+  const std::string_view skipped = buffer.Rest().substr(0, length);
+  uint32_t lineFeeds = 0;
+  for (char c : skipped) lineFeeds += c == '\n';
+  CountLineFeeds(lineFeeds);
+  buffer.pos += skipped.size();
+}
 
 bool ReadToken(TextBuffer& buffer, std::string_view& token, bool quiet) {
   const char* const begin = buffer.text.data();
@@ -38,8 +53,7 @@ bool ReadToken(TextBuffer& buffer, std::string_view& token, bool quiet) {
     lineFeeds += *p == '\n';
     ++p;
   }
-  // The counter wraps instead of overflowing on absurdly long inputs.
-  g_lineNumber = static_cast<int32_t>(static_cast<uint32_t>(g_lineNumber) + lineFeeds);
+  CountLineFeeds(lineFeeds);
   if (p == end) {
     // The skipped whitespace stays unread although its line feeds counted.
     if (!quiet) {

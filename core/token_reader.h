@@ -16,7 +16,8 @@ struct TextBuffer {
   std::string_view Rest() const { return text.substr(pos); }
 };
 
-/// The line of the last token read, 1-based; only ReadToken changes it.
+/// The line of the last token read, 1-based; only the token reader's
+/// functions change it.
 extern int32_t g_lineNumber;
 
 /// True for the bytes that end a word: blank, tab, CR, LF, "(", ")" and "|".
@@ -27,5 +28,9 @@ bool IsDelimiter(char c);
 /// input it returns false, leaves buffer and token as they were and, unless
 /// `quiet`, prints the end-of-input message.
 bool ReadToken(TextBuffer& buffer, std::string_view& token, bool quiet);
+
+/// Moves `buffer` past its next `length` bytes, which a caller has read
+/// itself (a quoted text), counting their line feeds.
+void SkipText(TextBuffer& buffer, size_t length);
 
 #endif  // QV_CORE_TOKEN_READER_H_

@@ -69,7 +69,7 @@ std::string ReadFile(const std::string& name) {
 int Compile(const ConverterTool& tool, std::string_view input, std::string& binary) {
   g_console.clear();
   g_lineNumber = 1;
-  return CompileText(tool, "in.txt", input, &binary);
+  return CompileText(tool, "in.txt", input, {}, &binary);
 }
 
 std::string Dump(const ConverterTool& tool, std::string_view bytes) {
@@ -149,7 +149,7 @@ int FuzzCompile(const ConverterTool& tool, std::string_view input) {
     Check(ReadFile(names[0]) == binary, "the binary file differs from the compiled bytes");
     Check(!ReadFile(names[1]).empty(), "a compiled text left its INF empty");
     const ExactBytes compiled(binary);
-    Check(tool.findMissingPart(compiled.view()).empty(), "a compiled file fails the dump's checks");
+    Check(tool.findFault(compiled.view()).empty(), "a compiled file fails the dump's checks");
     std::string again;
     Compile(tool, Dump(tool, compiled.view()), again);
     Check(again == binary, "the dump of a compiled file compiles to other bytes");
@@ -163,7 +163,7 @@ int FuzzDump(const ConverterTool& tool, std::string_view input) {
   std::string file(input);
   if (!HasMagic(file)) file.insert(0, kMagic);
   const ExactBytes bytes(file);
-  if (!tool.findMissingPart(bytes.view()).empty()) return 0;
+  if (!tool.findFault(bytes.view()).empty()) return 0;
   const std::string text = Dump(tool, bytes.view());
   Check(Dump(tool, bytes.view()) == text, "two dumps of one file differ");
   ScratchDirectory();
@@ -172,7 +172,7 @@ int FuzzDump(const ConverterTool& tool, std::string_view input) {
   if (!binary.empty()) {
     CheckNoTextWarning();
     const ExactBytes compiled(binary);
-    Check(tool.findMissingPart(compiled.view()).empty(), "a compiled dump fails the dump's checks");
+    Check(tool.findFault(compiled.view()).empty(), "a compiled dump fails the dump's checks");
     Check(Dump(tool, compiled.view()) == text, "a compiled dump dumps to another text");
   }
   ClearScratchDirectory();

@@ -1,14 +1,16 @@
 // SPDX-License-Identifier: MIT
 #include "mode_dumper.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
-#include <iterator>
 #include <cstdint>
+#include <iterator>
 
 #include "le32.h"
 #include "mode_file.h"
 #include "number_format.h"
+#include "settings_header.h"
 
 namespace {
 
@@ -24,12 +26,17 @@ bool HasCoefficients(const ManualMode& mode) {
   return mode.hcoeff_offset != 0 && mode.vcoeff_offset != 0;
 }
 
-// True when `size` bytes at table offset `offset` lie inside the file.
-bool Fits(std::string_view bytes, uint32_t offset, uint64_t size) {
-  return kModeFileHeaderSize + uint64_t{offset} + size <= bytes.size();
+// True when `size` bytes at table offset `offset` lie inside the file;
+// raises `end` to the end of those bytes.
+bool Fits(std::string_view bytes, uint32_t offset, uint64_t size, uint64_t& end) {
+  const uint64_t tableEnd = kModeFileHeaderSize + uint64_t{offset} + size;
+  end = std::max(end, tableEnd);
+  return tableEnd <= bytes.size();
 }
 
-std::string Missing(const char* what, int32_t j) { return what + std::to_string(j); }
+std::string Missing(std::string what) { return what + " lies beyond the end of the file"; }
+
+std::string Missing(const char* what, int32_t j) { return Missing(what + std::to_string(j)); }
 
 // One setting line: the section, a blank and the key padded to `width`.
 void AppendKey(std::string& out, std::string_view section, std::string_view key, size_t width) {
@@ -84,11 +91,13 @@ void AppendCoefficientBlock(TextSink& sink, const std::string& mode, std::string
     const uint32_t w0 = LoadLe32(bytes, at);
     const uint32_t w1 = LoadLe32(bytes, at + 4);
     for (int i = 0; i < 3; ++i) AppendCoefficient(out, hSection, keys.h[k][i], SignExtend10(w0, i));
-    for (int i = 0; i < 2; ++i) AppendCoefficient(out, hSection, keys.h[k][3 + i], SignExtend10(w1, i));
+    for (int i = 0; i < 2; ++i)
+      AppendCoefficient(out, hSection, keys.h[k][3 + i], SignExtend10(w1, i));
   }
   sink.FlushIfFull();
   for (uint32_t k = 0; k < kVcoeffEntries; ++k) {
-    const uint32_t w = LoadLe32(bytes, kModeFileHeaderSize + uint64_t{record.vcoeff_offset} + 4 * k);
+    const uint32_t w =
+        LoadLe32(bytes, kModeFileHeaderSize + uint64_t{record.vcoeff_offset} + 4 * k);
     for (int i = 0; i < 3; ++i) AppendCoefficient(out, vSection, keys.v[k][i], SignExtend10(w, i));
   }
   out += '\n';
@@ -143,34 +152,38 @@ void DumpMode(TextSink& sink, std::string_view bytes, int32_t j) {
 
 }  // namespace
 
-std::string FindMissingModePart(std::string_view bytes) {
-  if (bytes.size() < kModeFileHeaderSize) return "the mode count";
+std::string FindModeFileFault(std::string_view bytes) {
+  if (bytes.size() < kModeFileHeaderSize) return Missing("the mode count");
   const int32_t count = static_cast<int32_t>(LoadLe32(bytes, 8));
+  // The end of the last part the dump shows; a negative count shows none.
+  uint64_t end = RecordPosition(std::max(count, 0));
   for (int32_t j = 0; j < count; ++j) {
-    if (RecordPosition(j) + sizeof(ManualMode) > bytes.size()) return Missing("the record of mode ", j);
+    if (RecordPosition(j) + sizeof(ManualMode) > bytes.size())
+      return Missing("the record of mode ", j);
     const ManualMode mode = LoadMode(bytes, RecordPosition(j));
-    if (HasCoefficients(mode) && (!Fits(bytes, mode.hcoeff_offset, kHcoeffTableSize) ||
-                                  !Fits(bytes, mode.vcoeff_offset, kVcoeffTableSize))) {
+    if (HasCoefficients(mode) && (!Fits(bytes, mode.hcoeff_offset, kHcoeffTableSize, end) ||
+                                  !Fits(bytes, mode.vcoeff_offset, kVcoeffTableSize, end))) {
       return Missing("the coefficient tables of mode ", j);
     }
     const int32_t premode = static_cast<int32_t>(mode.premode_smbus_count);
-    if (premode > 0 && !Fits(bytes, mode.premode_smbus_offset, uint64_t{12} * premode)) {
+    if (premode > 0 && !Fits(bytes, mode.premode_smbus_offset, uint64_t{12} * premode, end)) {
       return Missing("the pre-mode SMBus list of mode ", j);
     }
     const int32_t postmode = static_cast<int32_t>(mode.postmode_smbus_count);
-    if (postmode > 0 && !Fits(bytes, mode.postmode_smbus_offset, uint64_t{12} * postmode)) {
+    if (postmode > 0 && !Fits(bytes, mode.postmode_smbus_offset, uint64_t{12} * postmode, end)) {
       return Missing("the post-mode SMBus list of mode ", j);
     }
   }
-  return "";
+  if (end == bytes.size()) return "";
+  // A panel file, for one, holds a record where this count shows no mode.
+  return "its last " + std::to_string(bytes.size() - end) +
+         " bytes belong to no mode (a panel file? qvpanel reads those)";
 }
 
 void DumpModeFile(std::string_view inputName, std::string_view bytes, TextSink& out) {
   const int32_t count = static_cast<int32_t>(LoadLe32(bytes, 8));
   std::string& text = out.text();
-  text += "binary_file ";
-  text += inputName;
-  text += "\ninf_file custom.inf\ndisk_id = \"Reverse Engineered Registry File\"\n";
+  AppendDumpHeader(text, inputName);
   text += "manual_display_mode_count ";
   AppendDecimal(text, count);
   text += "\n\n";

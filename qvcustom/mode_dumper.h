@@ -8,9 +8,10 @@
 #include "text_sink.h"
 
 /// Checks, in the order the dump prints them, that the mode count, every
-/// record and every table a record points to lie inside `bytes`; names the
-/// first that does not ("the record of mode 2"), or returns "".
-std::string FindMissingModePart(std::string_view bytes);
+/// record and every table a record points to lie inside `bytes`, and that
+/// no bytes lie after the last of them. Says what is wrong ("the record of
+/// mode 2 lies beyond the end of the file"), or returns "".
+std::string FindModeFileFault(std::string_view bytes);
 
 /// Prints a checked mode binary file as registry text that compiles again.
 void DumpModeFile(std::string_view inputName, std::string_view bytes, TextSink& out);

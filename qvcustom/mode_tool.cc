@@ -15,6 +15,6 @@ const ConverterTool kModeTool = {
     "   specified inside the registry file.\n",
     InfVariant::kMode,
     CompileModeFile,
-    FindMissingModePart,
+    FindModeFileFault,
     DumpModeFile,
 };

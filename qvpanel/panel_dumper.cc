@@ -8,6 +8,7 @@
 #include "le32.h"
 #include "number_format.h"
 #include "panel_file.h"
+#include "settings_header.h"
 
 namespace {
 
@@ -29,16 +30,33 @@ PanelCustomization LoadPanel(std::string_view bytes) {
 
 }  // namespace
 
-std::string FindMissingPanelPart(std::string_view bytes) {
-  return bytes.size() < kPanelFileHeaderSize ? "the panel record" : "";
+std::string FindPanelFileFault(std::string_view bytes) {
+  if (bytes.size() < kPanelFileHeaderSize)
+    return "the panel record lies beyond the end of the file";
+  // The record as the dump's text gives it back: the words that no key
+  // fills are 0 in every file the tool writes. A mode file, for one, holds
+  // other words there.
+  const PanelCustomization panel = LoadPanel(bytes);
+  PanelCustomization shown{};
+  for (const PanelKey& key : kPanelSwitchKeys) shown.*key.field = panel.*key.field;
+  for (const TimingKey& key : kTimingKeys) {
+    if (key.inPanel) shown.timing.*key.field = panel.timing.*key.field;
+  }
+  const auto words = std::bit_cast<std::array<uint32_t, sizeof(PanelCustomization) / 4>>(shown);
+  for (size_t i = 0; i < words.size(); ++i) {
+    const size_t at = 8 + 4 * i;
+    if (LoadLe32(bytes, at) != words[i]) {
+      return "the word at offset " + std::to_string(at) +
+             " is not 0 (a mode file? qvcustom reads those)";
+    }
+  }
+  return "";
 }
 
 void DumpPanelFile(std::string_view inputName, std::string_view bytes, TextSink& out) {
   const PanelCustomization panel = LoadPanel(bytes);
   std::string& text = out.text();
-  text += "binary_file ";
-  text += inputName;
-  text += "\ninf_file custom.inf\ndisk_id = \"Reverse Engineered Registry File\"\n";
+  AppendDumpHeader(text, inputName);
   for (const PanelKey& key : kPanelSwitchKeys) {
     text += key.name;
     text += ' ';

@@ -7,8 +7,9 @@
 
 #include "text_sink.h"
 
-/// Returns "the panel record" when `bytes` are too short to hold it, else "".
-std::string FindMissingPanelPart(std::string_view bytes);
+/// Says why the dump refuses `bytes`: too short to hold the panel record, or
+/// a word that no panel key fills is not 0; or returns "".
+std::string FindPanelFileFault(std::string_view bytes);
 
 /// Prints a checked panel binary file as registry text that compiles again.
 void DumpPanelFile(std::string_view inputName, std::string_view bytes, TextSink& out);

@@ -15,6 +15,6 @@ const ConverterTool kPanelTool = {
     "   specified inside the registry file.\n",
     InfVariant::kPanel,
     CompilePanelFile,
-    FindMissingPanelPart,
+    FindPanelFileFault,
     DumpPanelFile,
 };

@@ -50,32 +50,6 @@ std::string Utf16(const std::string& ascii, bool bigEndian, bool mark = true) {
   return out;
 }
 
-struct Case {
-  const char* name;
-  const std::string& tool;
-  std::vector<std::string> args;
-  std::map<std::string, std::string> before;  // files in the directory
-  std::string input;                          // standard input
-  std::string out;
-  std::string err;
-  int status;
-  std::map<std::string, std::string> after;  // every file afterwards
-};
-
-void ExpectCase(const Case& c) {
-  SCOPED_TRACE(c.name);
-  ScratchDir dir;
-  ScratchDir stdinDir;
-  for (const auto& [name, bytes] : c.before) dir.Write(name, bytes);
-  stdinDir.Write("stdin", c.input);
-  const ToolRun run = RunTool(c.tool, c.args, dir.path(), "", stdinDir.path() + "/stdin");
-  EXPECT_EQ(run.signal, 0) << "killed by a signal";
-  EXPECT_EQ(run.status, c.status);
-  EXPECT_EQ(run.out, c.out);
-  EXPECT_EQ(run.err, c.err);
-  EXPECT_EQ(dir.Files(), c.after);
-}
-
 TEST(CommandLine, AnswersHelpVersionAndStandardInput) {
   const std::string seeMode =
       "See the manual pages qvcustom(1) and qvcustom(5) for the options and the file format.\n";
@@ -83,7 +57,7 @@ TEST(CommandLine, AnswersHelpVersionAndStandardInput) {
       "See the manual pages qvpanel(1) and qvpanel(5) for the options and the file format.\n";
   const std::map<std::string, std::string> compiled = {{"out.bin", kNoModesBinary},
                                                        {"out.inf", NoModesInf()}};
-  const Case cases[] = {
+  const ToolCase cases[] = {
       {"help", kQvcustom, {"--help"}, {}, "", kModeUsage + seeMode, "", 0, {}},
       {"panel help", kQvpanel, {"--help"}, {}, "", kPanelUsage + seePanel, "", 0, {}},
       {"version", kQvcustom, {"--version"}, {}, "", "qvcustom (qvtools) " QV_VERSION "\n", "", 0,
@@ -104,7 +78,7 @@ TEST(CommandLine, AnswersHelpVersionAndStandardInput) {
        "the file\n",
        1, {}},
   };
-  for (const Case& c : cases) ExpectCase(c);
+  for (const ToolCase& c : cases) ExpectToolCase(c);
 }
 
 TEST(CommandLine, ReadsTextsWithByteOrderMarks) {
@@ -186,7 +160,7 @@ TEST(CommandLine, FailedRunsRemoveNewOutputsAndKeepOldOnes) {
       "Unable to open output file: no/out.inf (" + Reason(Failure::kNoSuchFolder) + ")\n";
   const std::string badMode = kNoModes + "manual_mode_0";
   const std::string badModeText = Replaced(badMode, "count 0", "count 1");
-  const Case cases[] = {
+  const ToolCase cases[] = {
       {"new binary file, INF cannot be opened", kQvcustom, {"in.txt"}, {{"in.txt", noInf}}, "",
        noInfOut, "", 1, {{"in.txt", noInf}}},
       {"old binary file, INF cannot be opened", kQvcustom, {"in.txt"},
@@ -202,18 +176,18 @@ TEST(CommandLine, FailedRunsRemoveNewOutputsAndKeepOldOnes) {
       {"missing input", kQvpanel, {"in.txt"}, {}, "",
        "Unable to open input file: in.txt (" + Reason(Failure::kNoSuchFile) + ")\n", "", 1, {}},
   };
-  for (const Case& c : cases) ExpectCase(c);
+  for (const ToolCase& c : cases) ExpectToolCase(c);
 }
 
 TEST(CommandLine, WarnsOfAModeCountThatIsNotANumber) {
   const std::string text = Replaced(kNoModes, "count 0", "count none");
-  const Case c = {"count none", kQvcustom, {"in.txt"}, {{"in.txt", text}}, "",
+  const ToolCase c = {"count none", kQvcustom, {"in.txt"}, {{"in.txt", text}}, "",
                   kAnnounce +
                       "Warning: line 4 - value none is not a number or a known constant; "
                       "read as 0x0\n",
                   "", 0,
                   {{"in.txt", text}, {"out.bin", kNoModesBinary}, {"out.inf", NoModesInf()}}};
-  ExpectCase(c);
+  ExpectToolCase(c);
 }
 
 }  // namespace

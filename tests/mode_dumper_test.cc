@@ -173,13 +173,13 @@ TEST(ModeDumper, PrintsCoefficientsSignedAndSmbusListsPadded) {
             "manual_mode_0\\premode_smbus data_1                  0x01\n"
             "\n"
             "\n");
-  EXPECT_EQ(FindMissingModePart(file.bytes), "");
+  EXPECT_EQ(FindModeFileFault(file.bytes), "");
 }
 
 TEST(ModeDumper, NeedsBothOffsetsForCoefficients) {
   ModeFileBuilder file = PlainMode();
   file.Word(49, 212);
-  EXPECT_EQ(FindMissingModePart(file.bytes), "");
+  EXPECT_EQ(FindModeFileFault(file.bytes), "");
   EXPECT_EQ(Dump(file.bytes), std::string(kHeader) + "manual_display_mode_count 1\n\n" + kPlainMode);
 }
 
@@ -196,31 +196,45 @@ TEST(ModeDumper, MovesTheValueColumnFromModeTen) {
             std::string::npos);
 }
 
-TEST(ModeDumper, NamesWhatLiesBeyondTheEnd) {
+TEST(ModeDumper, NamesWhatLiesBeyondTheEndOrAfterTheLastPart) {
+  const std::string beyond = " lies beyond the end of the file";
+  const std::string noMode = " bytes belong to no mode (a panel file? qvpanel reads those)";
   struct Case {
     const char* fault;
     ModeFileBuilder file;
-    const char* missing;
+    std::string message;
   } const cases[] = {
-      {"no count", [] { ModeFileBuilder f; f.bytes.resize(11); return f; }(), "the mode count"},
+      {"no count", [] { ModeFileBuilder f; f.bytes.resize(11); return f; }(), "the mode count" + beyond},
       {"count larger than the records", [] { ModeFileBuilder f; return f.Set(8, 2); }(),
-       "the record of mode 1"},
+       "the record of mode 1" + beyond},
       {"huge count", [] { ModeFileBuilder f; return f.Set(8, 0x7FFFFFFF); }(),
-       "the record of mode 1"},
+       "the record of mode 1" + beyond},
       {"vertical table past the end",
        [] { ModeFileBuilder f; f.bytes.resize(12 + 212 + 3072); return f.Word(49, 212).Word(50, 2261); }(),
-       "the coefficient tables of mode 0"},
+       "the coefficient tables of mode 0" + beyond},
       {"offset that wraps in 32 bits",
        [] { ModeFileBuilder f; f.bytes.resize(12 + 212 + 3072); return f.Word(49, 0xFFFFFFFF).Word(50, 212); }(),
-       "the coefficient tables of mode 0"},
+       "the coefficient tables of mode 0" + beyond},
       {"pre-mode list too long", [] { ModeFileBuilder f; return f.Word(47, 18).Word(51, 0); }(),
-       "the pre-mode SMBus list of mode 0"},
+       "the pre-mode SMBus list of mode 0" + beyond},
       {"post-mode list count huge", [] { ModeFileBuilder f; return f.Word(48, 0x7FFFFFFF); }(),
-       "the post-mode SMBus list of mode 0"},
+       "the post-mode SMBus list of mode 0" + beyond},
+      {"a word after the record", [] { ModeFileBuilder f; return f.Append(0); }(), "its last 4" + noMode},
+      // Coefficients need both offsets: a table behind one alone is not shown.
+      {"a table behind the horizontal offset alone",
+       [] { ModeFileBuilder f; f.bytes.resize(12 + 212 + 3072); return f.Word(49, 212); }(),
+       "its last 3072" + noMode},
+      {"nothing behind the horizontal offset alone", [] { ModeFileBuilder f; return f.Word(49, 212); }(), ""},
+      // The end is that of the part that reaches furthest, whatever lies between.
+      {"a gap before a list",
+       [] { ModeFileBuilder f; f.bytes.resize(12 + 212 + 24); return f.Word(47, 1).Word(51, 224); }(), ""},
+      {"a negative count alone", [] { ModeFileBuilder f; f.bytes.resize(12); return f.Set(8, 0xFFFFFFFF); }(), ""},
+      {"a negative count and a record", [] { ModeFileBuilder f; return f.Set(8, 0xFFFFFFFF); }(),
+       "its last 212" + noMode},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.fault);
-    EXPECT_EQ(FindMissingModePart(c.file.bytes), c.missing);
+    EXPECT_EQ(FindModeFileFault(c.file.bytes), c.message);
   }
 }
 
@@ -232,7 +246,7 @@ TEST(ModeDumper, TruncationSweep) {
   const std::string full = Dump(bytes);
   for (size_t length = 8; length <= bytes.size(); ++length) {
     const std::string cut = bytes.substr(0, length);
-    const std::string missing = FindMissingModePart(cut);
+    const std::string missing = FindModeFileFault(cut);
     if (length == bytes.size()) {
       EXPECT_EQ(missing, "");
     } else {

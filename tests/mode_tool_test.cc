@@ -175,9 +175,9 @@ TEST(ModeTool, StopsAtHeaderErrors) {
       // A large count that fits goes on and runs out of text.
       {head + "disk_id \"x\" manual_display_mode_count 20259279\n",
        both + "Disk ID = \"x\"\nInvalid File! - File ended abruptly on line 4\n"},
-      // Line feeds cut out with the disk id, or before its quote, are not counted.
+      // Line feeds before the disk id's quote and inside it count.
       {head + "disk_id\n=\n\"a\nb\"\nmanual_display_mode_count 1\nbogus x y",
-       both + "Disk ID = \"a\nb\"\nError on line 5 - Expected manual_mode_0  Read bogus\n"},
+       both + "Disk ID = \"a\nb\"\nError on line 8 - Expected manual_mode_0  Read bogus\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -266,14 +266,6 @@ TEST(ModeTool, KeepsTheBytesOfExistingOutputsWhenTheCompileFails) {
   const std::map<std::string, std::string> files = {
       {"in.txt", text}, {"out.bin", "old binary"}, {"out.inf", "old inf"}};
   EXPECT_EQ(dir.Files(), files);
-}
-
-TEST(ModeTool, KeepsTheInputWhenItIsAlsoTheFailedOutput) {
-  const std::string text = "binary_file in.txt inf_file out.inf disk_id \"x\" nonsense 1";
-  ExpectRun(text,
-            "Binary File specified as in.txt\n.Inf File specified as out.inf\nDisk ID = \"x\"\n"
-            "Invalid File Syntax!  Fourth line should be 'manual_display_mode_count xxxx'\n",
-            {}, 1);
 }
 
 TEST(ModeTool, RefusesOneFileAsBothOutputsUnderAnySpelling) {

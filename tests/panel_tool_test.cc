@@ -325,11 +325,6 @@ constexpr const char* kDumpOfPanelText =
     "\n";
 
 TEST(PanelTool, DumpsTheRecordAndEveryWholeExtraSize) {
-  // The words that no key fills do not show, whatever they hold.
-  std::string filled = PanelBinary(0);
-  for (size_t offset : {16, 24, 28, 32, 36, 116, 120, 124, 128, 132, 136}) {
-    SetWord(filled, offset, 0xDEAD0000 + static_cast<uint32_t>(offset));
-  }
   const std::string one = "extra_width            0x100\nextra_height           0x200\n";
   struct Case {
     const char* name;
@@ -339,7 +334,6 @@ TEST(PanelTool, DumpsTheRecordAndEveryWholeExtraSize) {
       {"144 bytes", PanelBinary(0), kDumpOfPanelText},
       {"152 bytes", PanelBinary(1), kDumpOfPanelText + one},
       {"155 bytes", PanelBinary(1) + "abc", kDumpOfPanelText + one},
-      {"unfilled words", filled, kDumpOfPanelText},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

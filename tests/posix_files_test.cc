@@ -1,15 +1,19 @@
 // SPDX-License-Identifier: MIT
 // What only POSIX systems have: a full device, named pipes, symbolic links,
-// names of 255 bytes, and permissions that a user lacks.
+// names of 255 bytes or with quotes and line breaks, and permissions that a
+// user lacks.
 
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+
 #include <filesystem>
 #include <map>
 #include <string>
+#include <thread>
 
 #include "platform_file.h"
 #include "tool_runner.h"
@@ -77,6 +81,74 @@ TEST(PosixFiles, WritesOutputsWhoseNamesAreAsLongAsTheSystemAllows) {
                    "Binary File specified as " + binaryName + "\n.Inf File specified as " +
                        infName + "\nDisk ID = \"x\"\n",
                    {{binaryName, kNoModesBinary}, {infName, NoModesInf(infName, binaryName)}}, 0);
+}
+
+TEST(PosixFiles, RefusesAnOutputThatIsTheNamedPipeItReads) {
+  ScratchDir dir;
+  const std::string pipe = dir.path() + "/pipe";
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0644), 0);
+  std::thread writer([&pipe] {
+    const int fd = open(pipe.c_str(), O_WRONLY);
+    const std::string text = "binary_file pipe inf_file out.inf disk_id \"x\"";
+    EXPECT_EQ(write(fd, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+    close(fd);
+  });
+  const ToolRun run = RunTool(kQvcustom, {"pipe"}, dir.path());
+  writer.join();
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.out, "Unable to open output file: pipe (it is the input file)\n");
+  EXPECT_EQ(dir.Files(), (std::map<std::string, std::string>{{"pipe", "<not a file>"}}));
+}
+
+TEST(PosixFiles, TakesOutputNamesWithQuotesTabsAndBars) {
+  const std::string tail = "\ndisk_id \"x\" manual_display_mode_count 0";
+  struct Case {
+    std::string text;
+    std::string binaryName;
+  } const cases[] = {
+      // A quote left open on its line is part of the name.
+      {"binary_file \"half.bin\ninf_file out.inf" + tail, "\"half.bin"},
+      {"binary_file \"a\tb|c.bin\" inf_file out.inf" + tail, "a\tb|c.bin"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    ExpectCompileRun(kQvcustom, c.text, NoModesAnnounce(c.binaryName),
+                     {{c.binaryName, kNoModesBinary}, {"out.inf", NoModesInf("out.inf", c.binaryName)}},
+                     0);
+  }
+}
+
+TEST(PosixFiles, DumpsEveryNameSoThatItCompilesBackOrWarns) {
+  const std::string dumpTail =
+      "\ninf_file custom.inf\ndisk_id = \"Reverse Engineered Registry File\"\n"
+      "manual_display_mode_count 0\n\n";
+  struct Case {
+    std::string name;
+    std::string written;  // as the dump writes it
+    bool carried;
+  } const cases[] = {
+      {"\"abc.bin", "\"abc.bin", true},
+      {"tv\t|1.bin", "\"tv\t|1.bin\"", true},
+      {"a\"b c.bin", "a\"b c.bin", false},
+      {"\"ab\".bin", "\"ab\".bin", false},
+      {"a\nb.bin", "a\nb.bin", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDir dir;
+    dir.Write(c.name, kNoModesBinary);
+    const ToolRun dump = RunTool(kQvcustom, {c.name}, dir.path());
+    EXPECT_EQ(dump.status, 0);
+    EXPECT_EQ(dump.out, "binary_file " + c.written + dumpTail);
+    const std::string warning =
+        "Warning: the name " + c.name + " cannot be written so that this text compiles back to it\n";
+    EXPECT_EQ(dump.err, "Binary Input File: " + c.name + "\n" + (c.carried ? "" : warning));
+    if (!c.carried) continue;
+    dir.Write("dump.txt", dump.out);
+    std::filesystem::remove(dir.path() + "/" + c.name);
+    EXPECT_EQ(RunTool(kQvcustom, {"dump.txt"}, dir.path()).status, 0);
+    EXPECT_EQ(dir.Read(c.name), kNoModesBinary);
+  }
 }
 
 TEST(PosixFiles, SaysWhyAnInputCannotBeRead) {

@@ -125,6 +125,20 @@ void ExpectCompileRun(const std::string& program, const std::string& text,
   EXPECT_EQ(dir.Files(), files);
 }
 
+void ExpectToolCase(const ToolCase& c) {
+  SCOPED_TRACE(c.name);
+  ScratchDir dir;
+  ScratchDir stdinDir;
+  for (const auto& [name, bytes] : c.before) dir.Write(name, bytes);
+  stdinDir.Write("stdin", c.input);
+  const ToolRun run = RunTool(c.tool, c.args, dir.path(), "", stdinDir.path() + "/stdin");
+  EXPECT_EQ(run.signal, 0) << "killed by a signal";
+  EXPECT_EQ(run.status, c.status);
+  EXPECT_EQ(run.out, c.out);
+  EXPECT_EQ(run.err, c.err);
+  EXPECT_EQ(dir.Files(), c.after);
+}
+
 void SetWord(std::string& binary, size_t position, uint32_t value) {
   std::string word;
   AppendLe32(word, value);

@@ -56,6 +56,7 @@ enum class Failure {
   kNoSuchFile,    // a file name that names nothing
   kNoSuchFolder,  // a file name in a folder that does not exist
   kFolder,        // a folder where a file is expected, as the input
+  kEmptyName,     // an output name with no character
 };
 
 /// The reason that the tools print for `failure`: the system's own text.
@@ -100,6 +101,23 @@ std::string NoModesAnnounce(const std::string& binaryName = "out.bin",
 void ExpectCompileRun(const std::string& program, const std::string& text,
                       const std::string& out, const std::map<std::string, std::string>& outputs,
                       int status);
+
+/// One run of a tool in a fresh directory, and all it must leave.
+struct ToolCase {
+  const char* name;
+  const std::string& tool;
+  std::vector<std::string> args;
+  std::map<std::string, std::string> before;  // files in the directory
+  std::string input;                          // standard input
+  std::string out;
+  std::string err;
+  int status;
+  std::map<std::string, std::string> after;  // every file afterwards
+};
+
+/// Runs the case and checks its standard output and error, its exit status
+/// and every file in its directory afterwards.
+void ExpectToolCase(const ToolCase& c);
 
 /// Overwrites the little-endian word at `position` of `binary`.
 void SetWord(std::string& binary, size_t position, uint32_t value);

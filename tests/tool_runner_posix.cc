@@ -62,6 +62,7 @@ std::string Reason(Failure failure) {
   switch (failure) {
     case Failure::kNoSuchFile:
     case Failure::kNoSuchFolder:
+    case Failure::kEmptyName:
       return "No such file or directory";
     case Failure::kFolder:
       return "Is a directory";

@@ -113,7 +113,9 @@ ToolRun RunTool(const std::string& program, const std::vector<std::string>& args
 std::string Reason(Failure failure) {
   DWORD code = ERROR_ACCESS_DENIED;  // a folder opened as a file
   if (failure == Failure::kNoSuchFile) code = ERROR_FILE_NOT_FOUND;
-  if (failure == Failure::kNoSuchFolder) code = ERROR_PATH_NOT_FOUND;
+  if (failure == Failure::kNoSuchFolder || failure == Failure::kEmptyName) {
+    code = ERROR_PATH_NOT_FOUND;
+  }
   // The system's text in the user's language, without its line break.
   wchar_t text[512];
   DWORD length = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,

@@ -64,6 +64,10 @@ TEST(WindowsFiles, HoldsAnOutputUnderEverySpellingAndWritesDevicesInPlace) {
        "Binary File specified as sub/out.bin\n"
        "Unable to open output file: sub\\Out.Bin (already open for writing)\n",
        1, {{"sub", "<not a file>"}}},
+      // Names ignore case: the text is refused as an output of its own.
+      {"the input in another case", NoModesText("out.bin", "IN.TXT"),
+       "Binary File specified as out.bin\nUnable to open output file: IN.TXT (it is the input file)\n",
+       1, {}},
       {"NUL as the binary file", NoModesText("NUL", "out.inf"), NoModesAnnounce("NUL", "out.inf"), 0,
        {{"out.inf", NoModesInf("out.inf", "NUL")}}},
   };
