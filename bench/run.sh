@@ -6,6 +6,10 @@
 # second size to the third.
 #   bench/run.sh [BUILD_DIR] [MB...]      default: build/default 1 10 100
 # Build first: cmake --preset default && cmake --build --preset default
+# Timings taken beside other work are not figures: the script prints the
+# number of cores and the load average, and writes no table (exit status 3)
+# when anything else ran before or during the run. BENCH_SMOKE=1 runs it
+# whatever the load, to check that it works; its table then says so.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="$(cd "${1:-$root/build/default}" && pwd)"
@@ -43,63 +47,90 @@ paired() {
 
 peak_rss_kb() { /usr/bin/time -f %M "$@" 2>&1 > /dev/null | tail -n 1; }
 
-declare -A ms
-echo "| tool | direction | input MB | median ms | text MB/s | / wc -w | peak RSS MB | RSS / input | RSS - input MB |"
-echo "|---|---|---|---|---|---|---|---|---|"
-for mb in "${sizes[@]}"; do
-  [ -f "mode_${mb}mb.txt" ] || "$build/bench/make_inputs" . "$mb"
-  for kind in mode panel; do
-    tool="$build/qvcustom"
-    [ "$kind" = panel ] && tool="$build/qvpanel"
-    text="${kind}_${mb}mb.txt"
-    binary="${kind}_${mb}mb.bin"
-    "$tool" "$text" > /dev/null
-    "$tool" "$binary" > "${kind}_${mb}mb.dump.txt" 2> /dev/null
-    for direction in compile dump; do
-      input="$text"
-      measured="$text"
-      if [ "$direction" = dump ]; then
-        input="$binary"
-        measured="${kind}_${mb}mb.dump.txt"
-      fi
-      read -r tool_ms wc_ms < <(paired "$measured" "$tool" "$input")
-      bytes=$(stat -c %s "$input")
-      text_bytes=$(stat -c %s "$measured")
-      rss_kb=$(peak_rss_kb "$tool" "$input")
-      ms["$kind $direction $mb"]="$tool_ms"
-      awk -v k="$(basename "$tool")" -v d="$direction" -v mb="$mb" -v t="$tool_ms" -v w="$wc_ms" \
-          -v tb="$text_bytes" -v b="$bytes" -v r="$rss_kb" 'BEGIN {
-        printf "| %s | %s | %.1f | %.1f | %.0f | %.2f | %.1f | %.2f | %.1f |\n",
-               k, d, b / 1048576, t, tb / 1048576 / (t / 1000), t / w, r / 1024, r * 1024 / b,
-               (r * 1024 - b) / 1048576 }'
-    done
-  done
-done
+cores=$(nproc)
+load() { cut -d ' ' -f 1 /proc/loadavg; }
+# True when the one-minute load average is at least $1.
+load_at_least() { awk -v l="$(load)" -v limit="$1" 'BEGIN { exit !(l >= limit) }'; }
 
-if [ ${#sizes[@]} -ge 2 ]; then
-  small="${sizes[-2]}"
-  large="${sizes[-1]}"
-  echo
-  echo "| tool | direction | t(${large} MB) / t(${small} MB) |"
-  echo "|---|---|---|"
-  for kind in mode panel; do
-    for direction in compile dump; do
-      awk -v k="$kind" -v d="$direction" -v a="${ms["$kind $direction $large"]}" \
-          -v b="${ms["$kind $direction $small"]}" 'BEGIN { printf "| %s | %s | %.1f |\n", k, d, a / b }'
-    done
-  done
+# Nothing else may run at the start: a quiet machine has a load near 0.
+if [ -z "${BENCH_SMOKE:-}" ] && load_at_least 0.5; then
+  echo "The machine is busy (load average $(load) on $cores cores): no figures taken." \
+       "Run again when nothing else runs." >&2
+  exit 3
 fi
+start_load=$(load)
 
-# Start-up: a dump of the smallest file there is, against a program that
-# does nothing.
-printf 'QVXP_BIN\0\0\0\0' > empty.bin
-start=$(date +%s%N)
-for _ in $(seq 200); do "$build/qvcustom" empty.bin > /dev/null 2>&1; done
-tool_ns=$(($(date +%s%N) - start))
-start=$(date +%s%N)
-for _ in $(seq 200); do /bin/true; done
-true_ns=$(($(date +%s%N) - start))
+# Prints the tables.
+measure() {
+  declare -A ms
+  echo "| tool | direction | input MB | median ms | text MB/s | / wc -w | peak RSS MB | RSS / input | RSS - input MB |"
+  echo "|---|---|---|---|---|---|---|---|---|"
+  for mb in "${sizes[@]}"; do
+    [ -f "mode_${mb}mb.txt" ] || "$build/bench/make_inputs" . "$mb"
+    for kind in mode panel; do
+      tool="$build/qvcustom"
+      [ "$kind" = panel ] && tool="$build/qvpanel"
+      text="${kind}_${mb}mb.txt"
+      binary="${kind}_${mb}mb.bin"
+      "$tool" "$text" > /dev/null
+      "$tool" "$binary" > "${kind}_${mb}mb.dump.txt" 2> /dev/null
+      for direction in compile dump; do
+        input="$text"
+        measured="$text"
+        if [ "$direction" = dump ]; then
+          input="$binary"
+          measured="${kind}_${mb}mb.dump.txt"
+        fi
+        read -r tool_ms wc_ms < <(paired "$measured" "$tool" "$input")
+        bytes=$(stat -c %s "$input")
+        text_bytes=$(stat -c %s "$measured")
+        rss_kb=$(peak_rss_kb "$tool" "$input")
+        ms["$kind $direction $mb"]="$tool_ms"
+        awk -v k="$(basename "$tool")" -v d="$direction" -v mb="$mb" -v t="$tool_ms" -v w="$wc_ms" \
+            -v tb="$text_bytes" -v b="$bytes" -v r="$rss_kb" 'BEGIN {
+          printf "| %s | %s | %.1f | %.1f | %.0f | %.2f | %.1f | %.2f | %.1f |\n",
+                 k, d, b / 1048576, t, tb / 1048576 / (t / 1000), t / w, r / 1024, r * 1024 / b,
+                 (r * 1024 - b) / 1048576 }'
+      done
+    done
+  done
+
+  if [ ${#sizes[@]} -ge 2 ]; then
+    small="${sizes[-2]}"
+    large="${sizes[-1]}"
+    echo
+    echo "| tool | direction | t(${large} MB) / t(${small} MB) |"
+    echo "|---|---|---|"
+    for kind in mode panel; do
+      for direction in compile dump; do
+        awk -v k="$kind" -v d="$direction" -v a="${ms["$kind $direction $large"]}" \
+            -v b="${ms["$kind $direction $small"]}" 'BEGIN { printf "| %s | %s | %.1f |\n", k, d, a / b }'
+      done
+    done
+  fi
+
+  # Start-up: a dump of the smallest file there is, against a program that
+  # does nothing.
+  printf 'QVXP_BIN\0\0\0\0' > empty.bin
+  start=$(date +%s%N)
+  for _ in $(seq 200); do "$build/qvcustom" empty.bin > /dev/null 2>&1; done
+  tool_ns=$(($(date +%s%N) - start))
+  start=$(date +%s%N)
+  for _ in $(seq 200); do /bin/true; done
+  true_ns=$(($(date +%s%N) - start))
+  echo
+  awk -v t="$tool_ns" -v u="$true_ns" 'BEGIN {
+    printf "start-up: qvcustom on a 12-byte file %.2f ms, /bin/true %.2f ms, ratio %.2f\n",
+           t / 200e6, u / 200e6, t / u }'
+}
+
+measure > table.md
+# The run itself keeps one core busy: more than that came from elsewhere.
+if [ -z "${BENCH_SMOKE:-}" ] && load_at_least 1.5; then
+  echo "The machine grew busy during the run (load average $(load) on $cores cores): no figures" \
+       "taken. Run again when nothing else runs." >&2
+  exit 3
+fi
+echo "machine: $cores cores; load average $start_load at the start, $(load) at the end${BENCH_SMOKE:+; a smoke run, whatever the load: not figures}"
 echo
-awk -v t="$tool_ns" -v u="$true_ns" 'BEGIN {
-  printf "start-up: qvcustom on a 12-byte file %.2f ms, /bin/true %.2f ms, ratio %.2f\n",
-         t / 200e6, u / 200e6, t / u }'
+cat table.md
