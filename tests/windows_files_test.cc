@@ -171,6 +171,25 @@ TEST(WindowsFiles, ReadsNamesThatAreNotUtf8InTheAnsiCodePage) {
   EXPECT_EQ(dir.Files(), files);
 }
 
+TEST(WindowsFiles, WritesOutputsWhosePathsAreLongerThan260Characters) {
+  // Six folders of 50 characters each below the scratch directory.
+  std::string folder;
+  for (char c = 'a'; c < 'g'; ++c) folder += std::string(50, c) + "\\";
+  ScratchDir dir;
+  std::error_code error;
+  std::filesystem::create_directories(PathOf(dir.path() + "/" + folder), error);
+  if (error) GTEST_SKIP() << "this system takes no path this long: " << error.message();
+  const std::string binary = folder + "out.bin";
+  const std::string inf = folder + "out.inf";
+  dir.Write("in.txt", NoModesText(binary, inf));
+  const ToolRun run = RunTool(kQvcustom, {"in.txt"}, dir.path());
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, NoModesAnnounce(binary, inf));
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(dir.Read(binary), kNoModesBinary);
+  EXPECT_EQ(dir.Read(inf), NoModesInf(inf, binary));
+}
+
 TEST(WindowsFiles, PrintsConsoleLinesWithCrLfAndKeepsBinaryBytesAsTheyAre) {
   // Every value holds 0x1A, the byte that ends a file read in text mode,
   // and the bytes of CR LF.
