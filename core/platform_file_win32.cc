@@ -212,7 +212,8 @@ std::string HelpText(std::string_view program) {
   path.resize(length);
   const size_t slash = path.find_last_of(L"\\/");
   const std::string folder = slash == std::wstring::npos ? "" : Narrow(path.substr(0, slash + 1));
-  return text + "See the manual, " + folder + "manual\\index.html, for the options and the file format.\n";
+  return text + "See the manual, " + folder +
+         "manual\\index.html, for the options and the file format.\n";
 }
 
 InfDate TodaysLocalDate() {

@@ -133,5 +133,6 @@ std::string HelpAfterUsage(const std::string& program) {
   return "   " + name + " -            reads the file from standard input\n"
          "   " + name + " --help | /?  prints this help\n"
          "   " + name + " --version    prints the version\n"
-         "See the manual, " + folder + "manual\\index.html, for the options and the file format.\n";
+         "See the manual, " + folder +
+         "manual\\index.html, for the options and the file format.\n";
 }

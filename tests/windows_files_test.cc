@@ -128,7 +128,8 @@ TEST(WindowsFiles, AnswersTheWindowsHelpSwitchWithTheHtmlManual) {
     ScratchDir dir;
     const ToolRun run = RunTool(c.program, {"/?"}, dir.path());
     EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.out, c.usage + "   " + name + " -            reads the file from standard input\n" +
+    EXPECT_EQ(run.out, c.usage +
+                           "   " + name + " -            reads the file from standard input\n" +
                            "   " + name + " --help | /?  prints this help\n" +
                            "   " + name + " --version    prints the version\n" +
                            "See the manual, " + folder +
@@ -142,8 +143,9 @@ TEST(WindowsFiles, EmbedTheManifestInBothPrograms) {
   ASSERT_NE(manifest.find("<ws2:longPathAware>true</ws2:longPathAware>"), std::string::npos);
   for (const std::string& program : {kQvcustom, kQvpanel}) {
     SCOPED_TRACE(program);
-    const HMODULE module = LoadLibraryExW(PathOf(program).wstring().c_str(), nullptr,
-                                          LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+    const HMODULE module =
+        LoadLibraryExW(PathOf(program).wstring().c_str(), nullptr,
+                       LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
     ASSERT_NE(module, nullptr);
     const HRSRC resource = FindResourceA(module, CREATEPROCESS_MANIFEST_RESOURCE_ID, RT_MANIFEST);
     ASSERT_NE(resource, nullptr);
@@ -165,9 +167,10 @@ TEST(WindowsFiles, ReadsNamesThatAreNotUtf8InTheAnsiCodePage) {
   EXPECT_EQ(run.out, NoModesAnnounce(binary, inf));
   EXPECT_EQ(run.err, "");
   // The files carry the names in UTF-8 here, and the INF the text's bytes.
-  const std::map<std::string, std::string> files = {{"in.txt", NoModesText(binary, inf)},
-                                                    {"Gr\xC3\xB6\xC3\x9F" "e.bin", kNoModesBinary},
-                                                    {"Gr\xC3\xB6\xC3\x9F" "e.inf", NoModesInf(inf, binary)}};
+  const std::map<std::string, std::string> files = {
+      {"in.txt", NoModesText(binary, inf)},
+      {"Gr\xC3\xB6\xC3\x9F" "e.bin", kNoModesBinary},
+      {"Gr\xC3\xB6\xC3\x9F" "e.inf", NoModesInf(inf, binary)}};
   EXPECT_EQ(dir.Files(), files);
 }
 
