@@ -1,7 +1,7 @@
 # SPDX-License-Identifier: MIT
 # What `cmake --install` puts where, and the package that cpack builds from
-# it: a zip for Windows (`cpack --preset windows`), a Debian package for
-# Linux (`cpack --preset release`).
+# it: a zip and an MSI for Windows (`cpack --preset windows`), a Debian
+# package for Linux (`cpack --preset release`).
 
 set(CPACK_PACKAGE_NAME qvtools)
 set(CPACK_PACKAGE_VENDOR "The qvtools authors")
@@ -9,26 +9,34 @@ set(CPACK_PACKAGE_CONTACT "qvtools maintainers <maintainers@qvtools.example.org>
 set(CPACK_STRIP_FILES ON)
 
 if(WIN32)
-  # Unzip and run: the programs, the manual pages as HTML, the examples.
+  # Unzip and run, or install with the MSI that is built from the zip: the
+  # programs, the manual as HTML, the examples, and the documents for
+  # Windows with CR LF line ends (the developer README stays in the tree).
   find_program(QV_GROFF groff REQUIRED)
-  set(QV_PAGES)
+  set(QV_MANUAL ${PROJECT_BINARY_DIR}/manual/index.html)
   foreach(page qvcustom.1 qvpanel.1 qvcustom.5 qvpanel.5)
-    set(html ${PROJECT_BINARY_DIR}/manual/${page}.html)
-    add_custom_command(
-      OUTPUT ${html}
-      COMMAND ${CMAKE_COMMAND} -E make_directory ${PROJECT_BINARY_DIR}/manual
-      COMMAND ${QV_GROFF} -man -Thtml -P-l ${PROJECT_SOURCE_DIR}/man/${page} > ${html}
-      DEPENDS ${PROJECT_SOURCE_DIR}/man/${page}
-      VERBATIM)
-    list(APPEND QV_PAGES ${html})
+    list(APPEND QV_MANUAL ${PROJECT_BINARY_DIR}/manual/${page}.html)
   endforeach()
-  add_custom_target(qv_manual_pages ALL DEPENDS ${QV_PAGES})
+  add_custom_command(
+    OUTPUT ${QV_MANUAL}
+    COMMAND ${CMAKE_COMMAND} -DGROFF=${QV_GROFF} -DMAN_DIR=${PROJECT_SOURCE_DIR}/man
+            -DOUTPUT_DIR=${PROJECT_BINARY_DIR}/manual -DVERSION=${PROJECT_VERSION}
+            -P ${PROJECT_SOURCE_DIR}/cmake/WindowsManual.cmake
+    DEPENDS ${PROJECT_SOURCE_DIR}/cmake/WindowsManual.cmake
+            ${PROJECT_SOURCE_DIR}/man/qvcustom.1 ${PROJECT_SOURCE_DIR}/man/qvpanel.1
+            ${PROJECT_SOURCE_DIR}/man/qvcustom.5 ${PROJECT_SOURCE_DIR}/man/qvpanel.5
+    VERBATIM)
+  add_custom_target(qv_manual_pages ALL DEPENDS ${QV_MANUAL})
+  configure_file(packaging/windows/README.txt README.txt @ONLY NEWLINE_STYLE CRLF)
+  configure_file(LICENSE LICENSE.txt @ONLY NEWLINE_STYLE CRLF)
   install(TARGETS qvcustom qvpanel RUNTIME DESTINATION .)
-  install(FILES README.md LICENSE DESTINATION .)
-  install(FILES ${QV_PAGES} DESTINATION manual)
+  install(FILES ${PROJECT_BINARY_DIR}/README.txt ${PROJECT_BINARY_DIR}/LICENSE.txt DESTINATION .)
+  install(FILES ${QV_MANUAL} DESTINATION manual)
   install(DIRECTORY examples/ DESTINATION examples)
   set(CPACK_GENERATOR ZIP)
   set(CPACK_PACKAGE_FILE_NAME qvtools-${PROJECT_VERSION}-win64)
+  set(CPACK_QV_INSTALLER_TEMPLATE ${PROJECT_SOURCE_DIR}/cmake/qvtools.wxs.in)
+  set(CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/WindowsInstaller.cmake)
   include(CPack)
   return()
 endif()

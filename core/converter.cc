@@ -76,11 +76,7 @@ bool ReplaceOutputs(const Output (&outputs)[2]) {
 int PrintUsage(const ConverterTool& tool, bool asked) {
   g_console += tool.usage;
   if (!asked) return 2;
-  g_console += "See the manual pages ";
-  g_console += tool.name;
-  g_console += "(1) and ";
-  g_console += tool.name;
-  g_console += "(5) for the options and the file format.\n";
+  g_console += HelpText(tool.name);
   return 0;
 }
 

@@ -59,6 +59,10 @@ std::vector<std::string> CommandLineArguments(int argc, char** argv);
 /// True for an argument that asks for help: "--help", and on Windows "/?".
 bool IsHelpSwitch(std::string_view argument);
 
+/// What --help prints after the usage text of `program`: where its manual
+/// is, and on Windows the other ways to run it.
+std::string HelpText(std::string_view program);
+
 /// Today's date on the local calendar; all zero when the clock cannot be
 /// read.
 InfDate TodaysLocalDate();

@@ -183,6 +183,12 @@ std::vector<std::string> CommandLineArguments(int argc, char** argv) {
 
 bool IsHelpSwitch(std::string_view argument) { return argument == "--help"; }
 
+std::string HelpText(std::string_view program) {
+  const std::string name(program);
+  return "See the manual pages " + name + "(1) and " + name +
+         "(5) for the options and the file format.\n";
+}
+
 InfDate TodaysLocalDate() {
   const time_t now = std::time(nullptr);
   struct tm local;

@@ -9,12 +9,20 @@
 
 namespace {
 
+// Text that is not valid UTF-8, such as a name in a text that Notepad saved
+// as "ANSI", is read in the ANSI code page, as Windows programs read 8-bit
+// text.
 std::wstring Wide(std::string_view utf8) {
   if (utf8.empty()) return {};
   const int size = static_cast<int>(utf8.size());
-  const int length = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, nullptr, 0);
+  UINT codePage = CP_UTF8;
+  int length = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(), size, nullptr, 0);
+  if (length == 0) {
+    codePage = CP_ACP;
+    length = MultiByteToWideChar(CP_ACP, 0, utf8.data(), size, nullptr, 0);
+  }
   std::wstring wide(static_cast<size_t>(length), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, wide.data(), length);
+  MultiByteToWideChar(codePage, 0, utf8.data(), size, wide.data(), length);
   return wide;
 }
 
@@ -225,6 +233,25 @@ std::vector<std::string> CommandLineArguments(int argc, char** argv) {
 }
 
 bool IsHelpSwitch(std::string_view argument) { return argument == "--help" || argument == "/?"; }
+
+std::string HelpText(std::string_view program) {
+  const std::string name(program);
+  std::string text = "   " + name + " -            reads the file from standard input\n" +
+                     "   " + name + " --help | /?  prints this help\n" +
+                     "   " + name + " --version    prints the version\n";
+  // The manual is installed, and unzipped, beside the programs.
+  std::wstring path(MAX_PATH, L'\0');
+  DWORD length;
+  while ((length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()))) ==
+         path.size()) {
+    path.resize(path.size() * 2);
+  }
+  path.resize(length);
+  const size_t slash = path.find_last_of(L"\\/");
+  const std::string folder = slash == std::wstring::npos ? "" : Narrow(path.substr(0, slash + 1));
+  return text + "See the manual, " + folder +
+         "manual\\index.html, for the options and the file format.\n";
+}
 
 InfDate TodaysLocalDate() {
   SYSTEMTIME now;

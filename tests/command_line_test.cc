@@ -51,10 +51,8 @@ std::string Utf16(const std::string& ascii, bool bigEndian, bool mark = true) {
 }
 
 TEST(CommandLine, AnswersHelpVersionAndStandardInput) {
-  const std::string seeMode =
-      "See the manual pages qvcustom(1) and qvcustom(5) for the options and the file format.\n";
-  const std::string seePanel =
-      "See the manual pages qvpanel(1) and qvpanel(5) for the options and the file format.\n";
+  const std::string seeMode = HelpAfterUsage(kQvcustom);
+  const std::string seePanel = HelpAfterUsage(kQvpanel);
   const std::map<std::string, std::string> compiled = {{"out.bin", kNoModesBinary},
                                                        {"out.inf", NoModesInf()}};
   const ToolCase cases[] = {

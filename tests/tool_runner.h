@@ -51,6 +51,10 @@ ToolRun RunTool(const std::string& program, const std::vector<std::string>& args
                 const std::string& dir, const std::string& stdoutPath = "",
                 const std::string& stdinPath = "/dev/null");
 
+/// What --help adds after the usage text of the tool at `program`: on
+/// Windows its other command lines and the HTML manual beside it.
+std::string HelpAfterUsage(const std::string& program);
+
 /// A failure that a test provokes on purpose.
 enum class Failure {
   kNoSuchFile,    // a file name that names nothing

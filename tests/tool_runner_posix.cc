@@ -69,3 +69,9 @@ std::string Reason(Failure failure) {
   }
   return "";
 }
+
+std::string HelpAfterUsage(const std::string& program) {
+  const std::string name = std::filesystem::path(program).filename().string();
+  return "See the manual pages " + name + "(1) and " + name +
+         "(5) for the options and the file format.\n";
+}

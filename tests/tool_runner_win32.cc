@@ -123,3 +123,18 @@ std::string Reason(Failure failure) {
   while (length > 0 && (text[length - 1] == L'\n' || text[length - 1] == L'\r')) --length;
   return Utf8(std::filesystem::path(std::wstring(text, length)));
 }
+
+std::string HelpAfterUsage(const std::string& program) {
+  const std::string name = PathOf(program).stem().string();
+  // The tests start the program by its path with backslashes, which is the
+  // name Windows gives it.
+  std::string folder = program.substr(0, program.find_last_of('/') + 1);
+  for (char& c : folder) {
+    if (c == '/') c = '\\';
+  }
+  return "   " + name + " -            reads the file from standard input\n"
+         "   " + name + " --help | /?  prints this help\n"
+         "   " + name + " --version    prints the version\n"
+         "See the manual, " + folder +
+         "manual\\index.html, for the options and the file format.\n";
+}

@@ -1,13 +1,14 @@
 // SPDX-License-Identifier: MIT
-// What only Windows has: UTF-16 file names behind UTF-8 ones, outputs held
-// without sharing under names that differ in case, devices such as NUL,
-// read-only files, "/?", a text-mode console, and binary files whose 0x1A
-// bytes are just bytes.
+// What only Windows has: UTF-16 file names behind UTF-8 ones and ANSI ones,
+// outputs held without sharing under names that differ in case, devices
+// such as NUL, read-only files, "/?" and the HTML manual, the manifest, a
+// text-mode console, and binary files whose 0x1A bytes are just bytes.
 
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <map>
@@ -117,13 +118,83 @@ TEST(WindowsFiles, RefusesAReadOnlyOutputAndKeepsIt) {
   EXPECT_EQ(dir.Files(), files);
 }
 
-TEST(WindowsFiles, AcceptsTheWindowsHelpSwitch) {
+TEST(WindowsFiles, AnswersTheWindowsHelpSwitchWithTheHtmlManual) {
+  // The programs' folder as Windows names it.
+  std::string folder = QV_BINARY_DIR;
+  std::replace(folder.begin(), folder.end(), '/', '\\');
+  struct Case {
+    const std::string& program;
+    const std::string& usage;
+  } const cases[] = {{kQvcustom, kModeUsage}, {kQvpanel, kPanelUsage}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.program);
+    const std::string name = PathOf(c.program).stem().string();
+    ScratchDir dir;
+    const ToolRun run = RunTool(c.program, {"/?"}, dir.path());
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, c.usage +
+                           "   " + name + " -            reads the file from standard input\n" +
+                           "   " + name + " --help | /?  prints this help\n" +
+                           "   " + name + " --version    prints the version\n" +
+                           "See the manual, " + folder +
+                           "\\manual\\index.html, for the options and the file format.\n");
+    EXPECT_EQ(run.err, "");
+  }
+}
+
+TEST(WindowsFiles, EmbedTheManifestInBothPrograms) {
+  const std::string manifest = Slurp(QV_SOURCE_DIR "/cmake/qvtools.manifest");
+  ASSERT_NE(manifest.find("<ws2:longPathAware>true</ws2:longPathAware>"), std::string::npos);
+  for (const std::string& program : {kQvcustom, kQvpanel}) {
+    SCOPED_TRACE(program);
+    const HMODULE module =
+        LoadLibraryExW(PathOf(program).wstring().c_str(), nullptr,
+                       LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+    ASSERT_NE(module, nullptr);
+    const HRSRC resource = FindResourceA(module, CREATEPROCESS_MANIFEST_RESOURCE_ID, RT_MANIFEST);
+    ASSERT_NE(resource, nullptr);
+    const char* bytes = static_cast<const char*>(LockResource(LoadResource(module, resource)));
+    EXPECT_EQ(std::string(bytes, SizeofResource(module, resource)), manifest);
+    FreeLibrary(module);
+  }
+}
+
+TEST(WindowsFiles, ReadsNamesThatAreNotUtf8InTheAnsiCodePage) {
+  // "Größe" as Notepad saves it in "ANSI" on a Western European system.
+  if (GetACP() != 1252) GTEST_SKIP() << "the ANSI code page is " << GetACP() << ", not 1252";
+  const std::string binary = "Gr\xF6\xDF" "e.bin";
+  const std::string inf = "Gr\xF6\xDF" "e.inf";
   ScratchDir dir;
-  const ToolRun run = RunTool(kQvpanel, {"/?"}, dir.path());
+  dir.Write("in.txt", NoModesText(binary, inf));
+  const ToolRun run = RunTool(kQvcustom, {"in.txt"}, dir.path());
   EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.out, kPanelUsage +
-                         "See the manual pages qvpanel(1) and qvpanel(5) for the options and the "
-                         "file format.\n");
+  EXPECT_EQ(run.out, NoModesAnnounce(binary, inf));
+  EXPECT_EQ(run.err, "");
+  // The files carry the names in UTF-8 here, and the INF the text's bytes.
+  const std::map<std::string, std::string> files = {
+      {"in.txt", NoModesText(binary, inf)},
+      {"Gr\xC3\xB6\xC3\x9F" "e.bin", kNoModesBinary},
+      {"Gr\xC3\xB6\xC3\x9F" "e.inf", NoModesInf(inf, binary)}};
+  EXPECT_EQ(dir.Files(), files);
+}
+
+TEST(WindowsFiles, WritesOutputsWhosePathsAreLongerThan260Characters) {
+  // Six folders of 50 characters each below the scratch directory.
+  std::string folder;
+  for (char c = 'a'; c < 'g'; ++c) folder += std::string(50, c) + "\\";
+  ScratchDir dir;
+  std::error_code error;
+  std::filesystem::create_directories(PathOf(dir.path() + "/" + folder), error);
+  if (error) GTEST_SKIP() << "this system takes no path this long: " << error.message();
+  const std::string binary = folder + "out.bin";
+  const std::string inf = folder + "out.inf";
+  dir.Write("in.txt", NoModesText(binary, inf));
+  const ToolRun run = RunTool(kQvcustom, {"in.txt"}, dir.path());
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, NoModesAnnounce(binary, inf));
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(dir.Read(binary), kNoModesBinary);
+  EXPECT_EQ(dir.Read(inf), NoModesInf(inf, binary));
 }
 
 TEST(WindowsFiles, PrintsConsoleLinesWithCrLfAndKeepsBinaryBytesAsTheyAre) {

@@ -1,0 +1,103 @@
+# SPDX-License-Identifier: MIT
+# Builds the Windows installer from the Windows zip, so that both hold the
+# same files. CPack runs it after the zip (CPACK_POST_BUILD_SCRIPTS) and
+# writes qvtools-VERSION-win64.msi beside it; CI also runs it by hand to
+# build a package of another version number:
+#   cmake -DZIP=qvtools-1.1.0-win64.zip -DVERSION=1.0.0 -DOUTPUT=old.msi
+#         -DTEMPLATE=cmake/qvtools.wxs.in -P cmake/WindowsInstaller.cmake
+# It needs wixl and msibuild (Debian's wixl and msitools).
+
+if(CPACK_PACKAGE_FILES)
+  list(FILTER CPACK_PACKAGE_FILES INCLUDE REGEX "\\.zip$")
+  set(ZIP ${CPACK_PACKAGE_FILES})
+  set(VERSION ${CPACK_PACKAGE_VERSION})
+  set(TEMPLATE ${CPACK_QV_INSTALLER_TEMPLATE})
+  get_filename_component(name ${ZIP} NAME_WLE)
+  set(OUTPUT ${CPACK_PACKAGE_DIRECTORY}/${name}.msi)
+endif()
+foreach(variable ZIP VERSION OUTPUT TEMPLATE)
+  if(NOT ${variable})
+    message(FATAL_ERROR "WindowsInstaller.cmake needs ${variable}")
+  endif()
+endforeach()
+find_program(WIXL wixl REQUIRED)
+find_program(MSIBUILD msibuild REQUIRED)
+
+# Runs a command and stops at its first complaint: wixl exits with 0 after
+# warnings about what it ignores.
+function(run)
+  execute_process(COMMAND ${ARGN} WORKING_DIRECTORY ${root}
+                  RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  if(NOT status EQUAL 0 OR NOT "${out}${err}" STREQUAL "")
+    message(FATAL_ERROR "${ARGV0} failed (${status}): ${out}${err}")
+  endif()
+endfunction()
+
+get_filename_component(OUTPUT ${OUTPUT} ABSOLUTE)
+get_filename_component(ZIP ${ZIP} ABSOLUTE)
+get_filename_component(TEMPLATE ${TEMPLATE} ABSOLUTE)
+set(work ${OUTPUT}.files)
+file(REMOVE_RECURSE ${work})
+file(MAKE_DIRECTORY ${work})
+execute_process(COMMAND ${CMAKE_COMMAND} -E tar xf ${ZIP} WORKING_DIRECTORY ${work}
+                RESULT_VARIABLE status)
+file(GLOB root LIST_DIRECTORIES true ${work}/*)
+if(NOT status EQUAL 0 OR NOT IS_DIRECTORY "${root}")
+  message(FATAL_ERROR "cannot unpack ${ZIP}")
+endif()
+
+# One component for each file, marked 64-bit (wixl wants that on each); a
+# file in a subfolder has the folder's name in front of its id. wixl takes
+# Source paths from the folder it runs in: the unpacked zip.
+set(COMPONENTS "")
+set(REFERENCES "")
+function(add_files folder indent)
+  file(GLOB entries RELATIVE ${root}/${folder} LIST_DIRECTORIES true ${root}/${folder}/*)
+  list(SORT entries)
+  foreach(entry ${entries})
+    if(folder STREQUAL "")
+      set(path ${entry})
+      set(id ${entry})
+    else()
+      set(path ${folder}/${entry})
+      set(id ${folder}_${entry})
+    endif()
+    string(REGEX REPLACE "[^A-Za-z0-9_.]" "_" id "${id}")
+    if(IS_DIRECTORY ${root}/${path})
+      if(NOT folder STREQUAL "")
+        message(FATAL_ERROR "no folders within folders: ${path}")
+      endif()
+      string(APPEND COMPONENTS "${indent}<Directory Id=\"dir_${id}\" Name=\"${entry}\">\n")
+      add_files(${entry} "${indent}  ")
+      string(APPEND COMPONENTS "${indent}</Directory>\n")
+    else()
+      string(APPEND COMPONENTS
+             "${indent}<Component Id=\"${id}\" Guid=\"*\" Win64=\"yes\">\n"
+             "${indent}  <File Id=\"${id}\" Source=\"${path}\" KeyPath=\"yes\"/>\n"
+             "${indent}</Component>\n")
+      string(APPEND REFERENCES "      <ComponentRef Id=\"${id}\"/>\n")
+    endif()
+  endforeach()
+  set(COMPONENTS ${COMPONENTS} PARENT_SCOPE)
+  set(REFERENCES ${REFERENCES} PARENT_SCOPE)
+endfunction()
+add_files("" "          ")
+configure_file(${TEMPLATE} ${work}/qvtools.wxs @ONLY)
+
+file(REMOVE ${OUTPUT})
+run(${WIXL} --arch x64 -o ${OUTPUT} ${work}/qvtools.wxs)
+
+# wixl 0.101 has no Environment element: the PATH entry is added to the
+# database here, as a table of one row and the two actions that apply it.
+# "=-*PATH" sets the system variable and takes the entry out again on
+# removal; "[~];" appends the folder to what PATH holds.
+file(WRITE ${work}/Environment.idt
+     "Environment\tName\tValue\tComponent_\n"
+     "s72\tl255\tL255\ts72\n"
+     "Environment\tEnvironment\n"
+     "PATH\t=-*PATH\t[~];[INSTALLDIR]\tqvcustom.exe\n")
+run(${MSIBUILD} ${OUTPUT} -i ${work}/Environment.idt
+  -q "INSERT INTO `InstallExecuteSequence` (`Action`, `Sequence`) VALUES ('RemoveEnvironmentStrings', 3300)"
+  -q "INSERT INTO `InstallExecuteSequence` (`Action`, `Sequence`) VALUES ('WriteEnvironmentStrings', 5200)")
+file(REMOVE_RECURSE ${work})
+message(STATUS "Windows installer ${OUTPUT} generated.")

@@ -1,0 +1,57 @@
+# SPDX-License-Identifier: MIT
+# Renders the manual pages as the HTML manual of the Windows programs:
+#   cmake -DGROFF=groff -DMAN_DIR=man -DOUTPUT_DIR=manual -DVERSION=1.1.0 -P WindowsManual.cmake
+# Each page is rendered with -rW1, which gives its examples for cmd.exe and
+# PowerShell; references to the other pages become links, every page links
+# back to index.html, and index.html lists the pages with their NAME lines.
+# groff's time stamp is dropped, so that a build gives the same bytes again.
+
+set(pages qvcustom.1 qvpanel.1 qvcustom.5 qvpanel.5)
+file(MAKE_DIRECTORY ${OUTPUT_DIR})
+set(entries "")
+foreach(page ${pages})
+  execute_process(
+    COMMAND ${GROFF} -man -Thtml -P-l -ww -rW1 ${MAN_DIR}/${page}
+    OUTPUT_VARIABLE html
+    ERROR_VARIABLE warnings
+    RESULT_VARIABLE status)
+  if(NOT status EQUAL 0 OR NOT warnings STREQUAL "")
+    message(FATAL_ERROR "groff failed on ${page}: ${warnings}")
+  endif()
+  string(REGEX REPLACE "<!-- CreationDate: [^\n]*-->\n" "" html "${html}")
+  string(REGEX REPLACE "<b>(qvcustom|qvpanel)</b>\\(([15])\\)"
+         "<a href=\"\\1.\\2.html\"><b>\\1</b>(\\2)</a>" html "${html}")
+  string(REPLACE "<body>\n" "<body>\n<p><a href=\"index.html\">qvtools manual</a></p>\n"
+         html "${html}")
+  file(WRITE ${OUTPUT_DIR}/${page}.html "${html}")
+
+  # The index entry: "qvcustom \- convert ..." under .SH NAME.
+  file(READ ${MAN_DIR}/${page} source)
+  string(REGEX MATCH "\n\\.SH NAME\n([^\n]*)" name "${source}")
+  string(REPLACE "\\-" "-" name "${CMAKE_MATCH_1}")
+  string(REGEX REPLACE "^([a-z]+) - " "" summary "${name}")
+  string(REGEX MATCH "[15]$" section "${page}")
+  string(REGEX REPLACE "\\.[15]$" "" program "${page}")
+  string(APPEND entries
+         "<li><a href=\"${page}.html\"><b>${program}</b>(${section})</a>: ${summary}</li>\n")
+endforeach()
+
+file(WRITE ${OUTPUT_DIR}/index.html "<!DOCTYPE html>
+<html lang=\"en\">
+<head>
+<meta charset=\"US-ASCII\">
+<title>qvtools ${VERSION} manual</title>
+</head>
+<body>
+<h1>qvtools ${VERSION} manual</h1>
+<p>The programs, with the syntax of their command lines, every message and
+the exit statuses (section 1), and the registry settings files they read,
+with every key, constant and the binary layout (section 5):</p>
+<ul>
+${entries}</ul>
+<p>The folder above this manual holds the programs, <a href=\"../README.txt\">README.txt</a>
+(the first commands in cmd.exe and PowerShell), <a href=\"../LICENSE.txt\">LICENSE.txt</a>
+and the folder <a href=\"../examples/\">examples</a>.</p>
+</body>
+</html>
+")
