@@ -5,12 +5,15 @@
 #include <string>
 #include <string_view>
 
+#include "symbol_table.h"
 #include "text_sink.h"
 
 /// Returns "the panel record" when `bytes` are too short to hold it, else "".
 std::string FindMissingPanelPart(std::string_view bytes);
 
-/// Prints a checked panel binary file as registry text that compiles again.
-void DumpPanelFile(std::string_view inputName, std::string_view bytes, TextSink& out);
+/// Prints a checked panel binary file as registry text that compiles again,
+/// the flags in `style`.
+void DumpPanelFile(std::string_view inputName, std::string_view bytes, TextSink& out,
+                   ValueStyle style = ValueStyle::kNumbers);
 
 #endif  // QV_QVPANEL_PANEL_DUMPER_H_
