@@ -37,6 +37,7 @@ struct ConstantGroup {
   std::string_view except = {};
 };
 
+/// The groups that the key tables give their keys, one per kind of value.
 inline constexpr ConstantGroup kDisplayPaths = {"DF_DISPLAY_", GroupKind::kOneOf};
 inline constexpr ConstantGroup kOutputSpaces = {"DF_OUTPUT_", GroupKind::kOneOf};
 inline constexpr ConstantGroup kFlickerFilters = {"VG_FLICKER_FILTER_", GroupKind::kOneOf};

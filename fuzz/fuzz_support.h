@@ -28,9 +28,8 @@ class ExactBytes {
 /// Compiles a registry settings file in a scratch directory of this
 /// process's own, checks what it leaves there, and checks that the dump of
 /// the compiled file, with numbers and with names, compiles to the same
-/// bytes. Returns -1 for an input
-/// that is not a text for this target (it names a file outside the scratch
-/// directory, or it is a binary file).
+/// bytes. Returns -1 for an input that is not a text for this target (it
+/// names a file outside the scratch directory, or it is a binary file).
 int FuzzCompile(const ConverterTool& tool, std::string_view input);
 
 /// Dumps a binary file (the magic is put in front when the input lacks it)
