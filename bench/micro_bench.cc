@@ -101,8 +101,9 @@ void BM_CompilePanel(benchmark::State& state) {
 BENCHMARK(BM_CompilePanel);
 
 template <bool (*compile)(TextBuffer&, BinaryImage&),
-          void (*dump)(std::string_view, std::string_view, TextSink&)>
-void Dump(benchmark::State& state, const std::string& source, std::string_view firstKey) {
+          void (*dump)(std::string_view, std::string_view, TextSink&, ValueStyle)>
+void Dump(benchmark::State& state, const std::string& source, std::string_view firstKey,
+          ValueStyle style = ValueStyle::kNumbers) {
   Reset();
   TextBuffer text = Body(source, firstKey);
   BinaryImage image;
@@ -111,7 +112,7 @@ void Dump(benchmark::State& state, const std::string& source, std::string_view f
   size_t bytes = 0;
   for (auto _ : state) {
     TextSink sink;
-    dump("b.bin", binary, sink);
+    dump("b.bin", binary, sink, style);
     bytes += sink.text().size();
     benchmark::DoNotOptimize(sink.text().data());
   }
@@ -122,6 +123,12 @@ void BM_DumpMode(benchmark::State& state) {
   Dump<CompileModeFile, DumpModeFile>(state, ModeText(), "manual_display_mode_count");
 }
 BENCHMARK(BM_DumpMode);
+
+void BM_DumpModeWithNames(benchmark::State& state) {
+  Dump<CompileModeFile, DumpModeFile>(state, ModeText(), "manual_display_mode_count",
+                                      ValueStyle::kNames);
+}
+BENCHMARK(BM_DumpModeWithNames);
 
 void BM_DumpPanel(benchmark::State& state) {
   Dump<CompilePanelFile, DumpPanelFile>(state, PanelText(), "show_crt_modes");

@@ -12,7 +12,8 @@
 
 namespace {
 
-int DumpBinary(const ConverterTool& tool, std::string_view inputName, std::string_view bytes) {
+int DumpBinary(const ConverterTool& tool, std::string_view inputName, std::string_view bytes,
+               ValueStyle style) {
   std::string errors = "Binary Input File: ";
   errors += inputName;
   errors += '\n';
@@ -30,7 +31,7 @@ int DumpBinary(const ConverterTool& tool, std::string_view inputName, std::strin
   WriteStandard(StandardStream::kError, errors);
   if (!fault.empty()) return 1;
   TextSink out(StandardStream::kOutput);
-  tool.dump(inputName, bytes, out);
+  tool.dump(inputName, bytes, out, style);
   if (!out.Flush()) {
     WriteStandard(StandardStream::kError,
                   "Unable to write standard output (" + ErrorText(out.error()) + ")\n");
@@ -81,13 +82,16 @@ int PrintUsage(const ConverterTool& tool, bool asked) {
 }
 
 int Convert(const std::vector<std::string>& arguments, const ConverterTool& tool) {
-  if (arguments.size() != 2) return PrintUsage(tool, false);
-  const std::string& inputName = arguments[1];
-  if (IsHelpSwitch(inputName)) return PrintUsage(tool, true);
-  if (inputName == "--version") {
+  // The word after --names is the file name, whatever it looks like.
+  const bool names = arguments.size() == 3 && arguments[1] == "--names";
+  if (arguments.size() != 2 && !names) return PrintUsage(tool, false);
+  const std::string& inputName = arguments.back();
+  if (!names && IsHelpSwitch(inputName)) return PrintUsage(tool, true);
+  if (!names && inputName == "--version") {
     g_console += std::string(tool.name) + " (qvtools) " QV_VERSION "\n";
     return 0;
   }
+  if (!names && inputName == "--names") return PrintUsage(tool, false);
   std::string input;
   FileIdentity identity;
   const int error = inputName == "-" ? ReadStandardInput(input, &identity)
@@ -96,7 +100,13 @@ int Convert(const std::vector<std::string>& arguments, const ConverterTool& tool
     g_console += "Unable to open input file: " + inputName + " (" + ErrorText(error) + ")\n";
     return 1;
   }
-  if (HasMagic(input)) return DumpBinary(tool, inputName, input);
+  const ValueStyle style = names ? ValueStyle::kNames : ValueStyle::kNumbers;
+  if (HasMagic(input)) return DumpBinary(tool, inputName, input, style);
+  if (names) {
+    g_console += "The option --names applies to binary files only: " + inputName +
+                 " is a registry settings text\n";
+    return 2;
+  }
   return CompileText(tool, inputName, input, identity);
 }
 

@@ -8,6 +8,7 @@
 #include "binary_image.h"
 #include "inf_writer.h"
 #include "platform_file.h"
+#include "symbol_table.h"
 #include "text_sink.h"
 #include "token_reader.h"
 
@@ -27,8 +28,10 @@ struct ConverterTool {
   /// end, bytes that its text would drop), or returns an empty text when
   /// the dump shows all of it.
   std::string (*findFault)(std::string_view bytes);
-  /// Prints a checked binary file as registry text.
-  void (*dump)(std::string_view inputName, std::string_view bytes, TextSink& out);
+  /// Prints a checked binary file as registry text, the values of keys
+  /// that take constants in the given style.
+  void (*dump)(std::string_view inputName, std::string_view bytes, TextSink& out,
+               ValueStyle style);
 };
 
 /// The text path of a run: decodes the bytes of the file `inputName`, reads
@@ -42,7 +45,8 @@ int CompileText(const ConverterTool& tool, std::string_view inputName, std::stri
 
 /// Runs a tool on its command line and returns the exit status: 0 when the
 /// run did what was asked (warnings included), 1 when it failed, 2 when the
-/// command line does not hold exactly one argument.
+/// command line holds neither one argument nor "--names" and one argument,
+/// or when --names is given a text.
 int RunConverter(int argc, char** argv, const ConverterTool& tool);
 
 #endif  // QV_CORE_CONVERTER_H_

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "symbol_table.h"
+
 /// The eight bytes that open both binary customization files.
 inline constexpr std::string_view kMagic = "QVXP_BIN";
 
@@ -59,12 +61,14 @@ struct TimingKey {
   /// A panel file gives this key too; it has no source and mode sizes and
   /// no even-field timings.
   bool inPanel = true;
+  /// The constants that write the value, or nullptr for a plain number.
+  const ConstantGroup* constants = nullptr;
 };
 
 /// Every timing key of a mode, in the order of the text (all words but
 /// `reserved`). A panel file gives those marked `inPanel`, in the same order.
 inline constexpr TimingKey kTimingKeys[] = {
-    {"flags", &DisplayTiming::flags},
+    {"flags", &DisplayTiming::flags, true, &kModeFlags},
     {"src_width", &DisplayTiming::src_width, false},
     {"src_height", &DisplayTiming::src_height, false},
     {"mode_width", &DisplayTiming::mode_width, false},

@@ -1,6 +1,12 @@
 // SPDX-License-Identifier: MIT
 #include "symbol_table.h"
 
+#include <algorithm>
+#include <array>
+#include <span>
+
+#include "number_format.h"
+
 const SymbolEntry SymbolTable[kSymbolCount] = {
     {"DF_DISPLAY_CRT", 0x00000001},
     {"DF_DISPLAY_CRT_DRGB", 0x00000006},
@@ -97,4 +103,95 @@ int32_t FindSymbol(std::string_view text) {
     }
   }
   return -1;
+}
+
+namespace {
+
+// The rows whose names begin with `prefix`: neighbours in the sorted table.
+std::span<const SymbolEntry> RowsBeginningWith(std::string_view prefix) {
+  const SymbolEntry* const end = SymbolTable + kSymbolCount;
+  const SymbolEntry* const first = std::lower_bound(
+      SymbolTable, end, prefix,
+      [](const SymbolEntry& row, std::string_view text) { return text.compare(row.name) > 0; });
+  const SymbolEntry* const last = std::find_if(first, end, [prefix](const SymbolEntry& row) {
+    return !std::string_view(row.name).starts_with(prefix);
+  });
+  return {first, last};
+}
+
+bool AppendOneOf(std::string& out, const ConstantGroup& group, uint32_t value) {
+  for (const SymbolEntry& row : RowsBeginningWith(group.prefix)) {
+    if (InGroup(group, row) && row.value == value) {
+      out += row.name;
+      return true;
+    }
+  }
+  return false;
+}
+
+// The bits of the field that `bits` lie in: constants that share bits are
+// values of one field (the band of the timing flags: 0x4000, 0x8000 and
+// 0xC000), every other constant is a field of its own.
+uint32_t FieldOf(std::span<const SymbolEntry> rows, const ConstantGroup& group, uint32_t bits) {
+  for (uint32_t last = 0; last != bits;) {
+    last = bits;
+    for (const SymbolEntry& row : rows) {
+      if (InGroup(group, row) && (row.value & bits) != 0) bits |= row.value;
+    }
+  }
+  return bits;
+}
+
+// Each field of the value is written as the constant equal to its bits.
+bool AppendFlags(std::string& out, const ConstantGroup& group, uint32_t value) {
+  if (value == 0) return false;
+  const std::span<const SymbolEntry> rows = RowsBeginningWith(group.prefix);
+  // Members hold disjoint bits, so there are at most 32.
+  std::array<const SymbolEntry*, 32> members;
+  size_t count = 0;
+  uint32_t covered = 0;
+  for (const SymbolEntry& row : rows) {
+    if (!InGroup(group, row) || (row.value & value) == 0) continue;
+    if ((value & FieldOf(rows, group, row.value)) == row.value) {
+      members[count++] = &row;
+      covered |= row.value;
+    }
+  }
+  if (covered != value) return false;
+  std::sort(members.begin(), members.begin() + count,
+            [](const SymbolEntry* a, const SymbolEntry* b) { return a->value < b->value; });
+  if (count == 1) {
+    out += members[0]->name;
+    return true;
+  }
+  out += '(';
+  for (size_t i = 0; i < count; ++i) {
+    out += i == 0 ? " " : " | ";
+    out += members[i]->name;
+  }
+  out += " )";
+  return true;
+}
+
+}  // namespace
+
+bool InGroup(const ConstantGroup& group, const SymbolEntry& symbol) {
+  const std::string_view name = symbol.name;
+  return name.starts_with(group.prefix) &&
+         (group.except.empty() || !name.starts_with(group.except));
+}
+
+bool AppendConstantNames(std::string& out, const ConstantGroup& group, uint32_t value) {
+  return group.kind == GroupKind::kOneOf ? AppendOneOf(out, group, value)
+                                         : AppendFlags(out, group, value);
+}
+
+void AppendDumpValue(std::string& out, uint32_t value, const ConstantGroup* constants,
+                     ValueStyle style) {
+  if (style == ValueStyle::kNames && constants != nullptr &&
+      AppendConstantNames(out, *constants, value)) {
+    return;
+  }
+  out += "0x";
+  AppendHex(out, value);
 }

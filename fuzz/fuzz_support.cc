@@ -72,9 +72,10 @@ int Compile(const ConverterTool& tool, std::string_view input, std::string& bina
   return CompileText(tool, "in.txt", input, {}, &binary);
 }
 
-std::string Dump(const ConverterTool& tool, std::string_view bytes) {
+std::string Dump(const ConverterTool& tool, std::string_view bytes,
+                 ValueStyle style = ValueStyle::kNumbers) {
   TextSink sink;
-  tool.dump(kDumpName, bytes, sink);
+  tool.dump(kDumpName, bytes, sink, style);
   return std::move(sink.text());
 }
 
@@ -150,10 +151,12 @@ int FuzzCompile(const ConverterTool& tool, std::string_view input) {
     Check(!ReadFile(names[1]).empty(), "a compiled text left its INF empty");
     const ExactBytes compiled(binary);
     Check(tool.findFault(compiled.view()).empty(), "a compiled file fails the dump's checks");
-    std::string again;
-    Compile(tool, Dump(tool, compiled.view()), again);
-    Check(again == binary, "the dump of a compiled file compiles to other bytes");
-    CheckNoTextWarning();
+    for (const ValueStyle style : {ValueStyle::kNumbers, ValueStyle::kNames}) {
+      std::string again;
+      Compile(tool, Dump(tool, compiled.view(), style), again);
+      Check(again == binary, "the dump of a compiled file compiles to other bytes");
+      CheckNoTextWarning();
+    }
   }
   ClearScratchDirectory();
   return 0;
@@ -175,6 +178,13 @@ int FuzzDump(const ConverterTool& tool, std::string_view input) {
     Check(tool.findFault(compiled.view()).empty(), "a compiled dump fails the dump's checks");
     Check(Dump(tool, compiled.view()) == text, "a compiled dump dumps to another text");
   }
+  // Names change how the values read, not what they are.
+  const std::string named = Dump(tool, bytes.view(), ValueStyle::kNames);
+  Check(Dump(tool, bytes.view(), ValueStyle::kNames) == named, "two dumps with names differ");
+  std::string namedBinary;
+  Compile(tool, named, namedBinary);
+  Check(namedBinary == binary, "a dump with names compiles to other bytes than the dump");
+  if (!namedBinary.empty()) CheckNoTextWarning();
   ClearScratchDirectory();
   return 0;
 }

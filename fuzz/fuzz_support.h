@@ -27,14 +27,15 @@ class ExactBytes {
 
 /// Compiles a registry settings file in a scratch directory of this
 /// process's own, checks what it leaves there, and checks that the dump of
-/// the compiled file compiles to the same bytes. Returns -1 for an input
-/// that is not a text for this target (it names a file outside the scratch
-/// directory, or it is a binary file).
+/// the compiled file, with numbers and with names, compiles to the same
+/// bytes. Returns -1 for an input that is not a text for this target (it
+/// names a file outside the scratch directory, or it is a binary file).
 int FuzzCompile(const ConverterTool& tool, std::string_view input);
 
 /// Dumps a binary file (the magic is put in front when the input lacks it)
 /// and checks that the dump is a function of the bytes alone and that,
-/// when it compiles, the compiled file dumps to the same text.
+/// when it compiles, the compiled file dumps to the same text; the dump with
+/// names compiles exactly when the dump does, to the same bytes.
 int FuzzDump(const ConverterTool& tool, std::string_view input);
 
 #endif  // QV_FUZZ_FUZZ_SUPPORT_H_

@@ -47,22 +47,21 @@ void AppendKey(std::string& out, std::string_view section, std::string_view key,
 }
 
 template <typename Record, typename Key, size_t N>
-void AppendHexLines(std::string& out, std::string_view section, const Key (&keys)[N],
-                    const Record& record, size_t width) {
+void AppendValueLines(std::string& out, std::string_view section, const Key (&keys)[N],
+                      const Record& record, size_t width, ValueStyle style) {
   for (const Key& key : keys) {
     AppendKey(out, section, key.name, width);
-    out += "0x";
-    AppendHex(out, record.*key.field);
+    AppendDumpValue(out, record.*key.field, key.constants, style);
     out += '\n';
   }
 }
 
-void AppendMainBlock(std::string& out, const std::string& section, const ManualMode& mode) {
+void AppendMainBlock(std::string& out, const std::string& section, const ManualMode& mode,
+                     ValueStyle style) {
   for (const ModeKey& key : kModeKeys) {
     const uint32_t value = key.field != nullptr ? mode.*key.field : HasCoefficients(mode) ? 1 : 0;
     AppendKey(out, section, key.name, 38);
-    out += "0x";
-    AppendHex(out, value);
+    AppendDumpValue(out, value, key.constants, style);
     out += '\n';
   }
   out += '\n';
@@ -124,17 +123,17 @@ void AppendSmbusBlock(TextSink& sink, const std::string& section, std::string_vi
   out += '\n';
 }
 
-void DumpMode(TextSink& sink, std::string_view bytes, int32_t j) {
+void DumpMode(TextSink& sink, std::string_view bytes, int32_t j, ValueStyle style) {
   const ManualMode record = LoadMode(bytes, RecordPosition(j));
   const std::string mode = "manual_mode_" + std::to_string(j);
   std::string& out = sink.text();
-  AppendMainBlock(out, mode, record);
-  AppendHexLines(out, mode + kTimingSection, kTimingKeys, record.timing, 23);
+  AppendMainBlock(out, mode, record, style);
+  AppendValueLines(out, mode + kTimingSection, kTimingKeys, record.timing, 23, style);
   out += '\n';
   if (record.configure_vop != 0) {
-    AppendHexLines(out, mode + kVopSection, kVopKeys, record, 25);
+    AppendValueLines(out, mode + kVopSection, kVopKeys, record, 25, style);
     if (record.mode == kVopMode601) {
-      AppendHexLines(out, mode + kVop601Section, kVop601Keys, record, 18);
+      AppendValueLines(out, mode + kVop601Section, kVop601Keys, record, 18, style);
     }
     out += '\n';
   }
@@ -180,12 +179,13 @@ std::string FindModeFileFault(std::string_view bytes) {
          " bytes belong to no mode (a panel file? qvpanel reads those)";
 }
 
-void DumpModeFile(std::string_view inputName, std::string_view bytes, TextSink& out) {
+void DumpModeFile(std::string_view inputName, std::string_view bytes, TextSink& out,
+                  ValueStyle style) {
   const int32_t count = static_cast<int32_t>(LoadLe32(bytes, 8));
   std::string& text = out.text();
   AppendDumpHeader(text, inputName);
   text += "manual_display_mode_count ";
   AppendDecimal(text, count);
   text += "\n\n";
-  for (int32_t j = 0; j < count; ++j) DumpMode(out, bytes, j);
+  for (int32_t j = 0; j < count; ++j) DumpMode(out, bytes, j, style);
 }

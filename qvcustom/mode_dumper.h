@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "symbol_table.h"
 #include "text_sink.h"
 
 /// Checks, in the order the dump prints them, that the mode count, every
@@ -13,7 +14,9 @@
 /// mode 2 lies beyond the end of the file"), or returns "".
 std::string FindModeFileFault(std::string_view bytes);
 
-/// Prints a checked mode binary file as registry text that compiles again.
-void DumpModeFile(std::string_view inputName, std::string_view bytes, TextSink& out);
+/// Prints a checked mode binary file as registry text that compiles again,
+/// the values of keys that take constants in `style`.
+void DumpModeFile(std::string_view inputName, std::string_view bytes, TextSink& out,
+                  ValueStyle style = ValueStyle::kNumbers);
 
 #endif  // QV_QVCUSTOM_MODE_DUMPER_H_

@@ -19,6 +19,7 @@
 #include <string>
 
 #include "display_timing.h"
+#include "symbol_table.h"
 
 /// One manual display mode: 53 words.
 struct ManualMode {
@@ -77,6 +78,8 @@ inline constexpr uint32_t kVopMode601 = 5;
 struct ModeKey {
   const char* name;
   uint32_t ManualMode::*field;
+  /// The constants that write the value, or nullptr for a plain number.
+  const ConstantGroup* constants = nullptr;
 };
 
 /// The keys of a mode's own section, in the order of the text. The key
@@ -84,9 +87,9 @@ struct ModeKey {
 /// presence of the coefficient tables.
 inline constexpr ModeKey kModeKeys[] = {
     {"bpp_mask", &ManualMode::bpp_mask},
-    {"output_path", &ManualMode::output_path},
-    {"output_space", &ManualMode::output_space},
-    {"flicker_strength", &ManualMode::flicker_strength},
+    {"output_path", &ManualMode::output_path, &kDisplayPaths},
+    {"output_space", &ManualMode::output_space, &kOutputSpaces},
+    {"flicker_strength", &ManualMode::flicker_strength, &kFlickerFilters},
     {"line_double_video_on_interlaced", &ManualMode::line_double_video_on_interlaced},
     {"border_color", &ManualMode::border_color},
     {"premode_smbus_count", &ManualMode::premode_smbus_count},
@@ -97,18 +100,18 @@ inline constexpr ModeKey kModeKeys[] = {
 
 /// The keys of the \vop_settings section.
 inline constexpr ModeKey kVopKeys[] = {
-    {"flags", &ManualMode::vop_flags},
-    {"mode", &ManualMode::mode},
-    {"conversion_mode", &ManualMode::conversion_mode},
-    {"vsync_out", &ManualMode::vsync_out},
+    {"flags", &ManualMode::vop_flags, &kVopFlags},
+    {"mode", &ManualMode::mode, &kVopModes},
+    {"conversion_mode", &ManualMode::conversion_mode, &kVop422Modes},
+    {"vsync_out", &ManualMode::vsync_out, &kVopSyncSelects},
 };
 
 /// The keys of the \vop_settings\vop601 section.
 inline constexpr ModeKey kVop601Keys[] = {
-    {"flags", &ManualMode::vop601_flags},
-    {"vsync_shift", &ManualMode::vsync_shift},
+    {"flags", &ManualMode::vop601_flags, &kVop601Flags},
+    {"vsync_shift", &ManualMode::vsync_shift, &kVopVsyncShifts},
     {"vsync_shift_count", &ManualMode::vsync_shift_count},
-    {"output_mode", &ManualMode::output_mode},
+    {"output_mode", &ManualMode::output_mode, &kVop601OutputModes},
 };
 
 /// The sections of mode j are "manual_mode_j" followed by these suffixes.

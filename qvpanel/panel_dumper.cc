@@ -14,11 +14,12 @@ namespace {
 
 constexpr size_t kKeyWidth = 23;
 
-void AppendHexLine(std::string& out, std::string_view key, uint32_t value) {
+void AppendValueLine(std::string& out, std::string_view key, uint32_t value,
+                     const ConstantGroup* constants = nullptr,
+                     ValueStyle style = ValueStyle::kNumbers) {
   out += key;
   out.append(kKeyWidth - key.size(), ' ');
-  out += "0x";
-  AppendHex(out, value);
+  AppendDumpValue(out, value, constants, style);
   out += '\n';
 }
 
@@ -53,7 +54,8 @@ std::string FindPanelFileFault(std::string_view bytes) {
   return "";
 }
 
-void DumpPanelFile(std::string_view inputName, std::string_view bytes, TextSink& out) {
+void DumpPanelFile(std::string_view inputName, std::string_view bytes, TextSink& out,
+                   ValueStyle style) {
   const PanelCustomization panel = LoadPanel(bytes);
   std::string& text = out.text();
   AppendDumpHeader(text, inputName);
@@ -65,14 +67,14 @@ void DumpPanelFile(std::string_view inputName, std::string_view bytes, TextSink&
   }
   text += '\n';
   for (const TimingKey& key : kTimingKeys) {
-    if (key.inPanel) AppendHexLine(text, key.name, panel.timing.*key.field);
+    if (key.inPanel) AppendValueLine(text, key.name, panel.timing.*key.field, key.constants, style);
   }
   text += '\n';
   const size_t count = (bytes.size() - kPanelFileHeaderSize) / sizeof(ExtraSize);
   for (size_t i = 0; i < count; ++i) {
     const size_t at = kPanelFileHeaderSize + sizeof(ExtraSize) * i;
-    AppendHexLine(text, kExtraWidthKey, LoadLe32(bytes, at));
-    AppendHexLine(text, kExtraHeightKey, LoadLe32(bytes, at + 4));
+    AppendValueLine(text, kExtraWidthKey, LoadLe32(bytes, at));
+    AppendValueLine(text, kExtraHeightKey, LoadLe32(bytes, at + 4));
     out.FlushIfFull();
   }
 }

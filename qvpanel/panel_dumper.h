@@ -5,13 +5,16 @@
 #include <string>
 #include <string_view>
 
+#include "symbol_table.h"
 #include "text_sink.h"
 
 /// Says why the dump refuses `bytes`: too short to hold the panel record, or
 /// a word that no panel key fills is not 0; or returns "".
 std::string FindPanelFileFault(std::string_view bytes);
 
-/// Prints a checked panel binary file as registry text that compiles again.
-void DumpPanelFile(std::string_view inputName, std::string_view bytes, TextSink& out);
+/// Prints a checked panel binary file as registry text that compiles again,
+/// the flags in `style`.
+void DumpPanelFile(std::string_view inputName, std::string_view bytes, TextSink& out,
+                   ValueStyle style = ValueStyle::kNumbers);
 
 #endif  // QV_QVPANEL_PANEL_DUMPER_H_

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Checks the format manual pages against the tables the compilers read, so
 // that the documentation cannot drift from the code: every key, section and
-// symbolic constant, with its value.
+// symbolic constant, with its value, and the constants of each key.
 
 #include <gtest/gtest.h>
 
@@ -9,6 +9,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -87,6 +88,83 @@ TEST(ManualPages, PanelFormatNamesEveryKey) {
     if (key.inPanel) words.emplace_back(key.name);
   }
   for (const std::string& word : words) EXPECT_TRUE(HasWord(page, word)) << word;
+}
+
+// The entries of the page's list of the keys that have constants of their
+// own: ".TP", ".B" and the key with its section, then "one of" or "flags of"
+// and the constants, a name ending in * standing for all that begin so.
+std::map<std::string, std::string> KeyConstants(const std::string& page) {
+  std::istringstream lines(page.substr(page.find(".SS Constants by key")));
+  std::map<std::string, std::string> entries;
+  std::string line;
+  std::getline(lines, line);
+  while (std::getline(lines, line) && !line.starts_with(".SS")) {
+    std::string key;
+    std::string constants;
+    if (line == ".TP" && std::getline(lines, key) && std::getline(lines, constants)) {
+      EXPECT_TRUE(key.starts_with(".B ")) << key;
+      entries[key.substr(3)] = constants;
+    }
+  }
+  return entries;
+}
+
+// The kind and the constants of `group` as KeyConstants gives them.
+void ExpectGroup(const std::string& listed, const ConstantGroup& group) {
+  const std::string kind = group.kind == GroupKind::kOneOf ? "one of " : "flags of ";
+  ASSERT_TRUE(listed.starts_with(kind)) << listed;
+  std::set<std::string> names;
+  std::istringstream words(listed.substr(kind.size()));
+  for (std::string word; std::getline(words >> std::ws, word, ',');) {
+    if (!word.ends_with('*')) {
+      EXPECT_GE(FindSymbol(word), 0) << word;
+      names.insert(word);
+      continue;
+    }
+    word.pop_back();
+    for (const SymbolEntry& symbol : SymbolTable) {
+      if (std::string_view(symbol.name).starts_with(word)) names.insert(symbol.name);
+    }
+  }
+  std::set<std::string> members;
+  for (const SymbolEntry& symbol : SymbolTable) {
+    if (InGroup(group, symbol)) members.insert(symbol.name);
+  }
+  EXPECT_EQ(names, members) << listed;
+}
+
+template <typename Key, size_t N>
+void ExpectKeyConstants(std::map<std::string, std::string>& listed, std::string section,
+                        const Key (&keys)[N]) {
+  if (!section.empty()) section += ' ';
+  for (const Key& key : keys) {
+    if (key.constants == nullptr) continue;
+    SCOPED_TRACE(section + key.name);
+    const auto entry = listed.find(section + key.name);
+    ASSERT_NE(entry, listed.end());
+    ExpectGroup(entry->second, *key.constants);
+    listed.erase(entry);
+  }
+}
+
+TEST(ManualPages, ListTheConstantsOfEveryKeyThatHasThem) {
+  std::map<std::string, std::string> mode = KeyConstants(ReadPage("qvcustom.5"));
+  ExpectKeyConstants(mode, "", kModeKeys);
+  ExpectKeyConstants(mode, kTimingSection, kTimingKeys);
+  ExpectKeyConstants(mode, kVopSection, kVopKeys);
+  ExpectKeyConstants(mode, kVop601Section, kVop601Keys);
+  EXPECT_EQ(mode, (std::map<std::string, std::string>{})) << "keys without constants";
+
+  std::map<std::string, std::string> panel = KeyConstants(ReadPage("qvpanel.5"));
+  for (const TimingKey& key : kTimingKeys) {
+    if (key.inPanel && key.constants != nullptr) {
+      SCOPED_TRACE(key.name);
+      ASSERT_EQ(panel.count(key.name), 1u);
+      ExpectGroup(panel[key.name], *key.constants);
+      panel.erase(key.name);
+    }
+  }
+  EXPECT_EQ(panel, (std::map<std::string, std::string>{})) << "keys without constants";
 }
 
 TEST(ManualPages, ListEverySymbolWithItsValue) {
