@@ -237,6 +237,7 @@ bool IsHelpSwitch(std::string_view argument) { return argument == "--help" || ar
 std::string HelpText(std::string_view program) {
   const std::string name(program);
   std::string text = "   " + name + " -            reads the file from standard input\n" +
+                     "   " + name + " --names file dumps a binary file with constants by name\n" +
                      "   " + name + " --help | /?  prints this help\n" +
                      "   " + name + " --version    prints the version\n";
   // The manual is installed, and unzipped, beside the programs.

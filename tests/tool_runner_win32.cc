@@ -133,6 +133,7 @@ std::string HelpAfterUsage(const std::string& program) {
     if (c == '/') c = '\\';
   }
   return "   " + name + " -            reads the file from standard input\n"
+         "   " + name + " --names file dumps a binary file with constants by name\n"
          "   " + name + " --help | /?  prints this help\n"
          "   " + name + " --version    prints the version\n"
          "See the manual, " + folder +

@@ -134,6 +134,7 @@ TEST(WindowsFiles, AnswersTheWindowsHelpSwitchWithTheHtmlManual) {
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.out, c.usage +
                            "   " + name + " -            reads the file from standard input\n" +
+                           "   " + name + " --names file dumps a binary file with constants by name\n" +
                            "   " + name + " --help | /?  prints this help\n" +
                            "   " + name + " --version    prints the version\n" +
                            "See the manual, " + folder +
