@@ -61,6 +61,7 @@ int Overwrite(int fd, const std::vector<std::string_view>& pieces, bool pauseFor
     if (const int error = WriteAllAt(fd, piece, offset)) return error;
     offset += static_cast<off_t>(piece.size());
     if (pauseForTest) PauseForTest("in-place");
+    pauseForTest = false;
   }
   if (ftruncate(fd, offset) != 0 || fsync(fd) != 0) return errno;
   return 0;

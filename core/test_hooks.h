@@ -8,8 +8,9 @@
 // signals and failures in the middle of a commit can be tried one by one.
 // Only the test build has them (test_hooks.cc); every other build links
 // test_hooks_none.cc, where they do nothing. A test names the one hook of
-// a run in the environment variable QV_TEST_HOOK: "pause:POINT" stops the
-// process at POINT, "fail:OPERATION:N:ERRNO" makes the Nth OPERATION fail.
+// a run in the environment variable QV_TEST_HOOK, separated by commas:
+// "pause:POINT" stops the process at POINT, "fail:OPERATION:N:ERRNO" makes
+// the Nth OPERATION fail with that error number.
 
 /// Stops the process by SIGSTOP when the test asked for a pause at `point`.
 void PauseForTest(std::string_view point);
