@@ -29,7 +29,9 @@ std::vector<PendingOutput*> ReplacementOrder(std::span<PendingOutput> outputs) {
 
 bool StageOutputs(std::span<PendingOutput> outputs) {
   for (PendingOutput& output : outputs) {
-    if (const int error = output.file.Stage(output.pieces)) return ReportWriteFailure(output, error);
+    if (const int error = output.file.Stage(output.pieces)) {
+      return ReportWriteFailure(output, error);
+    }
   }
   return true;
 }

@@ -91,8 +91,8 @@ std::string FolderOf(const std::string& path) {
 int DescriptorNamed(std::string_view name) {
   std::string_view number;
   const std::string own = "/proc/" + std::to_string(getpid()) + "/fd/";
-  for (const std::string_view prefix : {std::string_view("/dev/fd/"),
-                                        std::string_view("/proc/self/fd/"), std::string_view(own)}) {
+  const std::string_view prefixes[] = {"/dev/fd/", "/proc/self/fd/", own};
+  for (const std::string_view prefix : prefixes) {
     if (name.starts_with(prefix)) number = name.substr(prefix.size());
   }
   int fd = -1;
@@ -168,7 +168,9 @@ void Arm(Removal& removal, int folder, const std::string& name, dev_t device, in
 void OnTerminationSignal(int signal) {
   for (const OutputSlot& slot : g_slots) {
     for (const Removal* removal : {&slot.created, &slot.staged}) {
-      if (removal->live) RemoveIfSame(removal->folder, removal->name, removal->device, removal->inode);
+      if (removal->live) {
+        RemoveIfSame(removal->folder, removal->name, removal->device, removal->inode);
+      }
     }
   }
   struct sigaction action {};
@@ -406,7 +408,8 @@ int OutputFile::Open(const std::string& name) {
   struct stat info;
   int error = 0;
   const int flags = fcntl(fd, F_GETFL);
-  if (fstat(fd, &info) != 0 || flags < 0 || (!stream_ && fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) < 0)) {
+  if (fstat(fd, &info) != 0 || flags < 0 ||
+      (!stream_ && fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) < 0)) {
     error = errno;
   }
   regular_ = error == 0 && S_ISREG(info.st_mode) && !stream_;
@@ -502,17 +505,18 @@ int OutputFile::SwitchToInPlace() {
 int OutputFile::Replace() {
   if (!inPlace_) {
     // The old file keeps a second name until every output is replaced.
+    const int folder = static_cast<int>(folder_);
     int unused;
     const int linked =
-        created_ ? 0 : CreateUnique(static_cast<int>(folder_), ".qvold-", leaf_.c_str(), backup_, unused);
-    int error = linked == 0 ? RenameInFolder(static_cast<int>(folder_), temporary_, leaf_) : linked;
+        created_ ? 0 : CreateUnique(folder, ".qvold-", leaf_.c_str(), backup_, unused);
+    int error = linked == 0 ? RenameInFolder(folder, temporary_, leaf_) : linked;
     if (error == 0) {
       if (slot_ >= 0) g_slots[slot_].staged.live = 0;
       temporary_.clear();
       device_ = stagedDevice_;
       inode_ = stagedInode_;
       replaced_ = true;
-      FlushFolder(static_cast<int>(folder_));
+      FlushFolder(folder);
       return 0;
     }
     DropBackup();

@@ -92,7 +92,9 @@ std::string UnusedName(const std::string& target, const char* prefix) {
   for (unsigned attempt = 0; attempt < 100; ++attempt) {
     unsigned value = (GetCurrentProcessId() * 7919u + GetTickCount() + ++counter) * 2654435761u;
     name = folder + prefix;
-    for (int i = 0; i < 6; ++i, value /= 36) name += "0123456789abcdefghijklmnopqrstuvwxyz"[value % 36];
+    for (int i = 0; i < 6; ++i, value /= 36) {
+      name += "0123456789abcdefghijklmnopqrstuvwxyz"[value % 36];
+    }
     if (GetFileAttributesW(Wide(name).c_str()) == INVALID_FILE_ATTRIBUTES) break;
   }
   return name;

@@ -68,7 +68,8 @@ std::string LargeText() {
 
 TEST(OutputCommit, LeavesBothOutputsAsTheyWereOrBothNew) {
   const std::string announce = NoModesAnnounce();
-  const std::string ioError = "Unable to write output file: out.inf (" + std::string(strerror(EIO)) + ")\n";
+  const std::string ioError =
+      "Unable to write output file: out.inf (" + std::string(strerror(EIO)) + ")\n";
   const std::string tooLarge = "Unable to write output file: out.bin (File too large)\n";
   const std::map<std::string, std::string> oldFiles = {{"out.bin", kOldBinary},
                                                        {"out.inf", kOldInf}};
@@ -96,8 +97,10 @@ TEST(OutputCommit, LeavesBothOutputsAsTheyWereOrBothNew) {
        Interrupted("between-replacements", SIGHUP), -1, SIGHUP, announce, "", newFiles},
       // The first rename puts the binary file in place, the second fails:
       // the backup of the binary file goes back.
-      {"second replacement fails", oldFiles, Hooked(Fail(2, EIO)), 1, 0, announce + ioError, "", oldFiles},
-      {"second replacement fails, new outputs", {}, Hooked(Fail(2, EIO)), 1, 0, announce + ioError, "", {}},
+      {"second replacement fails", oldFiles, Hooked(Fail(2, EIO)), 1, 0, announce + ioError, "",
+       oldFiles},
+      {"second replacement fails, new outputs", {}, Hooked(Fail(2, EIO)), 1, 0,
+       announce + ioError, "", {}},
       // A bind mount, say: written in place instead.
       {"first rename busy", oldFiles, Hooked(Fail(1, EBUSY)), 0, 0, announce, "", newFiles},
       {"second rename across file systems", oldFiles, Hooked(Fail(2, EXDEV)), 0, 0, announce, "",
@@ -108,7 +111,8 @@ TEST(OutputCommit, LeavesBothOutputsAsTheyWereOrBothNew) {
        "Unable to write standard output (No space left on device)\n", oldFiles},
       {"standard output closed", oldFiles, Output("closed"), 1, 0, "",
        "Unable to write standard output (Bad file descriptor)\n", oldFiles},
-      {"standard output a pipe without reader", {}, Output("pipe"), -1, SIGPIPE, "", "", {}},
+      {"standard output a pipe without reader", oldFiles, Output("pipe"), -1, SIGPIPE, "", "",
+       oldFiles},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

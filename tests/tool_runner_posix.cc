@@ -80,7 +80,9 @@ ToolRun RunToolWith(const std::string& program, const std::vector<std::string>& 
   for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
   argv.push_back(nullptr);
   std::vector<std::string> environment;
-  for (char** variable = environ; *variable != nullptr; ++variable) environment.push_back(*variable);
+  for (char** variable = environ; *variable != nullptr; ++variable) {
+    environment.push_back(*variable);
+  }
   environment.push_back("QV_TEST_HOOK=" + setup.hooks);
   std::vector<char*> envp;
   for (std::string& variable : environment) envp.push_back(variable.data());
@@ -146,7 +148,9 @@ ToolRun RunToolWith(const std::string& program, const std::vector<std::string>& 
     if (end < 0) continue;
     text->clear();
     char chunk[4096];
-    for (ssize_t n; (n = read(end, chunk, sizeof chunk)) > 0;) text->append(chunk, static_cast<size_t>(n));
+    for (ssize_t n; (n = read(end, chunk, sizeof chunk)) > 0;) {
+      text->append(chunk, static_cast<size_t>(n));
+    }
     close(end);
   }
   std::filesystem::remove(outPath);
