@@ -6,6 +6,7 @@
 
 #include "console.h"
 #include "display_timing.h"
+#include "output_commit.h"
 #include "platform_file.h"
 #include "settings_header.h"
 #include "text_encoding.h"
@@ -40,38 +41,52 @@ int DumpBinary(const ConverterTool& tool, std::string_view inputName, std::strin
   return 0;
 }
 
-// One output of a run with its name and new content.
-struct Output {
-  OutputFile& file;
-  const std::string& name;
-  std::initializer_list<std::string_view> pieces;
-};
-
-bool ReportWriteFailure(const Output& output, int error) {
-  g_console += "Unable to write output file: " + output.name + " (" + ErrorText(error) + ")\n";
-  return false;
+// Writes the messages gathered so far to standard output before any output
+// changes, so that a run whose messages are lost changes nothing.
+bool PrintMessagesFirst() {
+  const int error = WriteStandard(StandardStream::kOutput, g_console);
+  g_console.clear();
+  if (error != 0) {
+    WriteStandard(StandardStream::kError,
+                  "Unable to write standard output (" + ErrorText(error) + ")\n");
+    return false;
+  }
+  StopCatchingBrokenPipe();
+  return true;
 }
 
-// Changes both outputs or neither: both are staged before either is
-// replaced. The outputs written in place go first, since they can still
-// fail and be put back; the renames that follow do not run out of room.
-bool ReplaceOutputs(const Output (&outputs)[2]) {
-  for (const Output& output : outputs) {
-    if (const int error = output.file.Stage(output.pieces)) return ReportWriteFailure(output, error);
+// The text path of a run; `printFirst` prints the messages before the
+// outputs change, as the tools do.
+int CompileAndCommit(const ConverterTool& tool, std::string_view inputName,
+                     std::string_view input, const FileIdentity& identity, bool printFirst,
+                     std::string* binary) {
+  if (binary != nullptr) binary->clear();
+  std::string converted;
+  std::string_view decoded;
+  if (!DecodeText(input, converted, decoded)) {
+    g_console += "Invalid file: ";
+    g_console += inputName;
+    g_console += " is not valid UTF-16 text\n";
+    return 1;
   }
-  std::vector<const Output*> order;
-  for (const bool inPlace : {true, false}) {
-    for (const Output& output : outputs) {
-      if (output.file.WritesInPlace() == inPlace) order.push_back(&output);
-    }
-  }
-  for (size_t i = 0; i < order.size(); ++i) {
-    if (const int error = order[i]->file.Replace()) {
-      for (size_t j = 0; j < i; ++j) order[j]->file.Restore();
-      return ReportWriteFailure(*order[i], error);
-    }
-  }
-  return true;
+  // The text ends at the first zero byte.
+  TextBuffer text{decoded.substr(0, decoded.find('\0'))};
+  SettingsHeader header;
+  OutputFile binaryFile;
+  OutputFile infFile;
+  if (!ReadSettingsHeader(text, identity, header, binaryFile, infFile)) return 1;
+  BinaryImage image;
+  if (!tool.compile(text, image)) return 1;
+  std::string inf;
+  WriteDriverInf(tool.infVariant, inf, header.infName, header.diskId, header.binaryName,
+                 static_cast<int64_t>(image.size()), TodaysLocalDate());
+  PendingOutput outputs[] = {{binaryFile, header.binaryName, {image.head, image.tail}},
+                             {infFile, header.infName, {inf}}};
+  if (!StageOutputs(outputs)) return 1;
+  if (printFirst && !PrintMessagesFirst()) return 1;
+  if (!CommitOutputs(outputs)) return 1;
+  if (binary != nullptr) *binary = image.Bytes();
+  return 0;
 }
 
 int PrintUsage(const ConverterTool& tool, bool asked) {
@@ -107,42 +122,19 @@ int Convert(const std::vector<std::string>& arguments, const ConverterTool& tool
                  " is a registry settings text\n";
     return 2;
   }
-  return CompileText(tool, inputName, input, identity);
+  CatchTerminationSignals();
+  return CompileAndCommit(tool, inputName, input, identity, true, nullptr);
 }
 
 }  // namespace
 
 int CompileText(const ConverterTool& tool, std::string_view inputName, std::string_view input,
                 const FileIdentity& identity, std::string* binary) {
-  if (binary != nullptr) binary->clear();
-  std::string converted;
-  std::string_view decoded;
-  if (!DecodeText(input, converted, decoded)) {
-    g_console += "Invalid file: ";
-    g_console += inputName;
-    g_console += " is not valid UTF-16 text\n";
-    return 1;
-  }
-  // The text ends at the first zero byte.
-  TextBuffer text{decoded.substr(0, decoded.find('\0'))};
-  SettingsHeader header;
-  OutputFile binaryFile;
-  OutputFile infFile;
-  if (!ReadSettingsHeader(text, identity, header, binaryFile, infFile)) return 1;
-  BinaryImage image;
-  if (!tool.compile(text, image)) return 1;
-  std::string inf;
-  WriteDriverInf(tool.infVariant, inf, header.infName, header.diskId, header.binaryName,
-                 static_cast<int64_t>(image.size()), TodaysLocalDate());
-  if (!ReplaceOutputs({{binaryFile, header.binaryName, {image.head, image.tail}},
-                       {infFile, header.infName, {inf}}})) {
-    return 1;
-  }
-  if (binary != nullptr) *binary = image.Bytes();
-  return 0;
+  return CompileAndCommit(tool, inputName, input, identity, false, binary);
 }
 
 int RunConverter(int argc, char** argv, const ConverterTool& tool) {
+  PrepareProcess();
   int status;
   try {
     status = Convert(CommandLineArguments(argc, argv), tool);

@@ -3,7 +3,6 @@
 #define QV_CORE_PLATFORM_FILE_H_
 
 #include <cstdint>
-#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -72,12 +71,35 @@ InfDate TodaysLocalDate();
 /// instead of changing the process's working directory.
 extern std::string g_outputFolder;
 
-/// An output file, held exclusively from its header line to the end of the
-/// run. Opening creates a missing file (empty) but keeps the bytes of an
-/// existing one. Stage prepares the new content where nobody sees it and
-/// Replace puts it in place, so that a run can prepare every output before
-/// it changes any. A file that Open created is removed again unless Replace
-/// wrote it.
+/// Makes the run safe from its first line on: a standard descriptor (input,
+/// output or error) that is closed gets a descriptor of the null device on
+/// which reading or writing fails, so that no output file takes its number
+/// and receives the messages; and a file-size limit makes a write fail
+/// ("File too large") instead of ending the run.
+void PrepareProcess();
+
+/// From here on a termination signal (SIGINT, SIGTERM, SIGHUP, SIGQUIT,
+/// SIGPIPE; Ctrl-C, Ctrl-Break or a closing console on Windows) removes the
+/// files that this run created and not yet made its outputs, then ends the
+/// run by that signal.
+void CatchTerminationSignals();
+
+/// A closed pipe is reported as a write failure from here on, once nothing
+/// more goes to standard output before the outputs are replaced.
+void StopCatchingBrokenPipe();
+
+/// Holds the termination signals (true) or lets them through (false): a
+/// signal that came meanwhile takes effect when they are let through.
+void HoldTerminationSignals(bool hold);
+
+/// An output file, held from its header line to the end of the run. Opening
+/// creates a missing file (empty) but keeps the bytes of an existing one.
+/// Stage prepares the new content where nobody sees it, Replace puts it in
+/// place while the old version stays reachable, PutBack makes the old
+/// version the output again and DropBackup lets it go; so that a run can
+/// change every output or none (output_commit.h). A file that Open created
+/// is removed again unless Replace wrote it, and only while its name still
+/// holds it.
 class OutputFile {
  public:
   OutputFile() = default;
@@ -85,39 +107,58 @@ class OutputFile {
   OutputFile& operator=(const OutputFile&) = delete;
   ~OutputFile();
 
-  /// Opens or creates `name` for writing and locks it; on failure returns
-  /// the error, or kAlreadyOpenError when this run or another program
-  /// already holds the same file under any name.
+  /// Opens or creates `name` for writing and locks a regular file; a name
+  /// that leads to one of the run's own descriptors (/dev/stdout,
+  /// /dev/fd/N) is written through it. On failure returns the error, or
+  /// kAlreadyOpenError when this run or another program already holds the
+  /// same file under any name.
   int Open(const std::string& name);
 
   /// Prepares `pieces`, one after the other, as the file's whole new
   /// content, without changing the file; the pieces must outlive Replace.
   /// On failure returns the error.
-  int Stage(std::initializer_list<std::string_view> pieces);
+  int Stage(const std::vector<std::string_view>& pieces);
 
   /// True when Replace writes into the file itself, and so may still fail.
   bool WritesInPlace() const { return inPlace_; }
 
-  /// Makes the staged content the file's content, durably. On failure
-  /// returns the error, and the file keeps its old bytes as far as the disk
-  /// allows.
+  /// False for a stream or a device, whose old content cannot come back.
+  bool CanPutBack() const { return regular_; }
+
+  /// Makes the staged content the file's content, durably, keeping the old
+  /// version until DropBackup. On failure returns the error, and the file
+  /// keeps its old bytes as far as the disk allows.
   int Replace();
 
-  /// Puts back the old bytes of a file that Replace wrote in place.
-  void Restore();
+  /// Makes the old version the output again after Replace; false when it
+  /// could not, and the backup, if any, stays beside the output.
+  bool PutBack();
+
+  /// Lets the old version go once every output is replaced.
+  void DropBackup();
 
  private:
   int WriteInPlace();
+  int SwitchToInPlace();
   void Close();
 
   intptr_t handle_ = -1;   // the system's descriptor or handle; -1 when closed
+  intptr_t folder_ = -1;   // the descriptor of the output's folder (POSIX)
   std::string path_;       // the name, taken in g_outputFolder
   std::string target_;     // where a rename must land: path_ with its links followed
-  std::string temporary_;  // the staged copy, while there is one
+  std::string leaf_;       // target_'s last part, in its folder
+  std::string temporary_;  // the staged copy, while there is one (a name in the folder)
+  std::string backup_;     // the old version, from Replace to DropBackup
+  uint64_t device_ = 0;    // the identity of the file that handle_ holds
+  uint64_t inode_ = 0;
+  uint64_t stagedDevice_ = 0;  // the identity of the staged copy
+  uint64_t stagedInode_ = 0;
+  int slot_ = -1;          // this output's entry among the files a signal removes
   bool created_ = false;
   bool replaced_ = false;
   bool inPlace_ = false;
   bool regular_ = false;
+  bool stream_ = false;    // one of the run's own descriptors
   std::vector<std::string_view> pieces_;  // what an in-place Replace writes
   std::string oldBytes_;                  // what an in-place Replace overwrites
 };

@@ -2,16 +2,27 @@
 #include "platform_file.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <charconv>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <vector>
+
+#include "test_hooks.h"
+
+// A descriptor that only names a folder, for the *at calls: it opens even
+// where the folder may not be listed.
+#ifndef O_PATH
+#define O_PATH O_RDONLY
+#endif
 
 namespace {
 
@@ -26,22 +37,6 @@ int ReadRest(int fd, std::string& bytes) {
     if (n == 0) return 0;
     bytes.append(chunk, static_cast<size_t>(n));
   }
-}
-
-// Where a rename must land so that it replaces the file `name` refers to:
-// the end of its chain of symbolic links.
-bool ResolveTarget(const std::string& name, std::string& target) {
-  struct stat info;
-  if (lstat(name.c_str(), &info) != 0) return false;
-  if (!S_ISLNK(info.st_mode)) {
-    target = name;
-    return true;
-  }
-  char* resolved = realpath(name.c_str(), nullptr);
-  if (resolved == nullptr) return false;
-  target = resolved;
-  free(resolved);
-  return true;
 }
 
 // Writes `data` at `offset` of the descriptor; on failure returns the errno.
@@ -60,11 +55,13 @@ int WriteAllAt(int fd, std::string_view data, off_t offset) {
 // Makes `pieces` the whole content of the regular file fd: written over the
 // old bytes first and cut to length last, so that putting the old bytes
 // back never needs more room than they had.
-int Overwrite(int fd, const std::vector<std::string_view>& pieces) {
+int Overwrite(int fd, const std::vector<std::string_view>& pieces, bool pauseForTest = false) {
   off_t offset = 0;
   for (std::string_view piece : pieces) {
     if (const int error = WriteAllAt(fd, piece, offset)) return error;
     offset += static_cast<off_t>(piece.size());
+    if (pauseForTest) PauseForTest("in-place");
+    pauseForTest = false;
   }
   if (ftruncate(fd, offset) != 0 || fsync(fd) != 0) return errno;
   return 0;
@@ -88,27 +85,186 @@ std::string FolderOf(const std::string& path) {
   return slash == std::string::npos ? "" : path.substr(0, slash + 1);
 }
 
-// Writes `pieces` to a new temporary file in the folder of `target`, with
-// the permissions `mode`, and flushes it to disk; `temporary` names it once
-// it exists. EACCES or EPERM: the folder takes no new file.
-int StageCopy(const std::string& target, unsigned mode,
-              std::initializer_list<std::string_view> pieces, std::string& temporary) {
-  const std::string folder = FolderOf(target);
-  // The temporary name keeps the start of the output's name, short enough
-  // that it fits wherever the output's own name does.
-  std::string name = folder + "." + target.substr(folder.size(), 32) + ".XXXXXX";
-  const int fd = mkstemp(name.data());
-  if (fd < 0) return errno;
-  temporary = name;
-  int error = 0;
-  for (std::string_view piece : pieces) {
-    if ((error = WriteAll(fd, piece)) != 0) break;
+// The number N of a name that stands for the run's own descriptor N:
+// /dev/fd/N, /proc/self/fd/N or /proc/PID/fd/N with this process's PID;
+// -1 for any other name.
+int DescriptorNamed(std::string_view name) {
+  std::string_view number;
+  const std::string own = "/proc/" + std::to_string(getpid()) + "/fd/";
+  const std::string_view prefixes[] = {"/dev/fd/", "/proc/self/fd/", own};
+  for (const std::string_view prefix : prefixes) {
+    if (name.starts_with(prefix)) number = name.substr(prefix.size());
   }
-  if (error == 0 && fchmod(fd, mode) != 0) error = errno;
-  if (error == 0 && fsync(fd) != 0) error = errno;
-  if (close(fd) != 0 && error == 0) error = errno;
-  // A failure here is no reason to write in place.
-  return error == EACCES || error == EPERM ? EIO : error;
+  int fd = -1;
+  const char* end = number.data() + number.size();
+  if (number.empty() || std::from_chars(number.data(), end, fd).ptr != end) return -1;
+  return fd;
+}
+
+// Follows the symbolic links of `name` one at a time to the name that a
+// rename must land on, `target`; stops early, with `stream` set, at a name
+// of one of the run's own descriptors. A missing end is a new file.
+int FollowLinks(const std::string& name, std::string& target, int& stream) {
+  target = name;
+  for (int hops = 0; hops < 40; ++hops) {
+    if ((stream = DescriptorNamed(target)) >= 0) return 0;
+    struct stat info;
+    if (lstat(target.c_str(), &info) != 0) return errno == ENOENT ? 0 : errno;
+    if (!S_ISLNK(info.st_mode)) return 0;
+    std::string link(PATH_MAX, '\0');
+    const ssize_t size = readlink(target.c_str(), link.data(), link.size());
+    if (size < 0) return errno;
+    link.resize(static_cast<size_t>(size));
+    target = link.starts_with('/') ? link : FolderOf(target) + link;
+  }
+  return ELOOP;
+}
+
+// The files that a termination signal removes: per open output, the file
+// that the run created and its staged copy, each by its name in the
+// output's folder and only while that name holds the same file. Written by
+// the run and read by the signal handler, so each entry is filled before it
+// is switched on.
+struct Removal {
+  volatile sig_atomic_t live;
+  int folder;
+  dev_t device;
+  ino_t inode;
+  char name[NAME_MAX + 1];
+};
+
+struct OutputSlot {
+  bool used;
+  dev_t device;  // the file that the output holds open
+  ino_t inode;
+  Removal created;
+  Removal staged;
+};
+
+OutputSlot g_slots[4];
+
+constexpr int kTerminationSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE};
+
+// Removes `name` in `folder` if it is still the file `device`/`inode`;
+// async-signal-safe.
+void RemoveIfSame(int folder, const char* name, dev_t device, ino_t inode) {
+  struct stat info;
+  if (fstatat(folder, name, &info, AT_SYMLINK_NOFOLLOW) == 0 && info.st_dev == device &&
+      info.st_ino == inode) {
+    unlinkat(folder, name, 0);
+  }
+}
+
+void Arm(Removal& removal, int folder, const std::string& name, dev_t device, ino_t inode) {
+  removal.live = 0;
+  if (name.size() > NAME_MAX) return;
+  removal.folder = folder;
+  removal.device = device;
+  removal.inode = inode;
+  std::memcpy(removal.name, name.c_str(), name.size() + 1);
+  removal.live = 1;
+}
+
+void OnTerminationSignal(int signal) {
+  for (const OutputSlot& slot : g_slots) {
+    for (const Removal* removal : {&slot.created, &slot.staged}) {
+      if (removal->live) {
+        RemoveIfSame(removal->folder, removal->name, removal->device, removal->inode);
+      }
+    }
+  }
+  struct sigaction action {};
+  action.sa_handler = SIG_DFL;
+  sigaction(signal, &action, nullptr);
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, signal);
+  sigprocmask(SIG_UNBLOCK, &set, nullptr);
+  raise(signal);
+}
+
+sigset_t TerminationSignals() {
+  sigset_t set;
+  sigemptyset(&set);
+  for (const int signal : kTerminationSignals) sigaddset(&set, signal);
+  return set;
+}
+
+// Creates a new file named PREFIX and six more characters in `folder`,
+// or a hard link of `linkTo` there when it is given; `name` receives the
+// name. On failure returns the errno.
+int CreateUnique(int folder, const char* prefix, const char* linkTo, std::string& name, int& fd) {
+  static unsigned counter = 0;
+  constexpr char kDigits[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+  struct timespec now;
+  clock_gettime(CLOCK_REALTIME, &now);
+  uint64_t seed = static_cast<uint64_t>(now.tv_nsec) ^ (static_cast<uint64_t>(getpid()) << 32);
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    uint64_t value = (seed + ++counter) * 6364136223846793005u + 1442695040888963407u;
+    name = prefix;
+    for (int i = 0; i < 6; ++i, value /= 62) name += kDigits[value % 62];
+    const int result = linkTo != nullptr
+                           ? linkat(folder, linkTo, folder, name.c_str(), 0)
+                           : (fd = openat(folder, name.c_str(),
+                                          O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+    if (result >= 0) return 0;
+    if (errno != EEXIST) {
+      name.clear();
+      return errno;
+    }
+  }
+  name.clear();
+  return EEXIST;
+}
+
+// Gives the staged copy `to` what the old file `from` has beyond its bytes:
+// its group, then its access ACL, then its mode (which the ACL sets too),
+// and its user.* extended attributes; checks that the system kept the mode.
+// EPERM when one of them cannot be set.
+int CopyAttributes(int from, int to, const struct stat& old) {
+  if (fchown(to, static_cast<uid_t>(-1), old.st_gid) != 0) return EPERM;
+  std::string value(65536, '\0');
+  const char* const kAcl = "system.posix_acl_access";
+  ssize_t size = fgetxattr(from, kAcl, value.data(), value.size());
+  if (size >= 0 && fsetxattr(to, kAcl, value.data(), static_cast<size_t>(size), 0) != 0) {
+    return EPERM;
+  }
+  if (size < 0 && errno != ENODATA && errno != ENOTSUP) return EPERM;
+  if (fchmod(to, old.st_mode & 07777) != 0) return EPERM;
+  struct stat now;
+  if (fstat(to, &now) != 0 || now.st_gid != old.st_gid ||
+      (now.st_mode & 07777) != (old.st_mode & 07777)) {
+    return EPERM;
+  }
+  std::string names(65536, '\0');
+  size = flistxattr(from, names.data(), names.size());
+  if (size < 0) return errno == ENOTSUP ? 0 : EPERM;
+  names.resize(static_cast<size_t>(size));
+  for (size_t at = 0; at < names.size(); at = names.find('\0', at) + 1) {
+    const std::string name = names.c_str() + at;
+    if (!name.starts_with("user.")) continue;
+    size = fgetxattr(from, name.c_str(), value.data(), value.size());
+    if (size < 0 || fsetxattr(to, name.c_str(), value.data(), static_cast<size_t>(size), 0) != 0) {
+      return EPERM;
+    }
+  }
+  return 0;
+}
+
+// Flushes the entries of a folder, which makes a rename in it durable;
+// some file systems cannot flush a folder, which loses nothing here.
+void FlushFolder(int folder) {
+  const int fd = openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  fsync(fd);
+  close(fd);
+}
+
+// rename(2) within one folder, which the tests can make fail.
+int RenameInFolder(int folder, const std::string& from, const std::string& to) {
+  static int count = 0;
+  if (const int fault = FaultForTest("rename", ++count)) return fault;
+  return renameat(folder, from.c_str(), folder, to.c_str()) == 0 ? 0 : errno;
 }
 
 FileIdentity IdentityOf(const struct stat& info) {
@@ -196,23 +352,71 @@ InfDate TodaysLocalDate() {
   return InfDate{local.tm_mon + 1, local.tm_mday, local.tm_year + 1900};
 }
 
-// How an output is replaced. A complete new copy is staged beside it,
-// flushed to disk, and renamed over it; the folder is flushed after the
-// rename, so that a power loss leaves the old file or the new one, never a
-// part. Where a rename cannot serve, the output is written in place, with
-// its old bytes kept in memory to put back if the write fails: a device or a
-// pipe; a file with more than one hard link (a rename would split them); a
-// file owned by another user (a rename would give it to the user who runs
-// the tool, without its ACLs and extended attributes); and a file in a
-// folder that takes no new file.
+void PrepareProcess() {
+  // Reading from a write-only null device fails, and so does writing to a
+  // read-only one: the streams stay as closed as they were.
+  const int modes[] = {O_WRONLY, O_RDONLY, O_RDONLY};
+  for (int fd = 0; fd < 3; ++fd) {
+    if (fcntl(fd, F_GETFD) < 0 && errno == EBADF) {
+      const int null = open("/dev/null", modes[fd]);
+      if (null >= 0 && null != fd) {
+        dup2(null, fd);
+        close(null);
+      }
+    }
+  }
+  signal(SIGXFSZ, SIG_IGN);
+}
+
+void CatchTerminationSignals() {
+  struct sigaction action {};
+  action.sa_handler = OnTerminationSignal;
+  action.sa_mask = TerminationSignals();
+  for (const int signal : kTerminationSignals) {
+    // A signal that the caller has the run ignore (nohup) stays ignored.
+    struct sigaction old;
+    if (sigaction(signal, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) continue;
+    sigaction(signal, &action, nullptr);
+  }
+}
+
+void StopCatchingBrokenPipe() { signal(SIGPIPE, SIG_IGN); }
+
+void HoldTerminationSignals(bool hold) {
+  const sigset_t set = TerminationSignals();
+  sigprocmask(hold ? SIG_BLOCK : SIG_UNBLOCK, &set, nullptr);
+}
+
+// How an output is replaced. A complete new copy is staged beside it under
+// a name of its own (.qvtmp-XXXXXX), with the old file's group, mode, ACL
+// and user attributes, and flushed to disk; the old file gets a second name
+// (.qvold-XXXXXX, a hard link) so that it can be put back, and the copy is
+// renamed over it; the folder is flushed after the rename, so that a power
+// loss leaves the old file or the new one, never a part. Every name is taken
+// relative to the output's folder, so that an output near the system's path
+// limit works. Where a rename cannot serve, the output is written in place,
+// with its old bytes kept in memory to put back: a device or a pipe; a file
+// with more than one hard link (a rename would split them); a file owned by
+// another user or whose attributes cannot be given to a new file; a file in
+// a folder that takes no new file or no second name; and a name that cannot
+// be renamed over (a mount point, EBUSY, or another file system, EXDEV).
+// One of the run's own descriptors is written through as it is.
 
 OutputFile::~OutputFile() {
-  if (!temporary_.empty()) unlink(temporary_.c_str());
-  if (handle_ < 0) return;
+  if (!temporary_.empty()) unlinkat(static_cast<int>(folder_), temporary_.c_str(), 0);
   // A file this run created and never wrote goes again, so that a failed
-  // run leaves nothing new behind. It is still locked: nobody else has it.
-  if (created_ && !replaced_) unlink(target_.c_str());
-  Close();
+  // run leaves nothing new behind; not when another program has put a file
+  // of its own under that name meanwhile.
+  if (created_ && !replaced_) {
+    RemoveIfSame(static_cast<int>(folder_), leaf_.c_str(), device_, inode_);
+  }
+  if (slot_ >= 0) {
+    g_slots[slot_].created.live = 0;
+    g_slots[slot_].staged.live = 0;
+    g_slots[slot_].used = false;
+  }
+  if (folder_ >= 0) close(static_cast<int>(folder_));
+  if (handle_ >= 0) Close();
 }
 
 void OutputFile::Close() {
@@ -222,69 +426,140 @@ void OutputFile::Close() {
 
 int OutputFile::Open(const std::string& name) {
   path_ = OutputPath(name);
+  int stream = -1;
+  if (const int error = FollowLinks(path_, target_, stream)) return error;
   struct stat before;
-  const bool existed = stat(path_.c_str(), &before) == 0;
+  const bool existed = stream >= 0 || lstat(target_.c_str(), &before) == 0;
   // O_NONBLOCK keeps a pipe without a reader from hanging the run.
-  const int fd = open(path_.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
+  const int fd = stream >= 0 ? fcntl(stream, F_DUPFD_CLOEXEC, 3)
+                             : open(target_.c_str(),
+                                    O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
   if (fd < 0) return errno;
+  handle_ = fd;
+  stream_ = stream >= 0;
+  struct stat info;
   int error = 0;
   const int flags = fcntl(fd, F_GETFL);
-  if (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) < 0) {
+  if (fstat(fd, &info) != 0 || flags < 0 ||
+      (!stream_ && fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) < 0)) {
     error = errno;
-  } else if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+  }
+  regular_ = error == 0 && S_ISREG(info.st_mode) && !stream_;
+  for (const OutputSlot& slot : g_slots) {
+    if (error == 0 && slot.used && slot.device == info.st_dev && slot.inode == info.st_ino) {
+      error = kAlreadyOpenError;
+    }
+  }
+  // Only a regular file is locked against other programs: two runs may
+  // well write to the same device or stream at once.
+  if (error == 0 && regular_ && flock(fd, LOCK_EX | LOCK_NB) != 0) {
     error = errno == EWOULDBLOCK ? kAlreadyOpenError : errno;
-  } else if (!ResolveTarget(path_, target_)) {
-    error = errno;
+  }
+  const size_t slash = target_.rfind('/');
+  if (error == 0 && regular_) {
+    const std::string folder = FolderOf(target_);
+    leaf_ = target_.substr(slash == std::string::npos ? 0 : slash + 1);
+    folder_ = open(folder.empty() ? "." : folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (folder_ < 0) error = errno;
   }
   if (error != 0) {
-    close(fd);
+    created_ = !existed && regular_;
+    device_ = info.st_dev;
+    inode_ = info.st_ino;
     return error;
   }
-  handle_ = fd;
-  created_ = !existed;
+  device_ = info.st_dev;
+  inode_ = info.st_ino;
+  created_ = !existed && regular_;
+  for (int i = 0; i < static_cast<int>(std::size(g_slots)) && slot_ < 0; ++i) {
+    if (g_slots[i].used) continue;
+    slot_ = i;
+    g_slots[i].used = true;
+    g_slots[i].device = info.st_dev;
+    g_slots[i].inode = info.st_ino;
+    if (created_) Arm(g_slots[i].created, static_cast<int>(folder_), leaf_, device_, inode_);
+  }
   return 0;
 }
 
-int OutputFile::Stage(std::initializer_list<std::string_view> pieces) {
+int OutputFile::Stage(const std::vector<std::string_view>& pieces) {
+  pieces_ = pieces;
+  if (!regular_) {
+    inPlace_ = true;
+    return 0;
+  }
   struct stat info;
   if (fstat(static_cast<int>(handle_), &info) != 0) return errno;
-  regular_ = S_ISREG(info.st_mode);
-  if (regular_ && info.st_nlink <= 1 && info.st_uid == geteuid()) {
-    const int error = StageCopy(target_, info.st_mode & 07777, pieces, temporary_);
-    if (error != EACCES && error != EPERM) return error;
+  if (info.st_nlink > 1 || info.st_uid != geteuid()) return SwitchToInPlace();
+  int fd = -1;
+  int error = CreateUnique(static_cast<int>(folder_), ".qvtmp-", nullptr, temporary_, fd);
+  if (error == EACCES || error == EPERM || error == EROFS) return SwitchToInPlace();
+  if (error != 0) return error;
+  struct stat staged;
+  if (fstat(fd, &staged) == 0 && slot_ >= 0) {
+    Arm(g_slots[slot_].staged, static_cast<int>(folder_), temporary_, staged.st_dev, staged.st_ino);
+  }
+  for (std::string_view piece : pieces) {
+    if ((error = WriteAll(fd, piece)) != 0) break;
+  }
+  // A failure to write is no reason to write in place; one to give the copy
+  // the old file's attributes is.
+  if (error == EACCES || error == EPERM) error = EIO;
+  const bool attributes = error == 0 && CopyAttributes(static_cast<int>(handle_), fd, info) == 0;
+  if (error == 0 && attributes && fsync(fd) != 0) error = errno;
+  if (close(fd) != 0 && error == 0) error = errno;
+  if (error != 0) return error;
+  if (!attributes) return SwitchToInPlace();
+  stagedDevice_ = staged.st_dev;
+  stagedInode_ = staged.st_ino;
+  return 0;
+}
+
+int OutputFile::SwitchToInPlace() {
+  if (!temporary_.empty()) {
+    if (slot_ >= 0) g_slots[slot_].staged.live = 0;
+    unlinkat(static_cast<int>(folder_), temporary_.c_str(), 0);
+    temporary_.clear();
   }
   inPlace_ = true;
-  pieces_.assign(pieces.begin(), pieces.end());
-  if (!regular_) return 0;
+  oldBytes_.clear();
   // The lock is on the write descriptor; a second one reads the old bytes.
-  const int reader = open(target_.c_str(), O_RDONLY | O_CLOEXEC);
+  const int reader = openat(static_cast<int>(folder_), leaf_.c_str(), O_RDONLY | O_CLOEXEC);
   if (reader < 0) return errno;
   struct stat same;
   int error = fstat(reader, &same) != 0 ? errno : 0;
-  if (error == 0 && (same.st_dev != info.st_dev || same.st_ino != info.st_ino)) error = EBUSY;
+  if (error == 0 && (same.st_dev != device_ || same.st_ino != inode_)) error = EBUSY;
   if (error == 0) error = ReadRest(reader, oldBytes_);
   close(reader);
   return error;
 }
 
 int OutputFile::Replace() {
-  if (inPlace_) {
-    const int error = WriteInPlace();
-    replaced_ = error == 0;
-    return error;
+  if (!inPlace_) {
+    // The old file keeps a second name until every output is replaced.
+    const int folder = static_cast<int>(folder_);
+    int unused;
+    const int linked =
+        created_ ? 0 : CreateUnique(folder, ".qvold-", leaf_.c_str(), backup_, unused);
+    int error = linked == 0 ? RenameInFolder(folder, temporary_, leaf_) : linked;
+    if (error == 0) {
+      if (slot_ >= 0) g_slots[slot_].staged.live = 0;
+      temporary_.clear();
+      device_ = stagedDevice_;
+      inode_ = stagedInode_;
+      replaced_ = true;
+      FlushFolder(folder);
+      return 0;
+    }
+    DropBackup();
+    // A name that cannot be renamed over, or a folder that takes no second
+    // name, is written in place.
+    if (linked == 0 && error != EBUSY && error != EXDEV) return error;
+    if ((error = SwitchToInPlace()) != 0) return error;
   }
-  if (rename(temporary_.c_str(), target_.c_str()) != 0) return errno;
-  temporary_.clear();
-  replaced_ = true;
-  // The rename itself is made durable by flushing the folder's entries;
-  // some file systems cannot flush a folder, which loses nothing here.
-  const std::string folder = FolderOf(target_);
-  const int dir = open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir >= 0) {
-    fsync(dir);
-    close(dir);
-  }
-  return 0;
+  const int error = WriteInPlace();
+  replaced_ = error == 0;
+  return error;
 }
 
 int OutputFile::WriteInPlace() {
@@ -294,11 +569,30 @@ int OutputFile::WriteInPlace() {
     }
     return 0;
   }
-  const int error = Overwrite(static_cast<int>(handle_), pieces_);
+  const int error = Overwrite(static_cast<int>(handle_), pieces_, true);
   if (error != 0) Overwrite(static_cast<int>(handle_), {oldBytes_});
   return error;
 }
 
-void OutputFile::Restore() {
-  if (inPlace_ && replaced_ && regular_) Overwrite(static_cast<int>(handle_), {oldBytes_});
+bool OutputFile::PutBack() {
+  if (!replaced_) return true;
+  if (!regular_) return false;
+  const int folder = static_cast<int>(folder_);
+  if (created_) {
+    RemoveIfSame(folder, leaf_.c_str(), device_, inode_);
+  } else if (inPlace_) {
+    if (Overwrite(static_cast<int>(handle_), {oldBytes_}) != 0) return false;
+  } else {
+    if (RenameInFolder(folder, backup_, leaf_) != 0) return false;
+    backup_.clear();
+    FlushFolder(folder);
+  }
+  replaced_ = false;
+  return true;
+}
+
+void OutputFile::DropBackup() {
+  if (backup_.empty()) return;
+  unlinkat(static_cast<int>(folder_), backup_.c_str(), 0);
+  backup_.clear();
 }

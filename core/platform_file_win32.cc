@@ -91,23 +91,73 @@ int Overwrite(HANDLE handle, const std::vector<std::string_view>& pieces) {
   return 0;
 }
 
-// Writes `pieces` to a new temporary file in the folder of `target` and
-// flushes it to disk; `temporary` names it once it exists.
-// ERROR_ACCESS_DENIED: the folder takes no new file.
-int StageCopy(const std::string& target, std::initializer_list<std::string_view> pieces,
-              std::string& temporary) {
+// A name beside `target` that no file has yet: PREFIX and six characters.
+std::string UnusedName(const std::string& target, const char* prefix) {
+  static unsigned counter = 0;
   const size_t slash = target.find_last_of("\\/");
-  // The temporary name keeps the start of the output's name, short enough
-  // that it fits wherever the output's own name does.
-  const std::string stem = target.substr(0, slash + 1) + "." + target.substr(slash + 1, 32) + ".";
+  const std::string folder = target.substr(0, slash + 1);
+  std::string name;
+  for (unsigned attempt = 0; attempt < 100; ++attempt) {
+    unsigned value = (GetCurrentProcessId() * 7919u + GetTickCount() + ++counter) * 2654435761u;
+    name = folder + prefix;
+    for (int i = 0; i < 6; ++i, value /= 36) {
+      name += "0123456789abcdefghijklmnopqrstuvwxyz"[value % 36];
+    }
+    if (GetFileAttributesW(Wide(name).c_str()) == INVALID_FILE_ATTRIBUTES) break;
+  }
+  return name;
+}
+
+// The files that Ctrl-C, Ctrl-Break or closing the console removes, two
+// per output (the file the run created and its staged copy), guarded by
+// g_commitLock, which a commit holds from its first replacement to its end.
+std::wstring g_removals[8];
+CRITICAL_SECTION g_commitLock;
+const bool g_lockReady = (InitializeCriticalSection(&g_commitLock), true);
+
+void SetRemoval(int slot, const std::string& name) {
+  if (slot < 0 || !g_lockReady) return;
+  EnterCriticalSection(&g_commitLock);
+  g_removals[slot] = Wide(name);
+  LeaveCriticalSection(&g_commitLock);
+}
+
+int TakeSlot() {
+  EnterCriticalSection(&g_commitLock);
+  int slot = -1;
+  for (int i = 0; i < 8 && slot < 0; i += 2) {
+    if (g_removals[i].empty() && g_removals[i + 1].empty()) slot = i;
+  }
+  if (slot >= 0) g_removals[slot] = L"?";  // taken, nothing to remove yet
+  LeaveCriticalSection(&g_commitLock);
+  return slot;
+}
+
+// Runs on a thread of its own; waits for a commit to end, so that the
+// outputs are both as before or both new, and ends the process as Ctrl-C
+// ends a console program. A closing console leaves it a few seconds.
+BOOL WINAPI OnConsoleControl(DWORD) {
+  EnterCriticalSection(&g_commitLock);
+  for (const std::wstring& name : g_removals) {
+    if (!name.empty() && name != L"?") DeleteFileW(name.c_str());
+  }
+  TerminateProcess(GetCurrentProcess(), STATUS_CONTROL_C_EXIT);
+  return TRUE;
+}
+
+// Writes `pieces` to a new temporary file (.qvtmp-XXXXXX) in the folder of
+// `target` and flushes it to disk; `temporary` names it once it exists.
+// ERROR_ACCESS_DENIED: the folder takes no new file.
+int StageCopy(const std::string& target, const std::vector<std::string_view>& pieces,
+              std::string& temporary, int slot) {
   HANDLE file = INVALID_HANDLE_VALUE;
   for (unsigned attempt = 0; file == INVALID_HANDLE_VALUE; ++attempt) {
-    const unsigned tag = (GetCurrentProcessId() * 7919u + GetTickCount() + attempt) % 1000000u;
-    const std::string name = stem + std::to_string(tag) + ".tmp";
+    const std::string name = UnusedName(target, ".qvtmp-");
     file = CreateFileW(Wide(name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                        FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file != INVALID_HANDLE_VALUE) {
       temporary = name;
+      SetRemoval(slot + 1, name);
     } else if (const DWORD error = GetLastError(); error != ERROR_FILE_EXISTS || attempt == 100) {
       return static_cast<int>(error);
     }
@@ -260,16 +310,34 @@ InfDate TodaysLocalDate() {
   return InfDate{now.wMonth, now.wDay, now.wYear};
 }
 
+void PrepareProcess() {}
+
+void CatchTerminationSignals() { SetConsoleCtrlHandler(OnConsoleControl, TRUE); }
+
+void StopCatchingBrokenPipe() {}
+
+void HoldTerminationSignals(bool hold) {
+  if (hold) {
+    EnterCriticalSection(&g_commitLock);
+  } else {
+    LeaveCriticalSection(&g_commitLock);
+  }
+}
+
 // How an output is replaced. The output is held open without sharing from
 // its header line on, so that no other program, nor this run under another
 // spelling of the name, can open it meanwhile. A complete new copy is
-// staged beside it and flushed to disk; just before the replacement the
-// held handle is closed, then ReplaceFileW puts the copy in place of an
-// existing output (keeping its attributes and ACLs) and MoveFileExW, written
-// through, in place of a new one. Where a rename cannot serve, the output
-// is written in place through the held handle, with its old bytes kept to
-// put back if the write fails: a device such as NUL or CON, a file with
-// more than one hard link, and a file in a folder that takes no new file.
+// staged beside it (.qvtmp-XXXXXX) and flushed to disk; just before the
+// replacement the held handle is closed, then ReplaceFileW puts the copy in
+// place of an existing output, keeping its attributes and ACLs and the old
+// file as a backup beside it (.qvold-XXXXXX) until every output is
+// replaced; MoveFileExW, written through, puts the copy in place of a new
+// one. Should another program take the file between the closing and the
+// replacement, ReplaceFileW fails and every output already replaced is put
+// back. Where a rename cannot serve, the output is written in place through
+// the held handle, with its old bytes kept to put back: a device such as
+// NUL or CON, a file with more than one hard link, and a file in a folder
+// that takes no new file.
 
 OutputFile::~OutputFile() {
   if (!temporary_.empty()) DeleteFileW(Wide(temporary_).c_str());
@@ -277,6 +345,10 @@ OutputFile::~OutputFile() {
   // A file this run created and never wrote goes again, so that a failed
   // run leaves nothing new behind.
   if (created_ && !replaced_) DeleteFileW(Wide(target_).c_str());
+  if (slot_ >= 0) {
+    SetRemoval(slot_, "");
+    SetRemoval(slot_ + 1, "");
+  }
 }
 
 void OutputFile::Close() {
@@ -313,19 +385,25 @@ int OutputFile::Open(const std::string& name) {
   }
   created_ = !existed && regular_;
   target_ = Narrow(FullPath(wide));
+  slot_ = TakeSlot();
+  if (created_) SetRemoval(slot_, target_);
   return 0;
 }
 
-int OutputFile::Stage(std::initializer_list<std::string_view> pieces) {
+int OutputFile::Stage(const std::vector<std::string_view>& pieces) {
   BY_HANDLE_FILE_INFORMATION info;
   const bool linked = regular_ && GetFileInformationByHandle(Handle(handle_), &info) &&
                       info.nNumberOfLinks > 1;
+  pieces_ = pieces;
   if (regular_ && !linked) {
-    const int error = StageCopy(target_, pieces, temporary_);
+    const int error = StageCopy(target_, pieces, temporary_, slot_);
     if (error != ERROR_ACCESS_DENIED) return error;
   }
+  return SwitchToInPlace();
+}
+
+int OutputFile::SwitchToInPlace() {
   inPlace_ = true;
-  pieces_.assign(pieces.begin(), pieces.end());
   if (!regular_) return 0;
   oldBytes_.clear();
   if (!SetFilePointerEx(Handle(handle_), LARGE_INTEGER{}, nullptr, FILE_BEGIN)) return LastError();
@@ -342,12 +420,18 @@ int OutputFile::Replace() {
   Close();
   const std::wstring target = Wide(target_);
   const std::wstring temporary = Wide(temporary_);
+  if (!created_) backup_ = UnusedName(target_, ".qvold-");
   const BOOL done =
       created_ ? MoveFileExW(temporary.c_str(), target.c_str(),
                              MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)
-               : ReplaceFileW(target.c_str(), temporary.c_str(), nullptr,
+               : ReplaceFileW(target.c_str(), temporary.c_str(), Wide(backup_).c_str(),
                               REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr);
-  if (!done) return LastError();
+  if (!done) {
+    const int error = LastError();
+    backup_.clear();
+    return error;
+  }
+  SetRemoval(slot_ + 1, "");
   temporary_.clear();
   replaced_ = true;
   return 0;
@@ -365,6 +449,27 @@ int OutputFile::WriteInPlace() {
   return error;
 }
 
-void OutputFile::Restore() {
-  if (inPlace_ && replaced_ && regular_) Overwrite(Handle(handle_), {oldBytes_});
+bool OutputFile::PutBack() {
+  if (!replaced_) return true;
+  if (!regular_) return false;
+  if (created_) {
+    Close();
+    DeleteFileW(Wide(target_).c_str());
+  } else if (inPlace_) {
+    if (Overwrite(Handle(handle_), {oldBytes_}) != 0) return false;
+  } else {
+    if (!MoveFileExW(Wide(backup_).c_str(), Wide(target_).c_str(),
+                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+      return false;
+    }
+    backup_.clear();
+  }
+  replaced_ = false;
+  return true;
+}
+
+void OutputFile::DropBackup() {
+  if (backup_.empty()) return;
+  DeleteFileW(Wide(backup_).c_str());
+  backup_.clear();
 }

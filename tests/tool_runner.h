@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -78,6 +79,26 @@ std::string Utf8(const std::filesystem::path& path);
 /// POSIX only.
 ToolRun RunToolUnprivileged(const std::string& program, const std::vector<std::string>& args,
                             const std::string& dir);
+
+/// How RunToolWith sets up a run beyond RunTool's. POSIX only.
+struct RunSetup {
+  /// The test hooks of the run (QV_TEST_HOOK), such as "pause:before-commit".
+  std::string hooks;
+  /// Called with the tool's process id when it stops at its pause point;
+  /// the tool goes on when it returns.
+  std::function<void(int pid)> atPause;
+  /// Standard output: "" for a file that the run returns, "closed", "pipe"
+  /// for a pipe whose reader has gone, or the path of a file or device.
+  std::string out;
+  /// Standard error appended to this file instead of captured, when given.
+  std::string errAppend;
+  /// The file-size limit of the run in bytes, or 0 for none.
+  long fileSizeLimit = 0;
+};
+
+/// RunTool with what `setup` asks for.
+ToolRun RunToolWith(const std::string& program, const std::vector<std::string>& args,
+                    const std::string& dir, const RunSetup& setup);
 
 /// `text` with its first `from` replaced by `to`; fails the test when there
 /// is none.

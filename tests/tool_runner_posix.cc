@@ -2,7 +2,9 @@
 // Runs the tools as POSIX processes.
 
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -74,4 +76,91 @@ std::string HelpAfterUsage(const std::string& program) {
   const std::string name = std::filesystem::path(program).filename().string();
   return "See the manual pages " + name + "(1) and " + name +
          "(5) for the options and the file format.\n";
+}
+
+ToolRun RunToolWith(const std::string& program, const std::vector<std::string>& args,
+                    const std::string& dir, const RunSetup& setup) {
+  const std::string outPath = dir + ".out";
+  const std::string errPath = dir + ".err";
+  std::vector<char*> argv;
+  argv.push_back(const_cast<char*>(program.c_str()));
+  for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+  argv.push_back(nullptr);
+  std::vector<std::string> environment;
+  for (char** variable = environ; *variable != nullptr; ++variable) {
+    environment.push_back(*variable);
+  }
+  environment.push_back("QV_TEST_HOOK=" + setup.hooks);
+  std::vector<char*> envp;
+  for (std::string& variable : environment) envp.push_back(variable.data());
+  envp.push_back(nullptr);
+  int pipeEnds[2] = {-1, -1};
+  if (setup.out == "pipe" && pipe(pipeEnds) != 0) throw std::runtime_error("cannot make a pipe");
+  // Under a file-size limit the messages come through pipes, which the
+  // limit does not cut; they are short enough to wait in them.
+  int captured[2][2] = {{-1, -1}, {-1, -1}};
+  if (setup.fileSizeLimit > 0 && (pipe(captured[0]) != 0 || pipe(captured[1]) != 0)) {
+    throw std::runtime_error("cannot make a pipe");
+  }
+  const std::string out = setup.out.empty() ? outPath : setup.out;
+  const pid_t pid = fork();
+  if (pid < 0) throw std::runtime_error("cannot start " + program);
+  if (pid == 0) {
+    // Only async-signal-safe calls between fork and exec.
+    const int in = open("/dev/null", O_RDONLY);
+    dup2(in, STDIN_FILENO);
+    const int err = setup.errAppend.empty()
+                        ? open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644)
+                        : open(setup.errAppend.c_str(), O_WRONLY | O_APPEND);
+    dup2(setup.fileSizeLimit > 0 ? captured[1][1] : err, STDERR_FILENO);
+    if (setup.out == "closed") {
+      close(STDOUT_FILENO);
+    } else if (setup.out == "pipe") {
+      dup2(pipeEnds[1], STDOUT_FILENO);
+    } else if (setup.fileSizeLimit > 0) {
+      dup2(captured[0][1], STDOUT_FILENO);
+    } else {
+      dup2(open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), STDOUT_FILENO);
+    }
+    closefrom(3);
+    if (setup.fileSizeLimit > 0) {
+      const rlimit limit = {static_cast<rlim_t>(setup.fileSizeLimit),
+                            static_cast<rlim_t>(setup.fileSizeLimit)};
+      setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    if (chdir(dir.c_str()) == 0) execve(program.c_str(), argv.data(), envp.data());
+    _exit(127);
+  }
+  if (pipeEnds[0] >= 0) {
+    close(pipeEnds[0]);
+    close(pipeEnds[1]);
+  }
+  for (int (&ends)[2] : captured) {
+    if (ends[1] >= 0) close(ends[1]);
+  }
+  int wstatus = 0;
+  waitpid(pid, &wstatus, WUNTRACED);
+  if (WIFSTOPPED(wstatus)) {
+    if (setup.atPause) setup.atPause(pid);
+    kill(pid, SIGCONT);
+    waitpid(pid, &wstatus, 0);
+  }
+  ToolRun run;
+  if (WIFEXITED(wstatus)) run.status = WEXITSTATUS(wstatus);
+  if (WIFSIGNALED(wstatus)) run.signal = WTERMSIG(wstatus);
+  if (setup.out.empty()) run.out = Slurp(outPath);
+  if (setup.errAppend.empty()) run.err = Slurp(errPath);
+  for (std::string* text : {&run.out, &run.err}) {
+    int& end = captured[text == &run.out ? 0 : 1][0];
+    if (end < 0) continue;
+    text->clear();
+    char chunk[4096];
+    for (ssize_t n; (n = read(end, chunk, sizeof chunk)) > 0;) {
+      text->append(chunk, static_cast<size_t>(n));
+    }
+    close(end);
+  }
+  std::filesystem::remove(outPath);
+  std::filesystem::remove(errPath);
+  return run;
 }

@@ -1,0 +1,278 @@
+// SPDX-License-Identifier: MIT
+// A run that is interrupted or fails half-way changes nothing: afterwards
+// out.bin and out.inf are both as they were, with nothing new beside them,
+// or both new. The test build stops the tool at chosen points of its commit
+// (QV_TEST_HOOK) and makes chosen renames fail; each case then checks the
+// exit, the messages and every file of the folder.
+
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <string>
+
+#include "mode_text.h"
+#include "tool_runner.h"
+
+namespace {
+
+const std::string kTool = QVCUSTOM_PATH;
+const std::string kOldBinary = "old binary";
+const std::string kOldInf = "old inf";
+
+std::string Fail(int count, int error) {
+  return "fail:rename:" + std::to_string(count) + ":" + std::to_string(error);
+}
+
+// A run with test hooks that does `atPause` when the tool stops.
+RunSetup Hooked(std::string hooks, std::function<void(int)> atPause = nullptr) {
+  RunSetup setup;
+  setup.hooks = std::move(hooks);
+  setup.atPause = std::move(atPause);
+  return setup;
+}
+
+// A run under a file-size limit of `bytes`.
+RunSetup Limited(long bytes) {
+  RunSetup setup;
+  setup.fileSizeLimit = bytes;
+  return setup;
+}
+
+// A run whose standard output is `out` (see RunSetup).
+RunSetup Output(std::string out) {
+  RunSetup setup;
+  setup.out = std::move(out);
+  return setup;
+}
+
+// A run that the signal reaches at the pause `point`.
+RunSetup Interrupted(const char* point, int signal) {
+  return Hooked(std::string("pause:") + point, [signal](int pid) { kill(pid, signal); });
+}
+
+// A mode text whose binary file is larger than its INF.
+std::string LargeText() {
+  std::string text = ModeHeader(2);
+  for (int j = 0; j < 2; ++j) text += ModeText(j, {0, 0, true});
+  return text;
+}
+
+TEST(OutputCommit, LeavesBothOutputsAsTheyWereOrBothNew) {
+  const std::string announce = NoModesAnnounce();
+  const std::string ioError =
+      "Unable to write output file: out.inf (" + std::string(strerror(EIO)) + ")\n";
+  const std::string tooLarge = "Unable to write output file: out.bin (File too large)\n";
+  const std::map<std::string, std::string> oldFiles = {{"out.bin", kOldBinary},
+                                                       {"out.inf", kOldInf}};
+  const std::map<std::string, std::string> newFiles = {{"out.bin", kNoModesBinary},
+                                                       {"out.inf", NoModesInf()}};
+  struct Case {
+    const char* name;
+    std::map<std::string, std::string> before;  // besides in.txt
+    RunSetup setup;
+    int status;
+    int signal;
+    std::string out;
+    std::string err;
+    std::map<std::string, std::string> after;  // besides in.txt
+  } const cases[] = {
+      {"signal before the commit", oldFiles, Interrupted("before-commit", SIGTERM), -1, SIGTERM,
+       announce, "", oldFiles},
+      // The outputs that the run created go again.
+      {"signal before the commit, new outputs", {}, Interrupted("before-commit", SIGINT), -1,
+       SIGINT, announce, "", {}},
+      // The signal waits for the second replacement.
+      {"signal between the replacements", oldFiles,
+       Interrupted("between-replacements", SIGINT), -1, SIGINT, announce, "", newFiles},
+      {"signal between the replacements, new outputs", {},
+       Interrupted("between-replacements", SIGHUP), -1, SIGHUP, announce, "", newFiles},
+      // The first rename puts the binary file in place, the second fails:
+      // the backup of the binary file goes back.
+      {"second replacement fails", oldFiles, Hooked(Fail(2, EIO)), 1, 0, announce + ioError, "",
+       oldFiles},
+      {"second replacement fails, new outputs", {}, Hooked(Fail(2, EIO)), 1, 0,
+       announce + ioError, "", {}},
+      // A bind mount, say: written in place instead.
+      {"first rename busy", oldFiles, Hooked(Fail(1, EBUSY)), 0, 0, announce, "", newFiles},
+      {"second rename across file systems", oldFiles, Hooked(Fail(2, EXDEV)), 0, 0, announce, "",
+       newFiles},
+      // The staged copy of the binary file (12 bytes) passes the limit.
+      {"file-size limit", oldFiles, Limited(8), 1, 0, announce + tooLarge, "", oldFiles},
+      {"standard output full", oldFiles, Output("/dev/full"), 1, 0, "",
+       "Unable to write standard output (No space left on device)\n", oldFiles},
+      {"standard output closed", oldFiles, Output("closed"), 1, 0, "",
+       "Unable to write standard output (Bad file descriptor)\n", oldFiles},
+      {"standard output a pipe without reader", oldFiles, Output("pipe"), -1, SIGPIPE, "", "",
+       oldFiles},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDir dir;
+    dir.Write("in.txt", NoModesText());
+    for (const auto& [name, bytes] : c.before) dir.Write(name, bytes);
+    const ToolRun run = RunToolWith(kTool, {"in.txt"}, dir.path(), c.setup);
+    EXPECT_EQ(run.status, c.status);
+    EXPECT_EQ(run.signal, c.signal);
+    EXPECT_EQ(run.out, c.out);
+    EXPECT_EQ(run.err, c.err);
+    std::map<std::string, std::string> after = c.after;
+    after["in.txt"] = NoModesText();
+    EXPECT_EQ(dir.Files(), after);
+  }
+}
+
+// An output with a second hard link is written in place, over its old
+// bytes.
+TEST(OutputCommit, FinishesOrUndoesAnInPlaceWrite) {
+  const std::string text = LargeText();
+  ScratchDir roomy;
+  roomy.Write("in.txt", text);
+  ASSERT_EQ(RunTool(kTool, {"in.txt"}, roomy.path()).status, 0);
+  const std::string binary = roomy.Read("out.bin");
+  const std::string inf = roomy.Read("out.inf");
+  ASSERT_LT(inf.size(), binary.size());
+  const std::string announce =
+      "Binary File specified as out.bin\n.Inf File specified as out.inf\nDisk ID = \"Test Disk\"\n";
+  struct Case {
+    const char* name;
+    RunSetup setup;
+    int status;
+    int signal;
+    std::string out;
+    std::string binary;  // under both names
+    std::string inf;
+  } const cases[] = {
+      // Held until both outputs are new.
+      {"signal during the write", Interrupted("in-place", SIGTERM), -1, SIGTERM, announce, binary,
+       inf},
+      // The INF fits under the limit, the binary file does not: its old
+      // bytes go back.
+      {"file-size limit", Limited(static_cast<long>(inf.size() + 8)), 1, 0,
+       announce + "Unable to write output file: out.bin (File too large)\n", kOldBinary, kOldInf},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDir dir;
+    dir.Write("in.txt", text);
+    dir.Write("out.bin", kOldBinary);
+    dir.Write("out.inf", kOldInf);
+    std::filesystem::create_hard_link(dir.path() + "/out.bin", dir.path() + "/link.bin");
+    const ToolRun run = RunToolWith(kTool, {"in.txt"}, dir.path(), c.setup);
+    EXPECT_EQ(run.status, c.status);
+    EXPECT_EQ(run.signal, c.signal);
+    EXPECT_EQ(run.out, c.out);
+    EXPECT_EQ(run.err, "");
+    const std::map<std::string, std::string> files = {
+        {"in.txt", text}, {"out.bin", c.binary}, {"link.bin", c.binary}, {"out.inf", c.inf}};
+    EXPECT_EQ(dir.Files(), files);
+  }
+}
+
+TEST(OutputCommit, RemovesOnlyTheFileItCreated) {
+  // While the run waits, another program moves its own file to the name of
+  // the new INF; the run then fails and removes only its binary file.
+  ScratchDir dir;
+  dir.Write("in.txt", NoModesText());
+  dir.Write("mine.txt", "someone else's");
+  const RunSetup setup = Hooked("pause:before-commit," + Fail(1, EIO), [&dir](int) {
+    std::filesystem::rename(dir.path() + "/mine.txt", dir.path() + "/out.inf");
+  });
+  const ToolRun run = RunToolWith(kTool, {"in.txt"}, dir.path(), setup);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.out, NoModesAnnounce() + "Unable to write output file: out.bin (" +
+                         strerror(EIO) + ")\n");
+  const std::map<std::string, std::string> files = {{"in.txt", NoModesText()},
+                                                    {"out.inf", "someone else's"}};
+  EXPECT_EQ(dir.Files(), files);
+}
+
+TEST(OutputCommit, WritesStandardStreamsThroughTheRunsOwnDescriptors) {
+  // Standard error appended to a log: the binary file follows the log's
+  // earlier lines, and the log stays a log.
+  ScratchDir dir;
+  dir.Write("in.txt", NoModesText("/dev/stderr"));
+  dir.Write("build.log", "earlier line\n");
+  const ToolRun run = RunToolWith(kTool, {"in.txt"}, dir.path(),
+                                  [&dir] {
+                                    RunSetup setup;
+                                    setup.errAppend = dir.path() + "/build.log";
+                                    return setup;
+                                  }());
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, NoModesAnnounce("/dev/stderr"));
+  const std::map<std::string, std::string> files = {
+      {"in.txt", NoModesText("/dev/stderr")},
+      {"build.log", "earlier line\n" + kNoModesBinary},
+      {"out.inf", NoModesInf("out.inf", "/dev/stderr")}};
+  EXPECT_EQ(dir.Files(), files);
+  // Standard output: the binary file after the messages. Both outputs on
+  // one stream are one file named twice.
+  const std::string both = NoModesText("/dev/fd/1", "/dev/stdout");
+  ExpectCompileRun(kTool, NoModesText("/dev/fd/1"),
+                   NoModesAnnounce("/dev/fd/1") + kNoModesBinary,
+                   {{"out.inf", NoModesInf("out.inf", "/dev/fd/1")}}, 0);
+  ExpectCompileRun(kTool, both,
+                   "Binary File specified as /dev/fd/1\n"
+                   "Unable to open output file: /dev/stdout (already open for writing)\n",
+                   {}, 1);
+}
+
+TEST(OutputCommit, LetsTwoRunsWriteToTheNullDeviceAtOnce) {
+  ScratchDir first;
+  ScratchDir second;
+  first.Write("in.txt", NoModesText("/dev/null"));
+  second.Write("in.txt", NoModesText("/dev/null"));
+  ToolRun inner;  // the run made while the first one waits
+  const ToolRun outer = RunToolWith(kTool, {"in.txt"}, first.path(),
+                                    Hooked("pause:before-commit", [&](int) {
+                                      inner = RunTool(kTool, {"in.txt"}, second.path());
+                                    }));
+  for (const ToolRun* run : {&outer, static_cast<const ToolRun*>(&inner)}) {
+    EXPECT_EQ(run->status, 0);
+    EXPECT_EQ(run->out, NoModesAnnounce("/dev/null"));
+  }
+  EXPECT_EQ(second.Read("out.inf"), NoModesInf("out.inf", "/dev/null"));
+}
+
+TEST(OutputCommit, KeepsTheGroupModeAndAttributesOfAnOwnFile) {
+  ScratchDir dir;
+  dir.Write("in.txt", NoModesText());
+  dir.Write("out.bin", kOldBinary);
+  const std::string binary = dir.path() + "/out.bin";
+  // A group of the user's own other than its primary one, where there is one.
+  gid_t groups[64];
+  const int count = getgroups(64, groups);
+  gid_t group = getegid();
+  for (int i = 0; i < count; ++i) {
+    if (groups[i] != getegid()) group = groups[i];
+  }
+  if (geteuid() == 0) group = 65534;
+  ASSERT_EQ(chown(binary.c_str(), static_cast<uid_t>(-1), group), 0);
+  ASSERT_EQ(chmod(binary.c_str(), 0640), 0);
+  const bool attributes = setxattr(binary.c_str(), "user.origin", "kept", 4, 0) == 0;
+  struct stat before;
+  ASSERT_EQ(stat(binary.c_str(), &before), 0);
+  const ToolRun run = RunTool(kTool, {"in.txt"}, dir.path());
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(dir.Read("out.bin"), kNoModesBinary);
+  struct stat after;
+  ASSERT_EQ(stat(binary.c_str(), &after), 0);
+  EXPECT_NE(after.st_ino, before.st_ino) << "not replaced by a new file";
+  EXPECT_EQ(after.st_gid, group);
+  EXPECT_EQ(after.st_mode & 07777, 0640u);
+  if (!attributes) GTEST_SKIP() << "the file system takes no user attributes";
+  char value[16] = {};
+  EXPECT_EQ(getxattr(binary.c_str(), "user.origin", value, sizeof value), 4);
+  EXPECT_STREQ(value, "kept");
+}
+
+}  // namespace
