@@ -114,7 +114,9 @@ TEST(CommandLine, ReadsTextsWithByteOrderMarks) {
     SCOPED_TRACE(t.name);
     ScratchDir dir;
     dir.Write("in.txt", t.bytes);
+    const InfDate start = TodaysLocalDate();
     const ToolRun run = RunTool(kQvcustom, {"in.txt"}, dir.path());
+    const InfDate end = TodaysLocalDate();
     EXPECT_EQ(run.status, t.status);
     EXPECT_EQ(run.out, t.out);
     EXPECT_EQ(run.err, "");
@@ -123,7 +125,7 @@ TEST(CommandLine, ReadsTextsWithByteOrderMarks) {
       files["out.bin"] = kNoModesBinary;
       files["out.inf"] = NoModesInf("out.inf", "out.bin", t.diskId);
     }
-    EXPECT_EQ(dir.Files(), files);
+    ExpectFiles(dir.Files(), files, start, end);
   }
 }
 

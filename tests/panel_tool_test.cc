@@ -362,8 +362,10 @@ TEST(PanelTool, RefusesADumpThatIsCutShort) {
 
 TEST(PanelTool, DumpCompilesBackToTheSameBytes) {
   ScratchDir dir;
-  dir.Write("in.txt", Replaced(PanelText(), "show_crt_modes 1", "show_crt_modes -7") +
-                          ExtraSizesText(12));
+  const std::string text =
+      Replaced(PanelText(), "show_crt_modes 1", "show_crt_modes -7") + ExtraSizesText(12);
+  dir.Write("in.txt", text);
+  const InfDate start = TodaysLocalDate();
   ASSERT_EQ(RunTool(kTool, {"in.txt"}, dir.path()).status, 0);
   const std::string binary = dir.Read("out.bin");
   std::string expected = PanelBinary(12);
@@ -383,11 +385,17 @@ TEST(PanelTool, DumpCompilesBackToTheSameBytes) {
   EXPECT_EQ(dump.err, "Binary Input File: out.bin\n");
   dir.Write("dump.txt", dump.out);
   const ToolRun again = RunTool(kTool, {"dump.txt"}, dir.path());
+  const InfDate end = TodaysLocalDate();
   EXPECT_EQ(again.out, "Binary File specified as out.bin\n.Inf File specified as custom.inf\n"
                        "Disk ID = \"Reverse Engineered Registry File\"\n");
-  EXPECT_EQ(dir.Read("out.bin"), binary);
-  EXPECT_EQ(dir.Read("custom.inf"),
-            ExpectedInf(binary, -2, "custom.inf", "out.bin", "Reverse Engineered Registry File"));
+  ExpectFiles(dir.Files(),
+              {{"in.txt", text},
+               {"out.bin", binary},
+               {"out.inf", ExpectedInf(binary)},
+               {"dump.txt", dumpText},
+               {"custom.inf", ExpectedInf(binary, -2, "custom.inf", "out.bin",
+                                          "Reverse Engineered Registry File")}},
+              start, end);
 }
 
 }  // namespace
