@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "inf_writer.h"
 #include "mode_text.h"
@@ -329,6 +330,37 @@ TEST(ModeTool, DumpCompilesBackToTheSameBytes) {
                        "Disk ID = \"Reverse Engineered Registry File\"\n");
   EXPECT_EQ(dir.Read("out.bin"), binary);
   EXPECT_EQ(dir.Read("out.bin"), ModeBinary(shapes, 2));
+}
+
+// Twelve modes with every section dump to more than 1 MiB, which the tool
+// writes out block by block; the text compiles back to the same bytes.
+TEST(ModeTool, DumpsMoreThanOneBlockWholeAndCompilesItBack) {
+  const std::vector<ModeShape> shapes(12, ModeShape{1, 5, true, 40, 30});
+  const std::string binary = ModeBinary(shapes.data(), 12);
+  const std::string dumpText = ModeDump("big.bin", shapes.data(), 12);
+  ASSERT_GT(dumpText.size(), 1u << 20);
+  ScratchDir dir;
+  dir.Write("big.bin", binary);
+  const ToolRun dump = RunTool(kTool, {"big.bin"}, dir.path());
+  EXPECT_EQ(dump.signal, 0) << "killed by a signal";
+  EXPECT_EQ(dump.status, 0);
+  EXPECT_EQ(dump.out, dumpText);
+  EXPECT_EQ(dump.err, "Binary Input File: big.bin\n");
+  dir.Write("dump.txt", dump.out);
+  std::filesystem::remove(PathOf(dir.path() + "/big.bin"));
+  const InfDate start = TodaysLocalDate();
+  const ToolRun again = RunTool(kTool, {"dump.txt"}, dir.path());
+  const InfDate end = TodaysLocalDate();
+  EXPECT_EQ(again.status, 0);
+  EXPECT_EQ(again.out, "Binary File specified as big.bin\n.Inf File specified as custom.inf\n"
+                       "Disk ID = \"Reverse Engineered Registry File\"\n");
+  EXPECT_EQ(again.err, "");
+  ExpectFiles(dir.Files(),
+              {{"dump.txt", dumpText},
+               {"big.bin", binary},
+               {"custom.inf",
+                ExpectedInf(binary, "custom.inf", "big.bin", "Reverse Engineered Registry File")}},
+              start, end);
 }
 
 TEST(ModeTool, ReportsADumpThatIsCutShort) {
