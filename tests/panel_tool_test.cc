@@ -5,10 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <filesystem>
 #include <map>
 #include <string>
-#include <vector>
 
 #include "inf_writer.h"
 #include "le32.h"
@@ -114,14 +112,11 @@ void ExpectCompiled(const std::string& text, const std::string& binary,
 }
 
 TEST(PanelTool, PrintsUsageUnlessGivenOneArgument) {
-  for (const std::vector<std::string>& args : {std::vector<std::string>{}, {"a", "b"}}) {
-    ScratchDir dir;
-    const ToolRun run = RunTool(kTool, args, dir.path());
-    EXPECT_EQ(run.status, 2);
-    EXPECT_EQ(run.out, kPanelUsage);
-    EXPECT_EQ(run.err, "");
-    EXPECT_TRUE(dir.Files().empty());
-  }
+  const ToolCase cases[] = {
+      {"no argument", kTool, {}, {}, "", kPanelUsage, "", 2, {}},
+      {"two arguments", kTool, {"a", "b"}, {}, "", kPanelUsage, "", 2, {}},
+  };
+  for (const ToolCase& c : cases) ExpectToolCase(c);
 }
 
 TEST(PanelTool, CompilesAPanelWithAnyNumberOfExtraSizes) {
@@ -261,17 +256,11 @@ TEST(PanelTool, SharesTheHeaderAndItsErrorsWithTheModeTool) {
 }
 
 TEST(PanelTool, KeepsExistingOutputsWhenTheCompileFails) {
-  ScratchDir dir;
   const std::string text = Replaced(PanelText(), "htotal", "vtotal");
-  dir.Write("in.txt", text);
-  dir.Write("out.bin", "old binary");
-  dir.Write("out.inf", "old inf");
-  const ToolRun run = RunTool(kTool, {"in.txt"}, dir.path());
-  EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.out, kAnnounce + "Error on line 19 - Expected htotal  Read vtotal\n");
   const std::map<std::string, std::string> files = {
       {"in.txt", text}, {"out.bin", "old binary"}, {"out.inf", "old inf"}};
-  EXPECT_EQ(dir.Files(), files);
+  ExpectToolCase({"htotal missing", kTool, {"in.txt"}, files, "",
+                  kAnnounce + "Error on line 19 - Expected htotal  Read vtotal\n", "", 1, files});
 }
 
 TEST(PanelTool, RefusesOneFileAsBothOutputs) {
@@ -336,27 +325,19 @@ TEST(PanelTool, DumpsTheRecordAndEveryWholeExtraSize) {
       {"155 bytes", PanelBinary(1) + "abc", kDumpOfPanelText + one},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    ScratchDir dir;
-    dir.Write("in.bin", c.bytes);
-    const ToolRun run = RunTool(kTool, {"in.bin"}, dir.path());
-    EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.out, c.out);
-    EXPECT_EQ(run.err, "Binary Input File: in.bin\n");
-    EXPECT_EQ(dir.Files().size(), 1u);
+    ExpectToolCase({c.name, kTool, {"in.bin"}, {{"in.bin", c.bytes}}, "", c.out,
+                    "Binary Input File: in.bin\n", 0, {{"in.bin", c.bytes}}});
   }
 }
 
 TEST(PanelTool, RefusesADumpThatIsCutShort) {
-  ScratchDir dir;
   for (size_t size : {8, 143}) {
-    SCOPED_TRACE(size);
-    dir.Write("short.bin", PanelBinary(0).substr(0, size));
-    const ToolRun run = RunTool(kTool, {"short.bin"}, dir.path());
-    EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.out, "");
-    EXPECT_EQ(run.err, "Binary Input File: short.bin\nInvalid binary file: short.bin - "
-                       "the panel record lies beyond the end of the file\n");
+    const std::string cut = PanelBinary(0).substr(0, size);
+    const std::string name = std::to_string(size) + " bytes";
+    ExpectToolCase({name.c_str(), kTool, {"short.bin"}, {{"short.bin", cut}}, "", "",
+                    "Binary Input File: short.bin\nInvalid binary file: short.bin - "
+                    "the panel record lies beyond the end of the file\n",
+                    1, {{"short.bin", cut}}});
   }
 }
 

@@ -65,6 +65,8 @@ std::string NoModesAnnounce(const std::string& binaryName, const std::string& in
          "\nDisk ID = \"x\"\n";
 }
 
+const std::string kNotAFile = "<not a file>";
+
 ScratchDir::ScratchDir() {
   static unsigned counter = 0;
   const auto seed = std::chrono::steady_clock::now().time_since_epoch().count();
@@ -99,7 +101,7 @@ std::map<std::string, std::string> ScratchDir::Files() const {
   std::map<std::string, std::string> files;
   for (const auto& entry : std::filesystem::directory_iterator(PathOf(path_))) {
     const std::string name = Utf8(entry.path().filename());
-    files[name] = entry.is_regular_file() ? Slurp(Utf8(entry.path())) : "<not a file>";
+    files[name] = entry.is_regular_file() ? Slurp(Utf8(entry.path())) : kNotAFile;
   }
   return files;
 }
@@ -154,7 +156,13 @@ void ExpectToolCase(const ToolCase& c) {
   SCOPED_TRACE(c.name);
   ScratchDir dir;
   ScratchDir stdinDir;
-  for (const auto& [name, bytes] : c.before) dir.Write(name, bytes);
+  for (const auto& [name, bytes] : c.before) {
+    if (bytes == kNotAFile) {
+      std::filesystem::create_directory(PathOf(dir.path() + "/" + name));
+    } else {
+      dir.Write(name, bytes);
+    }
+  }
   stdinDir.Write("stdin", c.input);
   const InfDate start = TodaysLocalDate();
   const ToolRun run = RunTool(c.tool, c.args, dir.path(), "", stdinDir.path() + "/stdin");

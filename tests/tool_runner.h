@@ -25,6 +25,10 @@ struct ToolRun {
   int signal = 0;
 };
 
+/// What ScratchDir::Files gives for anything but a regular file; among the
+/// files of a ToolCase before its run, a folder.
+extern const std::string kNotAFile;
+
 /// A fresh temporary directory, removed with everything in it at the end.
 class ScratchDir {
  public:
