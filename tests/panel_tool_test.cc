@@ -265,22 +265,10 @@ TEST(PanelTool, KeepsExistingOutputsWhenTheCompileFails) {
 
 TEST(PanelTool, RefusesOneFileAsBothOutputs) {
   const std::string body = PanelText().substr(PanelText().find("show_crt_modes"));
-  const std::string disk = " disk_id \"x\"\n";
-  struct Case {
-    std::string header;
-    std::string out;
-    int status;
-    std::map<std::string, std::string> files;
-  } const cases[] = {
-      {"binary_file out.bin inf_file ./out.bin" + disk,
-       "Binary File specified as out.bin\n"
-       "Unable to open output file: ./out.bin (already open for writing)\n",
-       1, {}},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.header);
-    ExpectRun(c.header + body, c.out, c.files, c.status);
-  }
+  ExpectRun("binary_file out.bin inf_file ./out.bin disk_id \"x\"\n" + body,
+            "Binary File specified as out.bin\n"
+            "Unable to open output file: ./out.bin (already open for writing)\n",
+            {}, 1);
 }
 
 constexpr const char* kDumpOfPanelText =
