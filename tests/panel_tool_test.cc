@@ -120,7 +120,8 @@ TEST(PanelTool, PrintsUsageUnlessGivenOneArgument) {
 }
 
 TEST(PanelTool, CompilesAPanelWithAnyNumberOfExtraSizes) {
-  // Eleven entries take the list past its first ten.
+  // None, one and several: each adds its two words after the record, in the
+  // order of the text.
   for (int count : {0, 1, 11}) {
     SCOPED_TRACE(count);
     const std::string binary = PanelBinary(count);
