@@ -49,7 +49,7 @@ struct LineWriter {
   void EndBlock() {
     if (dump) out += '\n';
   }
-  std::string SmbusValue(uint32_t v) const { return dump ? " " + Hex(v, 2) : Hex(v); }
+  std::string SmbusValue(uint32_t v) const { return dump ? std::string(" ") + Hex(v, 2) : Hex(v); }
 };
 
 // The record words of mode j, before its table offsets are known.
@@ -84,7 +84,9 @@ void AppendMode(LineWriter& writer, int j, const ModeShape& shape) {
   writer.EndBlock();
   if (shape.configureVop != 0) {
     const char* const vopKeys[] = {"flags", "mode", "conversion_mode", "vsync_out"};
-    for (int i = 0; i < 4; ++i) writer.Line(s + "\\vop_settings", vopKeys[i], 25, Hex(words[32 + i]));
+    for (int i = 0; i < 4; ++i) {
+      writer.Line(s + "\\vop_settings", vopKeys[i], 25, Hex(words[32 + i]));
+    }
     if (shape.vopMode == 5) {
       const char* const keys[] = {"flags", "vsync_shift", "vsync_shift_count", "output_mode"};
       for (int i = 0; i < 4; ++i) {
