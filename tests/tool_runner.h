@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "inf_date.h"
+#include "platform_file.h"
 
 /// The usage texts of the two tools.
 extern const std::string kModeUsage;
