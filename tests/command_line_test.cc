@@ -9,10 +9,7 @@
 #include <filesystem>
 #include <map>
 #include <string>
-#include <vector>
 
-#include "inf_writer.h"
-#include "platform_file.h"
 #include "tool_runner.h"
 
 namespace {
@@ -111,19 +108,13 @@ TEST(CommandLine, ReadsTextsWithByteOrderMarks) {
       {"mark alone", "\xFF\xFE", "Invalid File! - File ended abruptly on line 1\n", 1},
   };
   for (const Text& t : texts) {
-    SCOPED_TRACE(t.name);
-    ScratchDir dir;
-    dir.Write("in.txt", t.bytes);
-    const ToolRun run = RunTool(kQvcustom, {"in.txt"}, dir.path());
-    EXPECT_EQ(run.status, t.status);
-    EXPECT_EQ(run.out, t.out);
-    EXPECT_EQ(run.err, "");
     std::map<std::string, std::string> files = {{"in.txt", t.bytes}};
     if (t.status == 0) {
       files["out.bin"] = kNoModesBinary;
       files["out.inf"] = NoModesInf("out.inf", "out.bin", t.diskId);
     }
-    EXPECT_EQ(dir.Files(), files);
+    ExpectToolCase(
+        {t.name, kQvcustom, {"in.txt"}, {{"in.txt", t.bytes}}, "", t.out, "", t.status, files});
   }
 }
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "inf_writer.h"
 
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -9,6 +10,7 @@
 #include <string>
 
 #include "platform_file.h"
+#include "tool_runner.h"
 
 namespace {
 
@@ -100,6 +102,25 @@ TEST(InfWriter, WritesTheDriverDate) {
     const std::string inf = Inf(InfVariant::kMode, "a.inf", "d", "b.bin", 12, c.date);
     EXPECT_NE(inf.find(c.line), std::string::npos);
   }
+}
+
+// A run that crosses midnight writes the date of either day, and the
+// end-to-end checks take both; any other date still fails them.
+TEST(LocalDate, ChecksTakeTheDateAtTheStartOrTheEndOfARun) {
+  const InfDate start{12, 31, 2026};
+  const InfDate end{1, 1, 2027};
+  const std::string expected = Inf(InfVariant::kMode, "a.inf", "d", "b.bin", 12);
+  const std::string atEnd = Inf(InfVariant::kMode, "a.inf", "d", "b.bin", 12, end);
+  EXPECT_EQ(WithDriverDate(expected, end), atEnd);
+  EXPECT_EQ(WithDriverDate("no INF", end), "no INF");
+  for (const InfDate& date : {start, end}) {
+    ExpectFiles({{"a.inf", Inf(InfVariant::kMode, "a.inf", "d", "b.bin", 12, date)}, {"b", "x"}},
+                {{"a.inf", expected}, {"b", "x"}}, start, end);
+  }
+  EXPECT_NONFATAL_FAILURE(ExpectFiles({{"a.inf", expected}}, {{"a.inf", expected}}, start, end),
+                          "a.inf");
+  EXPECT_NONFATAL_FAILURE(ExpectFiles({{"a.inf", atEnd}}, {{"a.inf", expected}}, start, start),
+                          "a.inf");
 }
 
 TEST(LocalDate, ReadsTheClock) {

@@ -238,23 +238,39 @@ TEST(ModeDumper, NamesWhatLiesBeyondTheEndOrAfterTheLastPart) {
   }
 }
 
-// Every cut of a two-mode file with tables and lists either dumps whole or
-// names one missing part; the full file dumps to what compiles it.
+// Every cut of a two-mode file with tables and lists names the first part
+// that it leaves incomplete, in the order that the dump reads them; the
+// whole file dumps whole.
 TEST(ModeDumper, TruncationSweep) {
   const ModeShape shapes[] = {{1, 5, true, 2, 1}, {0, 0, true, 0, 3}};
   const std::string bytes = ModeBinary(shapes, 2);
-  const std::string full = Dump(bytes);
-  for (size_t length = 8; length <= bytes.size(); ++length) {
-    const std::string cut = bytes.substr(0, length);
-    const std::string missing = FindModeFileFault(cut);
-    if (length == bytes.size()) {
-      EXPECT_EQ(missing, "");
-    } else {
-      ASSERT_NE(missing, "") << length;
+  const std::string beyond = " lies beyond the end of the file";
+  // Each part and the length from which the file holds it. The tables
+  // follow both records, so mode 1's record is whole before mode 0's tables
+  // are; tables start at 436: mode 0's coefficients (3072 bytes), its
+  // pre-mode list (2 entries of 12 bytes) and post-mode list (1), mode 1's
+  // coefficients and post-mode list (3).
+  struct Part {
+    size_t end;
+    std::string message;
+  } const parts[] = {
+      {12, "the mode count" + beyond},
+      {12 + 212, "the record of mode 0" + beyond},
+      {436 + 3072, "the coefficient tables of mode 0" + beyond},
+      {3508 + 24, "the pre-mode SMBus list of mode 0" + beyond},
+      {3532 + 12, "the post-mode SMBus list of mode 0" + beyond},
+      {3544 + 3072, "the coefficient tables of mode 1" + beyond},
+      {6616 + 36, "the post-mode SMBus list of mode 1" + beyond},
+  };
+  size_t length = 8;
+  for (const Part& part : parts) {
+    for (; length < part.end; ++length) {
+      ASSERT_EQ(FindModeFileFault(bytes.substr(0, length)), part.message) << length;
     }
   }
-  EXPECT_NE(full.find("manual_mode_1\\postmode_smbus data_2                 0x04\n\n"),
-            std::string::npos);
+  EXPECT_EQ(length, bytes.size());
+  EXPECT_EQ(FindModeFileFault(bytes), "");
+  EXPECT_EQ(Dump(bytes), ModeDump("in.bin", shapes, 2));
 }
 
 }  // namespace

@@ -26,16 +26,31 @@ const char* const kTimingKeys[] = {
 
 uint32_t PlainValue(int j, int word) { return 0x1000u * (j + 1) + word; }
 
-std::string Hex(uint32_t v) {
+std::string Hex(uint32_t v, int digits = 1) {
   char buffer[16];
-  snprintf(buffer, sizeof buffer, "0x%X", v);
+  snprintf(buffer, sizeof buffer, "0x%0*X", digits, v);
   return buffer;
 }
 
-void Line(std::string& out, const std::string& section, const std::string& key,
-          const std::string& value) {
-  out += section + " " + key + " " + value + "\n";
-}
+// Writes setting lines as a person writes them, one blank between key and
+// value, or as the dump prints them: the key padded to the width of its
+// block, an empty line after each block, SMBus values of two digits at least.
+struct LineWriter {
+  std::string& out;
+  bool dump;
+
+  void Line(const std::string& section, const std::string& key, size_t width,
+            const std::string& value) {
+    out += section + " " + key;
+    if (!dump) width = key.size() + 1;
+    if (key.size() < width) out.append(width - key.size(), ' ');
+    out += value + "\n";
+  }
+  void EndBlock() {
+    if (dump) out += '\n';
+  }
+  std::string SmbusValue(uint32_t v) const { return dump ? std::string(" ") + Hex(v, 2) : Hex(v); }
+};
 
 // The record words of mode j, before its table offsets are known.
 std::vector<uint32_t> Record(int j, const ModeShape& shape) {
@@ -55,6 +70,65 @@ std::vector<uint32_t> Record(int j, const ModeShape& shape) {
   return words;
 }
 
+void AppendMode(LineWriter& writer, int j, const ModeShape& shape) {
+  const std::vector<uint32_t> words = Record(j, shape);
+  const std::string s = "manual_mode_" + std::to_string(j);
+  for (int i = 0; i < 10; ++i) {
+    const uint32_t value = kMainWords[i] < 0 ? (shape.coefficients ? 1 : 0) : words[kMainWords[i]];
+    writer.Line(s, kMainKeys[i], 38, Hex(value));
+  }
+  writer.EndBlock();
+  for (int i = 0; i < 31; ++i) {
+    writer.Line(s + "\\manual_timings", kTimingKeys[i], 23, Hex(words[i + 1]));
+  }
+  writer.EndBlock();
+  if (shape.configureVop != 0) {
+    const char* const vopKeys[] = {"flags", "mode", "conversion_mode", "vsync_out"};
+    for (int i = 0; i < 4; ++i) {
+      writer.Line(s + "\\vop_settings", vopKeys[i], 25, Hex(words[32 + i]));
+    }
+    if (shape.vopMode == 5) {
+      const char* const keys[] = {"flags", "vsync_shift", "vsync_shift_count", "output_mode"};
+      for (int i = 0; i < 4; ++i) {
+        writer.Line(s + "\\vop_settings\\vop601", keys[i], 18, Hex(words[36 + i]));
+      }
+    }
+    writer.EndBlock();
+  }
+  if (shape.coefficients) {
+    for (int k = 0; k < 256; ++k) {
+      const int values[] = {k, 511 - k, 2, -1, 0};
+      for (int i = 0; i < 5; ++i) {
+        writer.Line(s + "\\custom_hcoeff", "hcoeff_" + std::to_string(k) + "_" + std::to_string(i),
+                    24, std::to_string(values[i]));
+      }
+    }
+    for (int k = 0; k < 256; ++k) {
+      const int values[] = {1, 510, 1};
+      for (int i = 0; i < 3; ++i) {
+        writer.Line(s + "\\custom_vcoeff", "vcoeff_" + std::to_string(k) + "_" + std::to_string(i),
+                    24, std::to_string(values[i]));
+      }
+    }
+    writer.EndBlock();
+  }
+  const uint32_t counts[] = {shape.premodeCount, shape.postmodeCount};
+  const char* const sections[] = {"\\premode_smbus", "\\postmode_smbus"};
+  const size_t widths[] = {23, 22};
+  for (int list = 0; list < 2; ++list) {
+    if (counts[list] == 0) continue;
+    for (uint32_t k = 0; k < counts[list]; ++k) {
+      const uint32_t values[] = {k, k + 1, k + 2};
+      const char* const keys[] = {"base_", "addr_", "data_"};
+      for (int i = 0; i < 3; ++i) {
+        writer.Line(s + sections[list], keys[i] + std::to_string(k), widths[list],
+                    writer.SmbusValue(values[i]));
+      }
+    }
+    writer.EndBlock();
+  }
+}
+
 }  // namespace
 
 std::string ModeHeader(int count) {
@@ -63,49 +137,18 @@ std::string ModeHeader(int count) {
 }
 
 std::string ModeText(int j, const ModeShape& shape) {
-  const std::vector<uint32_t> words = Record(j, shape);
-  const std::string s = "manual_mode_" + std::to_string(j);
   std::string out;
-  for (int i = 0; i < 10; ++i) {
-    const uint32_t value = kMainWords[i] < 0 ? (shape.coefficients ? 1 : 0) : words[kMainWords[i]];
-    Line(out, s, kMainKeys[i], Hex(value));
-  }
-  for (int i = 0; i < 31; ++i) Line(out, s + "\\manual_timings", kTimingKeys[i], Hex(words[i + 1]));
-  if (shape.configureVop != 0) {
-    const char* const vopKeys[] = {"flags", "mode", "conversion_mode", "vsync_out"};
-    for (int i = 0; i < 4; ++i) Line(out, s + "\\vop_settings", vopKeys[i], Hex(words[32 + i]));
-    if (shape.vopMode == 5) {
-      const char* const keys[] = {"flags", "vsync_shift", "vsync_shift_count", "output_mode"};
-      for (int i = 0; i < 4; ++i) {
-        Line(out, s + "\\vop_settings\\vop601", keys[i], Hex(words[36 + i]));
-      }
-    }
-  }
-  if (shape.coefficients) {
-    for (int k = 0; k < 256; ++k) {
-      const int values[] = {k, 511 - k, 2, -1, 0};
-      for (int i = 0; i < 5; ++i) {
-        Line(out, s + "\\custom_hcoeff", "hcoeff_" + std::to_string(k) + "_" + std::to_string(i),
-             std::to_string(values[i]));
-      }
-    }
-    for (int k = 0; k < 256; ++k) {
-      const int values[] = {1, 510, 1};
-      for (int i = 0; i < 3; ++i) {
-        Line(out, s + "\\custom_vcoeff", "vcoeff_" + std::to_string(k) + "_" + std::to_string(i),
-             std::to_string(values[i]));
-      }
-    }
-  }
-  const uint32_t counts[] = {shape.premodeCount, shape.postmodeCount};
-  const char* const sections[] = {"\\premode_smbus", "\\postmode_smbus"};
-  for (int list = 0; list < 2; ++list) {
-    for (uint32_t k = 0; k < counts[list]; ++k) {
-      Line(out, s + sections[list], "base_" + std::to_string(k), Hex(k));
-      Line(out, s + sections[list], "addr_" + std::to_string(k), Hex(k + 1));
-      Line(out, s + sections[list], "data_" + std::to_string(k), Hex(k + 2));
-    }
-  }
+  LineWriter writer{out, false};
+  AppendMode(writer, j, shape);
+  return out;
+}
+
+std::string ModeDump(const std::string& binaryName, const ModeShape* shapes, int count) {
+  std::string out = "binary_file " + binaryName +
+                    "\ninf_file custom.inf\ndisk_id = \"Reverse Engineered Registry File\"\n"
+                    "manual_display_mode_count " + std::to_string(count) + "\n\n";
+  LineWriter writer{out, true};
+  for (int j = 0; j < count; ++j) AppendMode(writer, j, shapes[j]);
   return out;
 }
 

@@ -20,6 +20,10 @@ struct ModeShape {
 /// (1, 510, 1) down; SMBus entry k of a list is (k, k + 1, k + 2).
 std::string ModeText(int j, const ModeShape& shape);
 
+/// What the dump of ModeBinary(shapes, count) prints, for a file named
+/// `binaryName` (a name without blanks).
+std::string ModeDump(const std::string& binaryName, const ModeShape* shapes, int count);
+
 /// The header lines for `count` modes, naming out.bin and out.inf.
 std::string ModeHeader(int count);
 

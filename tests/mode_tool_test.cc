@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "inf_writer.h"
 #include "mode_text.h"
@@ -34,31 +35,23 @@ void ExpectRun(const std::string& text, const std::string& out,
 }
 
 TEST(ModeTool, PrintsUsageUnlessGivenOneArgument) {
-  for (const std::vector<std::string>& args : {std::vector<std::string>{}, {"a", "b"}}) {
-    ScratchDir dir;
-    const ToolRun run = RunTool(kTool, args, dir.path());
-    EXPECT_EQ(run.status, 2);
-    EXPECT_EQ(run.out, kModeUsage);
-    EXPECT_EQ(run.err, "");
-    EXPECT_TRUE(dir.Files().empty());
-  }
+  const ToolCase cases[] = {
+      {"no argument", kTool, {}, {}, "", kModeUsage, "", 2, {}},
+      {"two arguments", kTool, {"a", "b"}, {}, "", kModeUsage, "", 2, {}},
+  };
+  for (const ToolCase& c : cases) ExpectToolCase(c);
 }
 
 TEST(ModeTool, ReportsAnInputItCannotRead) {
-  ScratchDir dir;
-  std::filesystem::create_directory(dir.path() + "/folder");
-  const std::pair<const char*, std::string> cases[] = {
-      {"missing.txt",
-       "Unable to open input file: missing.txt (" + Reason(Failure::kNoSuchFile) + ")\n"},
-      {"folder", "Unable to open input file: folder (" + Reason(Failure::kFolder) + ")\n"},
+  const ToolCase cases[] = {
+      {"missing", kTool, {"missing.txt"}, {}, "",
+       "Unable to open input file: missing.txt (" + Reason(Failure::kNoSuchFile) + ")\n", "", 1,
+       {}},
+      {"folder", kTool, {"folder"}, {{"folder", kNotAFile}}, "",
+       "Unable to open input file: folder (" + Reason(Failure::kFolder) + ")\n", "", 1,
+       {{"folder", kNotAFile}}},
   };
-  for (const auto& [name, out] : cases) {
-    const ToolRun run = RunTool(kTool, {name}, dir.path());
-    EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.out, out);
-    EXPECT_EQ(run.err, "");
-  }
-  EXPECT_EQ(dir.Files().size(), 1u);
+  for (const ToolCase& c : cases) ExpectToolCase(c);
 }
 
 TEST(ModeTool, CompilesTwoModesWithEverySection) {
@@ -255,63 +248,38 @@ TEST(ModeTool, EndOfInputNamesTheLineReached) {
 }
 
 TEST(ModeTool, KeepsTheBytesOfExistingOutputsWhenTheCompileFails) {
-  ScratchDir dir;
   const std::string text = ModeHeader(1) + "manual_mode_0 bpp_mask";
-  dir.Write("in.txt", text);
-  dir.Write("out.bin", "old binary");
-  dir.Write("out.inf", "old inf");
-  const ToolRun run = RunTool(kTool, {"in.txt"}, dir.path());
-  EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.out, kAnnounce + "Invalid File! - File ended abruptly on line 5\n");
   const std::map<std::string, std::string> files = {
       {"in.txt", text}, {"out.bin", "old binary"}, {"out.inf", "old inf"}};
-  EXPECT_EQ(dir.Files(), files);
+  ExpectToolCase({"cut in the first mode", kTool, {"in.txt"}, files, "",
+                  kAnnounce + "Invalid File! - File ended abruptly on line 5\n", "", 1, files});
 }
 
 TEST(ModeTool, RefusesOneFileAsBothOutputsUnderAnySpelling) {
-  for (const char* infName : {"out.bin", "./out.bin", "sub/../out.bin"}) {
-    SCOPED_TRACE(infName);
-    ScratchDir dir;
-    std::filesystem::create_directory(dir.path() + "/sub");
-    const std::string text = std::string("binary_file out.bin inf_file ") + infName +
+  for (const std::string infName : {"out.bin", "./out.bin", "sub/../out.bin"}) {
+    const std::string text = "binary_file out.bin inf_file " + infName +
                              " disk_id \"x\" manual_display_mode_count 0";
-    dir.Write("in.txt", text);
-    const ToolRun run = RunTool(kTool, {"in.txt"}, dir.path());
-    EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.out, std::string("Binary File specified as out.bin\n"
-                                   "Unable to open output file: ") + infName +
-                           " (already open for writing)\n");
-    EXPECT_EQ(dir.Read("out.bin"), "<missing>");
+    const std::map<std::string, std::string> files = {{"in.txt", text}, {"sub", kNotAFile}};
+    ExpectToolCase({infName.c_str(), kTool, {"in.txt"}, files, "",
+                    "Binary File specified as out.bin\nUnable to open output file: " + infName +
+                        " (already open for writing)\n",
+                    "", 1, files});
   }
 }
 
 TEST(ModeTool, ReportsOutputsThatCannotBeOpened) {
   const std::string tail = " disk_id \"x\" manual_display_mode_count 0";
-  struct Case {
-    std::string text;
-    std::string out;
-    int status;
-    std::map<std::string, std::string> files;
-  } const cases[] = {
-      {"binary_file nodir/out.bin inf_file out.inf" + tail,
-       "Unable to open output file: nodir/out.bin (" + Reason(Failure::kNoSuchFolder) + ")\n", 1,
-       {}},
-      {"binary_file folder inf_file out.inf" + tail,
-       "Unable to open output file: folder (" + Reason(Failure::kFolder) + ")\n", 1, {}},
+  const std::string noFolder = "binary_file nodir/out.bin inf_file out.inf" + tail;
+  const std::string folder = "binary_file folder inf_file out.inf" + tail;
+  const ToolCase cases[] = {
+      {"no such folder", kTool, {"in.txt"}, {{"in.txt", noFolder}}, "",
+       "Unable to open output file: nodir/out.bin (" + Reason(Failure::kNoSuchFolder) + ")\n", "",
+       1, {{"in.txt", noFolder}}},
+      {"a folder", kTool, {"in.txt"}, {{"in.txt", folder}, {"folder", kNotAFile}}, "",
+       "Unable to open output file: folder (" + Reason(Failure::kFolder) + ")\n", "", 1,
+       {{"in.txt", folder}, {"folder", kNotAFile}}},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.text);
-    ScratchDir dir;
-    std::filesystem::create_directory(dir.path() + "/folder");
-    dir.Write("in.txt", c.text);
-    const ToolRun run = RunTool(kTool, {"in.txt"}, dir.path());
-    EXPECT_EQ(run.status, c.status);
-    EXPECT_EQ(run.out, c.out);
-    std::map<std::string, std::string> files = c.files;
-    files["in.txt"] = c.text;
-    files["folder"] = "<not a file>";
-    EXPECT_EQ(dir.Files(), files);
-  }
+  for (const ToolCase& c : cases) ExpectToolCase(c);
 }
 
 TEST(ModeTool, DumpCompilesBackToTheSameBytes) {
@@ -331,16 +299,45 @@ TEST(ModeTool, DumpCompilesBackToTheSameBytes) {
   EXPECT_EQ(dir.Read("out.bin"), ModeBinary(shapes, 2));
 }
 
-TEST(ModeTool, ReportsADumpThatIsCutShort) {
+// Twelve modes with every section dump to more than 1 MiB, which the tool
+// writes out block by block; the text compiles back to the same bytes.
+TEST(ModeTool, DumpsMoreThanOneBlockWholeAndCompilesItBack) {
+  const std::vector<ModeShape> shapes(12, ModeShape{1, 5, true, 40, 30});
+  const std::string binary = ModeBinary(shapes.data(), 12);
+  const std::string dumpText = ModeDump("big.bin", shapes.data(), 12);
+  ASSERT_GT(dumpText.size(), 1u << 20);
   ScratchDir dir;
+  dir.Write("big.bin", binary);
+  const ToolRun dump = RunTool(kTool, {"big.bin"}, dir.path());
+  EXPECT_EQ(dump.signal, 0) << "killed by a signal";
+  EXPECT_EQ(dump.status, 0);
+  EXPECT_EQ(dump.out, dumpText);
+  EXPECT_EQ(dump.err, "Binary Input File: big.bin\n");
+  dir.Write("dump.txt", dump.out);
+  std::filesystem::remove(PathOf(dir.path() + "/big.bin"));
+  const InfDate start = TodaysLocalDate();
+  const ToolRun again = RunTool(kTool, {"dump.txt"}, dir.path());
+  const InfDate end = TodaysLocalDate();
+  EXPECT_EQ(again.status, 0);
+  EXPECT_EQ(again.out, "Binary File specified as big.bin\n.Inf File specified as custom.inf\n"
+                       "Disk ID = \"Reverse Engineered Registry File\"\n");
+  EXPECT_EQ(again.err, "");
+  ExpectFiles(dir.Files(),
+              {{"dump.txt", dumpText},
+               {"big.bin", binary},
+               {"custom.inf",
+                ExpectedInf(binary, "custom.inf", "big.bin", "Reverse Engineered Registry File")}},
+              start, end);
+}
+
+TEST(ModeTool, ReportsADumpThatIsCutShort) {
   const ModeShape shape{0, 0, false, 1, 0};
   const std::string binary = ModeBinary(&shape, 1);
-  dir.Write("short.bin", binary.substr(0, binary.size() - 1));
-  const ToolRun cut = RunTool(kTool, {"short.bin"}, dir.path());
-  EXPECT_EQ(cut.status, 1);
-  EXPECT_EQ(cut.out, "");
-  EXPECT_EQ(cut.err, "Binary Input File: short.bin\nInvalid binary file: short.bin - "
-                     "the pre-mode SMBus list of mode 0 lies beyond the end of the file\n");
+  const std::string cut = binary.substr(0, binary.size() - 1);
+  ExpectToolCase({"last byte missing", kTool, {"short.bin"}, {{"short.bin", cut}}, "", "",
+                  "Binary Input File: short.bin\nInvalid binary file: short.bin - "
+                  "the pre-mode SMBus list of mode 0 lies beyond the end of the file\n",
+                  1, {{"short.bin", cut}}});
 }
 
 }  // namespace

@@ -205,7 +205,7 @@ TEST(ConstantNames, TakesTheOptionBeforeTheOneFileName) {
     const char* name;
     const std::string& tool;
     std::vector<std::string> args;
-    std::string input;  // in.bin, or standard input for "-"
+    std::string input;  // in.bin (or --help) and standard input
     std::string out;
     std::string err;
     int status;
@@ -231,18 +231,9 @@ TEST(ConstantNames, TakesTheOptionBeforeTheOneFileName) {
       {"two files", qvcustom, {"--names", "in.bin", "in.bin"}, mode, kModeUsage, "", 2},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    ScratchDir dir;
-    ScratchDir stdinDir;
     const std::string file = c.args.back() == "--help" ? "--help" : "in.bin";
-    dir.Write(file, c.input);
-    stdinDir.Write("stdin", c.input);
-    const ToolRun run = RunTool(c.tool, c.args, dir.path(), "", stdinDir.path() + "/stdin");
-    EXPECT_EQ(run.signal, 0) << "killed by a signal";
-    EXPECT_EQ(run.status, c.status);
-    EXPECT_EQ(run.out, c.out);
-    EXPECT_EQ(run.err, c.err);
-    EXPECT_EQ(dir.Files(), (std::map<std::string, std::string>{{file, c.input}}));
+    ExpectToolCase({c.name, c.tool, c.args, {{file, c.input}}, c.input, c.out, c.err, c.status,
+                    {{file, c.input}}});
   }
 }
 

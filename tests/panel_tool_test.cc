@@ -5,10 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <filesystem>
 #include <map>
 #include <string>
-#include <vector>
 
 #include "inf_writer.h"
 #include "le32.h"
@@ -114,18 +112,16 @@ void ExpectCompiled(const std::string& text, const std::string& binary,
 }
 
 TEST(PanelTool, PrintsUsageUnlessGivenOneArgument) {
-  for (const std::vector<std::string>& args : {std::vector<std::string>{}, {"a", "b"}}) {
-    ScratchDir dir;
-    const ToolRun run = RunTool(kTool, args, dir.path());
-    EXPECT_EQ(run.status, 2);
-    EXPECT_EQ(run.out, kPanelUsage);
-    EXPECT_EQ(run.err, "");
-    EXPECT_TRUE(dir.Files().empty());
-  }
+  const ToolCase cases[] = {
+      {"no argument", kTool, {}, {}, "", kPanelUsage, "", 2, {}},
+      {"two arguments", kTool, {"a", "b"}, {}, "", kPanelUsage, "", 2, {}},
+  };
+  for (const ToolCase& c : cases) ExpectToolCase(c);
 }
 
 TEST(PanelTool, CompilesAPanelWithAnyNumberOfExtraSizes) {
-  // Eleven entries take the list past its first ten.
+  // None, one and several: each adds its two words after the record, in the
+  // order of the text.
   for (int count : {0, 1, 11}) {
     SCOPED_TRACE(count);
     const std::string binary = PanelBinary(count);
@@ -261,37 +257,19 @@ TEST(PanelTool, SharesTheHeaderAndItsErrorsWithTheModeTool) {
 }
 
 TEST(PanelTool, KeepsExistingOutputsWhenTheCompileFails) {
-  ScratchDir dir;
   const std::string text = Replaced(PanelText(), "htotal", "vtotal");
-  dir.Write("in.txt", text);
-  dir.Write("out.bin", "old binary");
-  dir.Write("out.inf", "old inf");
-  const ToolRun run = RunTool(kTool, {"in.txt"}, dir.path());
-  EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.out, kAnnounce + "Error on line 19 - Expected htotal  Read vtotal\n");
   const std::map<std::string, std::string> files = {
       {"in.txt", text}, {"out.bin", "old binary"}, {"out.inf", "old inf"}};
-  EXPECT_EQ(dir.Files(), files);
+  ExpectToolCase({"htotal missing", kTool, {"in.txt"}, files, "",
+                  kAnnounce + "Error on line 19 - Expected htotal  Read vtotal\n", "", 1, files});
 }
 
 TEST(PanelTool, RefusesOneFileAsBothOutputs) {
   const std::string body = PanelText().substr(PanelText().find("show_crt_modes"));
-  const std::string disk = " disk_id \"x\"\n";
-  struct Case {
-    std::string header;
-    std::string out;
-    int status;
-    std::map<std::string, std::string> files;
-  } const cases[] = {
-      {"binary_file out.bin inf_file ./out.bin" + disk,
-       "Binary File specified as out.bin\n"
-       "Unable to open output file: ./out.bin (already open for writing)\n",
-       1, {}},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.header);
-    ExpectRun(c.header + body, c.out, c.files, c.status);
-  }
+  ExpectRun("binary_file out.bin inf_file ./out.bin disk_id \"x\"\n" + body,
+            "Binary File specified as out.bin\n"
+            "Unable to open output file: ./out.bin (already open for writing)\n",
+            {}, 1);
 }
 
 constexpr const char* kDumpOfPanelText =
@@ -336,34 +314,28 @@ TEST(PanelTool, DumpsTheRecordAndEveryWholeExtraSize) {
       {"155 bytes", PanelBinary(1) + "abc", kDumpOfPanelText + one},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    ScratchDir dir;
-    dir.Write("in.bin", c.bytes);
-    const ToolRun run = RunTool(kTool, {"in.bin"}, dir.path());
-    EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.out, c.out);
-    EXPECT_EQ(run.err, "Binary Input File: in.bin\n");
-    EXPECT_EQ(dir.Files().size(), 1u);
+    ExpectToolCase({c.name, kTool, {"in.bin"}, {{"in.bin", c.bytes}}, "", c.out,
+                    "Binary Input File: in.bin\n", 0, {{"in.bin", c.bytes}}});
   }
 }
 
 TEST(PanelTool, RefusesADumpThatIsCutShort) {
-  ScratchDir dir;
   for (size_t size : {8, 143}) {
-    SCOPED_TRACE(size);
-    dir.Write("short.bin", PanelBinary(0).substr(0, size));
-    const ToolRun run = RunTool(kTool, {"short.bin"}, dir.path());
-    EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.out, "");
-    EXPECT_EQ(run.err, "Binary Input File: short.bin\nInvalid binary file: short.bin - "
-                       "the panel record lies beyond the end of the file\n");
+    const std::string cut = PanelBinary(0).substr(0, size);
+    const std::string name = std::to_string(size) + " bytes";
+    ExpectToolCase({name.c_str(), kTool, {"short.bin"}, {{"short.bin", cut}}, "", "",
+                    "Binary Input File: short.bin\nInvalid binary file: short.bin - "
+                    "the panel record lies beyond the end of the file\n",
+                    1, {{"short.bin", cut}}});
   }
 }
 
 TEST(PanelTool, DumpCompilesBackToTheSameBytes) {
   ScratchDir dir;
-  dir.Write("in.txt", Replaced(PanelText(), "show_crt_modes 1", "show_crt_modes -7") +
-                          ExtraSizesText(12));
+  const std::string text =
+      Replaced(PanelText(), "show_crt_modes 1", "show_crt_modes -7") + ExtraSizesText(12);
+  dir.Write("in.txt", text);
+  const InfDate start = TodaysLocalDate();
   ASSERT_EQ(RunTool(kTool, {"in.txt"}, dir.path()).status, 0);
   const std::string binary = dir.Read("out.bin");
   std::string expected = PanelBinary(12);
@@ -383,11 +355,17 @@ TEST(PanelTool, DumpCompilesBackToTheSameBytes) {
   EXPECT_EQ(dump.err, "Binary Input File: out.bin\n");
   dir.Write("dump.txt", dump.out);
   const ToolRun again = RunTool(kTool, {"dump.txt"}, dir.path());
+  const InfDate end = TodaysLocalDate();
   EXPECT_EQ(again.out, "Binary File specified as out.bin\n.Inf File specified as custom.inf\n"
                        "Disk ID = \"Reverse Engineered Registry File\"\n");
-  EXPECT_EQ(dir.Read("out.bin"), binary);
-  EXPECT_EQ(dir.Read("custom.inf"),
-            ExpectedInf(binary, -2, "custom.inf", "out.bin", "Reverse Engineered Registry File"));
+  ExpectFiles(dir.Files(),
+              {{"in.txt", text},
+               {"out.bin", binary},
+               {"out.inf", ExpectedInf(binary)},
+               {"dump.txt", dumpText},
+               {"custom.inf", ExpectedInf(binary, -2, "custom.inf", "out.bin",
+                                          "Reverse Engineered Registry File")}},
+              start, end);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include "tool_runner.h"
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -64,6 +65,8 @@ std::string NoModesAnnounce(const std::string& binaryName, const std::string& in
          "\nDisk ID = \"x\"\n";
 }
 
+const std::string kNotAFile = "<not a file>";
+
 ScratchDir::ScratchDir() {
   static unsigned counter = 0;
   const auto seed = std::chrono::steady_clock::now().time_since_epoch().count();
@@ -98,7 +101,7 @@ std::map<std::string, std::string> ScratchDir::Files() const {
   std::map<std::string, std::string> files;
   for (const auto& entry : std::filesystem::directory_iterator(PathOf(path_))) {
     const std::string name = Utf8(entry.path().filename());
-    files[name] = entry.is_regular_file() ? Slurp(Utf8(entry.path())) : "<not a file>";
+    files[name] = entry.is_regular_file() ? Slurp(Utf8(entry.path())) : kNotAFile;
   }
   return files;
 }
@@ -110,33 +113,65 @@ std::string Replaced(std::string text, const std::string& from, const std::strin
   return text;
 }
 
+std::string WithDriverDate(std::string inf, const InfDate& date) {
+  const std::string key = "\r\nDriverVer=";
+  const size_t at = inf.find(key);
+  if (at == std::string::npos) return inf;
+  const size_t from = at + key.size();
+  char text[40];
+  std::snprintf(text, sizeof text, "%02d/%02d/%04d", date.month, date.day, date.year);
+  inf.replace(from, inf.find(',', from) - from, text);
+  return inf;
+}
+
+void ExpectFiles(const std::map<std::string, std::string>& files,
+                 std::map<std::string, std::string> expected, const InfDate& start,
+                 const InfDate& end) {
+  for (auto& [name, bytes] : expected) {
+    const auto found = files.find(name);
+    const std::string atEnd = WithDriverDate(bytes, end);
+    bytes = found != files.end() && found->second == atEnd ? atEnd : WithDriverDate(bytes, start);
+  }
+  EXPECT_EQ(files, expected);
+}
+
 void ExpectCompileRun(const std::string& program, const std::string& text,
                       const std::string& out, const std::map<std::string, std::string>& outputs,
                       int status) {
   ScratchDir dir;
   dir.Write("in.txt", text);
+  const InfDate start = TodaysLocalDate();
   const ToolRun run = RunTool(program, {"in.txt"}, dir.path());
+  const InfDate end = TodaysLocalDate();
   EXPECT_EQ(run.signal, 0) << "killed by a signal";
   EXPECT_EQ(run.status, status);
   EXPECT_EQ(run.out, out);
   EXPECT_EQ(run.err, "");
   std::map<std::string, std::string> files = outputs;
   files["in.txt"] = text;
-  EXPECT_EQ(dir.Files(), files);
+  ExpectFiles(dir.Files(), files, start, end);
 }
 
 void ExpectToolCase(const ToolCase& c) {
   SCOPED_TRACE(c.name);
   ScratchDir dir;
   ScratchDir stdinDir;
-  for (const auto& [name, bytes] : c.before) dir.Write(name, bytes);
+  for (const auto& [name, bytes] : c.before) {
+    if (bytes == kNotAFile) {
+      std::filesystem::create_directory(PathOf(dir.path() + "/" + name));
+    } else {
+      dir.Write(name, bytes);
+    }
+  }
   stdinDir.Write("stdin", c.input);
+  const InfDate start = TodaysLocalDate();
   const ToolRun run = RunTool(c.tool, c.args, dir.path(), "", stdinDir.path() + "/stdin");
+  const InfDate end = TodaysLocalDate();
   EXPECT_EQ(run.signal, 0) << "killed by a signal";
   EXPECT_EQ(run.status, c.status);
   EXPECT_EQ(run.out, c.out);
   EXPECT_EQ(run.err, c.err);
-  EXPECT_EQ(dir.Files(), c.after);
+  ExpectFiles(dir.Files(), c.after, start, end);
 }
 
 void SetWord(std::string& binary, size_t position, uint32_t value) {

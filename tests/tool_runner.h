@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "platform_file.h"
+
 /// The usage texts of the two tools.
 extern const std::string kModeUsage;
 extern const std::string kPanelUsage;
@@ -23,6 +25,10 @@ struct ToolRun {
   /// The signal that ended the process, or 0.
   int signal = 0;
 };
+
+/// What ScratchDir::Files gives for anything but a regular file; among the
+/// files of a ToolCase before its run, a folder.
+extern const std::string kNotAFile;
 
 /// A fresh temporary directory, removed with everything in it at the end.
 class ScratchDir {
@@ -112,13 +118,25 @@ std::string NoModesText(const std::string& binaryName = "out.bin",
 /// What a text without modes compiles to.
 extern const std::string kNoModesBinary;
 
-/// The INF of a text without modes, written today.
+/// The INF of a text without modes, written today; ExpectFiles takes it as
+/// written on the day of the run it checks.
 std::string NoModesInf(const std::string& infName = "out.inf",
                        const std::string& binaryName = "out.bin", const std::string& diskId = "x");
 
 /// The lines that a successful compile of NoModesText prints.
 std::string NoModesAnnounce(const std::string& binaryName = "out.bin",
                             const std::string& infName = "out.inf");
+
+/// `inf` with the date of its DriverVer line set to `date`; any other text
+/// as it is.
+std::string WithDriverDate(std::string inf, const InfDate& date);
+
+/// Expects `files` to be `expected`, with the driver date of each INF in
+/// `expected` set to `start` or to `end`: the dates taken before and after
+/// the runs that wrote them, which differ when the runs cross midnight.
+void ExpectFiles(const std::map<std::string, std::string>& files,
+                 std::map<std::string, std::string> expected, const InfDate& start,
+                 const InfDate& end);
 
 /// Runs `program` on in.txt holding `text` in a fresh directory and expects
 /// exactly `out` on standard output, nothing on standard error, `status`, and
