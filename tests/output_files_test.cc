@@ -49,7 +49,8 @@ void MakeOutputs(const ScratchDir& dir) {
   dir.Write("sub/out.inf", "old");
 }
 
-void ExpectWritten(const ToolRun& run, const ScratchDir& dir) {
+// Checks a run that started on the day `start`.
+void ExpectWritten(const ToolRun& run, const ScratchDir& dir, const InfDate& start) {
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.out, kAnnounce);
   EXPECT_EQ(run.err, "");
@@ -58,7 +59,7 @@ void ExpectWritten(const ToolRun& run, const ScratchDir& dir) {
   for (const auto& entry : std::filesystem::directory_iterator(dir.path() + "/sub")) {
     found[entry.path().filename().string()] = dir.Read("sub/" + entry.path().filename().string());
   }
-  EXPECT_EQ(found, files);
+  ExpectFiles(found, files, start, TodaysLocalDate());
 }
 
 TEST(OutputFiles, WritesInPlaceInAFolderThatTakesNoNewFile) {
@@ -80,9 +81,10 @@ TEST(OutputFiles, WritesInPlaceInAFolderThatTakesNoNewFile) {
   } else {
     ASSERT_EQ(chmod((dir.path() + "/sub").c_str(), 0555), 0);
   }
+  const InfDate start = TodaysLocalDate();
   const ToolRun run = RunToolUnprivileged(kTool, {"in.txt"}, dir.path());
   ASSERT_EQ(chmod((dir.path() + "/sub").c_str(), 0755), 0);
-  ExpectWritten(run, dir);
+  ExpectWritten(run, dir, start);
 }
 
 TEST(OutputFiles, KeepsHardLinksTogether) {
@@ -90,7 +92,8 @@ TEST(OutputFiles, KeepsHardLinksTogether) {
   MakeOutputs(dir);
   const std::string link = dir.path() + "/link.bin";
   std::filesystem::create_hard_link(dir.path() + "/sub/out.bin", link);
-  ExpectWritten(RunTool(kTool, {"in.txt"}, dir.path()), dir);
+  const InfDate start = TodaysLocalDate();
+  ExpectWritten(RunTool(kTool, {"in.txt"}, dir.path()), dir, start);
   EXPECT_EQ(dir.Read("link.bin"), kBinary);
   EXPECT_EQ(StatOf(link).st_ino, StatOf(dir.path() + "/sub/out.bin").st_ino);
 }
@@ -102,7 +105,8 @@ TEST(OutputFiles, KeepsTheOwnerAndModeOfAnotherUsersFile) {
   const std::string binary = dir.path() + "/sub/out.bin";
   ASSERT_EQ(chown(binary.c_str(), kNobody, kNobody), 0);
   ASSERT_EQ(chmod(binary.c_str(), 0640), 0);
-  ExpectWritten(RunTool(kTool, {"in.txt"}, dir.path()), dir);
+  const InfDate start = TodaysLocalDate();
+  ExpectWritten(RunTool(kTool, {"in.txt"}, dir.path()), dir, start);
   const struct stat info = StatOf(binary);
   EXPECT_EQ(info.st_uid, kNobody);
   EXPECT_EQ(info.st_gid, kNobody);
@@ -115,7 +119,8 @@ TEST(OutputFiles, ReplacesAFileOfItsOwnWholeKeepingItsMode) {
   const std::string binary = dir.path() + "/sub/out.bin";
   ASSERT_EQ(chmod(binary.c_str(), 0604), 0);
   const ino_t before = StatOf(binary).st_ino;
-  ExpectWritten(RunTool(kTool, {"in.txt"}, dir.path()), dir);
+  const InfDate start = TodaysLocalDate();
+  ExpectWritten(RunTool(kTool, {"in.txt"}, dir.path()), dir, start);
   EXPECT_NE(StatOf(binary).st_ino, before) << "not replaced by a new file";
   EXPECT_EQ(StatOf(binary).st_mode & 07777, 0604u);
 }
