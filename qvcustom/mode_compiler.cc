@@ -3,11 +3,15 @@
 
 #include <array>
 #include <bit>
+#include <cstdint>
 #include <iterator>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "console.h"
 #include "le32.h"
+#include "mode_file.h"
 #include "number_format.h"
 #include "value_parser.h"
 
@@ -207,8 +211,9 @@ void AppendMode(std::string& out, const ManualMode& mode) {
   for (uint32_t word : std::bit_cast<std::array<uint32_t, 53>>(mode)) AppendLe32(out, word);
 }
 
-}  // namespace
-
+// Compiles `count` (at least 1) modes into `modes` and appends their tables
+// to `tables`, the bytes that follow the records. Prints the first error,
+// and warnings as they come; false after an error.
 bool CompileModeText(TextBuffer& text, int32_t count, std::vector<ManualMode>& modes,
                      std::string& tables) {
   ModeCompile c{text, uint64_t{sizeof(ManualMode)} * static_cast<uint32_t>(count), tables, {}};
@@ -220,6 +225,8 @@ bool CompileModeText(TextBuffer& text, int32_t count, std::vector<ManualMode>& m
   }
   return true;
 }
+
+}  // namespace
 
 bool CompileModeFile(TextBuffer& text, BinaryImage& image) {
   std::string_view key;

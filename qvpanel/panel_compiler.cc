@@ -9,10 +9,10 @@
 #include "console.h"
 #include "inf_writer.h"
 #include "le32.h"
+#include "panel_file.h"
 #include "value_parser.h"
 
 std::vector<ExtraSize> g_extraSizes;
-size_t g_extraSizeCount = 0;
 
 namespace {
 
@@ -41,12 +41,18 @@ bool AppendExtraSize(const ExtraSize& size) {
     g_console += "Failed to allocate space for new modes!\n";
     return false;
   }
-  g_extraSizeCount = g_extraSizes.size();
   return true;
 }
 
-}  // namespace
+// How reading one extra size ended.
+enum class ExtraSizeRead {
+  kAppended,    // a complete entry was appended to g_extraSizes
+  kEndOfInput,  // nothing but blanks was left
+  kListEnds,    // the text goes on with something that is not a complete entry
+  kNoMemory,    // the list could not grow; the message is printed
+};
 
+// Reads one extra size and appends it to g_extraSizes.
 ExtraSizeRead ReadExtraSize(TextBuffer& text) {
   std::string_view token;
   if (!ReadToken(text, token, true)) return ExtraSizeRead::kEndOfInput;
@@ -60,6 +66,10 @@ ExtraSizeRead ReadExtraSize(TextBuffer& text) {
   return AppendExtraSize(size) ? ExtraSizeRead::kAppended : ExtraSizeRead::kNoMemory;
 }
 
+// Reads the 23 key lines into `panel`, sets g_simultaneousCrt, warns when
+// hactive differs from panel_width, then reads extra sizes until one is
+// incomplete, warning when text other than blanks is left unread. False
+// after printing the first error.
 bool CompilePanelText(TextBuffer& text, PanelCustomization& panel) {
   panel = PanelCustomization{};
   for (const PanelKey& key : kPanelSwitchKeys) {
@@ -89,9 +99,10 @@ bool CompilePanelText(TextBuffer& text, PanelCustomization& panel) {
   }
 }
 
+}  // namespace
+
 bool CompilePanelFile(TextBuffer& text, BinaryImage& image) {
   g_extraSizes.clear();
-  g_extraSizeCount = 0;
   PanelCustomization panel;
   if (!CompilePanelText(text, panel)) return false;
   image.head = kMagic;
@@ -102,6 +113,6 @@ bool CompilePanelFile(TextBuffer& text, BinaryImage& image) {
   // words are little-endian in memory, as in the file.
   static_assert(std::endian::native == std::endian::little);
   image.tail = {reinterpret_cast<const char*>(g_extraSizes.data()),
-                sizeof(ExtraSize) * g_extraSizeCount};
+                sizeof(ExtraSize) * g_extraSizes.size()};
   return true;
 }

@@ -51,7 +51,5 @@ inline constexpr const char* kExtraHeightKey = "extra_height";
 
 /// The extra sizes read so far, in the order of the text.
 extern std::vector<ExtraSize> g_extraSizes;
-/// The number of entries of g_extraSizes.
-extern size_t g_extraSizeCount;
 
 #endif  // QV_QVPANEL_PANEL_FILE_H_
