@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "mode_compiler.h"
 
-#include <array>
-#include <bit>
 #include <cstdint>
 #include <iterator>
 #include <string>
@@ -13,6 +11,7 @@
 #include "le32.h"
 #include "mode_file.h"
 #include "number_format.h"
+#include "record_bytes.h"
 #include "value_parser.h"
 
 namespace {
@@ -207,10 +206,6 @@ bool CompileMode(ModeCompile& c, ManualMode& mode) {
   return true;
 }
 
-void AppendMode(std::string& out, const ManualMode& mode) {
-  for (uint32_t word : std::bit_cast<std::array<uint32_t, 53>>(mode)) AppendLe32(out, word);
-}
-
 // Compiles `count` (at least 1) modes into `modes` and appends their tables
 // to `tables`, the bytes that follow the records. Prints the first error,
 // and warnings as they come; false after an error.
@@ -253,7 +248,7 @@ bool CompileModeFile(TextBuffer& text, BinaryImage& image) {
   binary.reserve(kModeFileHeaderSize + sizeof(ManualMode) * modes.size() + tables.size());
   binary += kMagic;
   AppendLe32(binary, static_cast<uint32_t>(count));
-  for (const ManualMode& mode : modes) AppendMode(binary, mode);
+  for (const ManualMode& mode : modes) AppendRecord(binary, mode);
   binary += tables;
   return true;
 }

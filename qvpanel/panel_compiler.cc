@@ -1,18 +1,17 @@
 // SPDX-License-Identifier: MIT
 #include "panel_compiler.h"
 
-#include <array>
-#include <bit>
 #include <new>
+#include <string>
 #include <string_view>
 
 #include "console.h"
 #include "inf_writer.h"
-#include "le32.h"
 #include "panel_file.h"
+#include "record_bytes.h"
 #include "value_parser.h"
 
-std::vector<ExtraSize> g_extraSizes;
+std::string g_extraSizes;
 
 namespace {
 
@@ -36,7 +35,7 @@ bool ReadKeyLine(TextBuffer& text, std::string_view expected, uint32_t& field) {
 
 bool AppendExtraSize(const ExtraSize& size) {
   try {
-    g_extraSizes.push_back(size);
+    AppendRecord(g_extraSizes, size);
   } catch (const std::bad_alloc&) {
     g_console += "Failed to allocate space for new modes!\n";
     return false;
@@ -106,13 +105,8 @@ bool CompilePanelFile(TextBuffer& text, BinaryImage& image) {
   PanelCustomization panel;
   if (!CompilePanelText(text, panel)) return false;
   image.head = kMagic;
-  for (uint32_t word : std::bit_cast<std::array<uint32_t, 34>>(panel)) {
-    AppendLe32(image.head, word);
-  }
-  // The list can be as large as the text: it is written where it lies. Its
-  // words are little-endian in memory, as in the file.
-  static_assert(std::endian::native == std::endian::little);
-  image.tail = {reinterpret_cast<const char*>(g_extraSizes.data()),
-                sizeof(ExtraSize) * g_extraSizes.size()};
+  AppendRecord(image.head, panel);
+  // The list can be as large as the text: it is written where it lies.
+  image.tail = g_extraSizes;
   return true;
 }
