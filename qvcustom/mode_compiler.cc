@@ -16,22 +16,15 @@
 
 namespace {
 
-constexpr std::string_view kCoefficientTooLarge = " - maximum coefficient size is 511\n";
-constexpr std::string_view kCoefficientSum = " - Coefficients do not add up to 512\n";
+constexpr std::string_view kCoefficientTooLarge = "maximum coefficient size is 511\n";
+constexpr std::string_view kCoefficientSum = "Coefficients do not add up to 512\n";
 
-void PrintLineMessage(std::string_view before, std::string_view after) {
-  g_console += before;
+// Prints "ERROR: line N - " and `message`, for a value out of its range.
+void PrintLineError(std::string_view message) {
+  g_console += "ERROR: line ";
   g_console += std::to_string(g_lineNumber);
-  g_console += after;
-}
-
-bool PrintExpected(std::string_view expected, std::string_view read) {
-  PrintLineMessage("Error on line ", " - Expected ");
-  g_console += expected;
-  g_console += "  Read ";
-  g_console += read;
-  g_console += '\n';
-  return false;
+  g_console += " - ";
+  g_console += message;
 }
 
 // Reads one setting line: the section, the key and the value, which may be
@@ -45,8 +38,14 @@ bool ReadSetting(TextBuffer& text, std::string_view section, std::string_view ke
       !ReadToken(text, valueToken, false)) {
     return false;
   }
-  if (sectionToken != section) return PrintExpected(section, sectionToken);
-  if (keyToken != key) return PrintExpected(key, keyToken);
+  if (sectionToken != section) {
+    PrintExpected(section, sectionToken);
+    return false;
+  }
+  if (keyToken != key) {
+    PrintExpected(key, keyToken);
+    return false;
+  }
   return ReadFieldValue(text, valueToken, value);
 }
 
@@ -85,12 +84,12 @@ bool ReadVopSections(ModeCompile& c, ManualMode& mode) {
 }
 
 bool CheckCoefficient(bool tooLarge) {
-  if (tooLarge) PrintLineMessage("ERROR: line ", kCoefficientTooLarge);
+  if (tooLarge) PrintLineError(kCoefficientTooLarge);
   return !tooLarge;
 }
 
 void CheckCoefficientSum(int64_t sum) {
-  if (sum != 512) PrintLineMessage("Warning: line ", kCoefficientSum);
+  if (sum != 512) PrintLineWarning(kCoefficientSum);
 }
 
 uint32_t PackCoefficients(const int32_t* c, int n) {
@@ -153,9 +152,9 @@ constexpr SmbusList kPostmodeList = {kPostmodeSection,
 
 // The range message of each word of an SMBus entry, in file order.
 constexpr std::string_view kSmbusRangeMessages[] = {
-    " - SMBus base must be less than 256\n",
-    " - SMBus address must be less than 256\n",
-    " - SMBus data must be less than 256\n",
+    "SMBus base must be less than 256\n",
+    "SMBus address must be less than 256\n",
+    "SMBus data must be less than 256\n",
 };
 static_assert(std::size(kSmbusRangeMessages) == std::size(kSmbusKeyPrefixes));
 
@@ -178,7 +177,7 @@ bool ReadSmbusSection(ModeCompile& c, const SmbusList& list, uint32_t count, uin
       uint32_t value;
       if (!ReadSetting(c.text, section, key, value)) return false;
       if (value > 255) {
-        PrintLineMessage("ERROR: line ", kSmbusRangeMessages[i]);
+        PrintLineError(kSmbusRangeMessages[i]);
         return false;
       }
       AppendLe32(c.tables, value);
@@ -242,7 +241,7 @@ bool CompileModeFile(TextBuffer& text, BinaryImage& image) {
   if (count > 0 && !CompileModeText(text, count, modes, tables)) return false;
   std::string_view unread;
   if (ReadToken(text, unread, true)) {
-    PrintLineMessage("Warning: line ", " - the text after the last mode is not read\n");
+    PrintLineWarning("the text after the last mode is not read\n");
   }
   std::string& binary = image.head;
   binary.reserve(kModeFileHeaderSize + sizeof(ManualMode) * modes.size() + tables.size());

@@ -21,13 +21,7 @@ bool ReadKeyLine(TextBuffer& text, std::string_view expected, uint32_t& field) {
   std::string_view value;
   if (!ReadToken(text, key, false) || !ReadToken(text, value, false)) return false;
   if (key != expected) {
-    g_console += "Error on line ";
-    g_console += std::to_string(g_lineNumber);
-    g_console += " - Expected ";
-    g_console += expected;
-    g_console += "  Read ";
-    g_console += key;
-    g_console += '\n';
+    PrintExpected(expected, key);
     return false;
   }
   return ReadFieldValue(text, value, field);
@@ -88,9 +82,7 @@ bool CompilePanelText(TextBuffer& text, PanelCustomization& panel) {
       case ExtraSizeRead::kEndOfInput:
         return true;
       case ExtraSizeRead::kListEnds:
-        g_console += "Warning: line ";
-        g_console += std::to_string(g_lineNumber);
-        g_console += " - the extra-size list ends here; the rest of the file is not read\n";
+        PrintLineWarning("the extra-size list ends here; the rest of the file is not read\n");
         return true;
       case ExtraSizeRead::kNoMemory:
         return false;
