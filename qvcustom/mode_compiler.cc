@@ -115,6 +115,8 @@ bool ReadCoefficientSections(ModeCompile& c, ManualMode& mode) {
     for (int i = 0; i < 5; ++i) {
       uint32_t value;
       if (!ReadSetting(c.text, hSection, keys.h[k][i], value)) return false;
+      // Signed: a negative horizontal coefficient passes, however low, and
+      // keeps its low 10 bits.
       values[i] = static_cast<int32_t>(value);
       if (!CheckCoefficient(values[i] >= 512)) return false;
       sum += values[i];
@@ -130,6 +132,8 @@ bool ReadCoefficientSections(ModeCompile& c, ManualMode& mode) {
     for (int i = 0; i < 3; ++i) {
       uint32_t value;
       if (!ReadSetting(c.text, vSection, keys.v[k][i], value)) return false;
+      // Unsigned, unlike the horizontal check above, and on purpose: a
+      // negative vertical coefficient is far above 511 and fails.
       if (!CheckCoefficient(value > 511)) return false;
       values[i] = static_cast<int32_t>(value);
       sum += values[i];
