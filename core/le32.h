@@ -17,12 +17,18 @@ inline uint32_t LoadLe32(std::string_view bytes, size_t at) {
   return LoadLe32(reinterpret_cast<const unsigned char*>(bytes.data()) + at);
 }
 
+/// Writes v as four little-endian bytes at p.
+inline void StoreLe32(char* p, uint32_t v) {
+  p[0] = static_cast<char>(v & 0xFF);
+  p[1] = static_cast<char>((v >> 8) & 0xFF);
+  p[2] = static_cast<char>((v >> 16) & 0xFF);
+  p[3] = static_cast<char>((v >> 24) & 0xFF);
+}
+
 /// Appends v to out as four little-endian bytes.
 inline void AppendLe32(std::string& out, uint32_t v) {
-  const char bytes[4] = {static_cast<char>(v & 0xFF),
-                         static_cast<char>((v >> 8) & 0xFF),
-                         static_cast<char>((v >> 16) & 0xFF),
-                         static_cast<char>((v >> 24) & 0xFF)};
+  char bytes[4];
+  StoreLe32(bytes, v);
   out.append(bytes, 4);
 }
 

@@ -3,8 +3,10 @@
 
 namespace {
 
-// Writes the digits of value backwards from the end of a 20-byte buffer and
-// returns where they start.
+// Writes the digits of value backwards from `end`, at least `minDigits` of
+// them, and returns where they start. Callers cap minDigits at the most
+// digits their values have (20 decimal for 64 bits, 8 hexadecimal for 32),
+// and their buffers hold that many and a sign.
 char* PutDigits(char* end, uint64_t value, unsigned base, int minDigits) {
   static constexpr char kDigits[] = "0123456789ABCDEF";
   char* p = end;

@@ -44,6 +44,23 @@ void SkipText(TextBuffer& buffer, size_t length) {
   buffer.pos += skipped.size();
 }
 
+void PrintExpected(std::string_view expected, std::string_view read) {
+  g_console += "Error on line ";
+  g_console += std::to_string(g_lineNumber);
+  g_console += " - Expected ";
+  g_console += expected;
+  g_console += "  Read ";
+  g_console += read;
+  g_console += '\n';
+}
+
+void PrintLineWarning(std::string_view message) {
+  g_console += "Warning: line ";
+  g_console += std::to_string(g_lineNumber);
+  g_console += " - ";
+  g_console += message;
+}
+
 bool ReadToken(TextBuffer& buffer, std::string_view& token, bool quiet) {
   const char* const begin = buffer.text.data();
   const char* const end = begin + buffer.text.size();

@@ -33,4 +33,13 @@ bool ReadToken(TextBuffer& buffer, std::string_view& token, bool quiet);
 /// itself (a quoted text), counting their line feeds.
 void SkipText(TextBuffer& buffer, size_t length);
 
+/// Prints the error of a key or section name that is not the one expected:
+/// "Error on line N - Expected <expected>  Read <read>", N the line of the
+/// last token read.
+void PrintExpected(std::string_view expected, std::string_view read);
+
+/// Prints "Warning: line N - " and `message`, which ends the line; N is the
+/// line of the last token read.
+void PrintLineWarning(std::string_view message);
+
 #endif  // QV_CORE_TOKEN_READER_H_

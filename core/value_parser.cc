@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "value_parser.h"
 
-#include "console.h"
+#include <string>
+
 #include "number_format.h"
 #include "symbol_table.h"
 
@@ -92,13 +93,12 @@ uint32_t ParseTextValue(std::string_view token) {
   bool clean;
   const uint32_t value = ParseToken(token, clean);
   if (!clean) {
-    g_console += "Warning: line ";
-    g_console += std::to_string(g_lineNumber);
-    g_console += " - value ";
-    g_console += token;
-    g_console += " is not a number or a known constant; read as 0x";
-    AppendHex(g_console, value);
-    g_console += '\n';
+    std::string message = "value ";
+    message += token;
+    message += " is not a number or a known constant; read as 0x";
+    AppendHex(message, value);
+    message += '\n';
+    PrintLineWarning(message);
   }
   return value;
 }

@@ -1,34 +1,30 @@
 // SPDX-License-Identifier: MIT
 #include "mode_compiler.h"
 
-#include <array>
-#include <bit>
+#include <cstdint>
 #include <iterator>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "console.h"
 #include "le32.h"
+#include "mode_file.h"
 #include "number_format.h"
+#include "record_bytes.h"
 #include "value_parser.h"
 
 namespace {
 
-constexpr std::string_view kCoefficientTooLarge = " - maximum coefficient size is 511\n";
-constexpr std::string_view kCoefficientSum = " - Coefficients do not add up to 512\n";
+constexpr std::string_view kCoefficientTooLarge = "maximum coefficient size is 511\n";
+constexpr std::string_view kCoefficientSum = "Coefficients do not add up to 512\n";
 
-void PrintLineMessage(std::string_view before, std::string_view after) {
-  g_console += before;
+// Prints "ERROR: line N - " and `message`, for a value out of its range.
+void PrintLineError(std::string_view message) {
+  g_console += "ERROR: line ";
   g_console += std::to_string(g_lineNumber);
-  g_console += after;
-}
-
-bool PrintExpected(std::string_view expected, std::string_view read) {
-  PrintLineMessage("Error on line ", " - Expected ");
-  g_console += expected;
-  g_console += "  Read ";
-  g_console += read;
-  g_console += '\n';
-  return false;
+  g_console += " - ";
+  g_console += message;
 }
 
 // Reads one setting line: the section, the key and the value, which may be
@@ -42,8 +38,14 @@ bool ReadSetting(TextBuffer& text, std::string_view section, std::string_view ke
       !ReadToken(text, valueToken, false)) {
     return false;
   }
-  if (sectionToken != section) return PrintExpected(section, sectionToken);
-  if (keyToken != key) return PrintExpected(key, keyToken);
+  if (sectionToken != section) {
+    PrintExpected(section, sectionToken);
+    return false;
+  }
+  if (keyToken != key) {
+    PrintExpected(key, keyToken);
+    return false;
+  }
   return ReadFieldValue(text, valueToken, value);
 }
 
@@ -82,12 +84,12 @@ bool ReadVopSections(ModeCompile& c, ManualMode& mode) {
 }
 
 bool CheckCoefficient(bool tooLarge) {
-  if (tooLarge) PrintLineMessage("ERROR: line ", kCoefficientTooLarge);
+  if (tooLarge) PrintLineError(kCoefficientTooLarge);
   return !tooLarge;
 }
 
 void CheckCoefficientSum(int64_t sum) {
-  if (sum != 512) PrintLineMessage("Warning: line ", kCoefficientSum);
+  if (sum != 512) PrintLineWarning(kCoefficientSum);
 }
 
 uint32_t PackCoefficients(const int32_t* c, int n) {
@@ -113,6 +115,8 @@ bool ReadCoefficientSections(ModeCompile& c, ManualMode& mode) {
     for (int i = 0; i < 5; ++i) {
       uint32_t value;
       if (!ReadSetting(c.text, hSection, keys.h[k][i], value)) return false;
+      // Signed: a negative horizontal coefficient passes, however low, and
+      // keeps its low 10 bits.
       values[i] = static_cast<int32_t>(value);
       if (!CheckCoefficient(values[i] >= 512)) return false;
       sum += values[i];
@@ -128,6 +132,8 @@ bool ReadCoefficientSections(ModeCompile& c, ManualMode& mode) {
     for (int i = 0; i < 3; ++i) {
       uint32_t value;
       if (!ReadSetting(c.text, vSection, keys.v[k][i], value)) return false;
+      // Unsigned, unlike the horizontal check above, and on purpose: a
+      // negative vertical coefficient is far above 511 and fails.
       if (!CheckCoefficient(value > 511)) return false;
       values[i] = static_cast<int32_t>(value);
       sum += values[i];
@@ -150,9 +156,9 @@ constexpr SmbusList kPostmodeList = {kPostmodeSection,
 
 // The range message of each word of an SMBus entry, in file order.
 constexpr std::string_view kSmbusRangeMessages[] = {
-    " - SMBus base must be less than 256\n",
-    " - SMBus address must be less than 256\n",
-    " - SMBus data must be less than 256\n",
+    "SMBus base must be less than 256\n",
+    "SMBus address must be less than 256\n",
+    "SMBus data must be less than 256\n",
 };
 static_assert(std::size(kSmbusRangeMessages) == std::size(kSmbusKeyPrefixes));
 
@@ -175,7 +181,7 @@ bool ReadSmbusSection(ModeCompile& c, const SmbusList& list, uint32_t count, uin
       uint32_t value;
       if (!ReadSetting(c.text, section, key, value)) return false;
       if (value > 255) {
-        PrintLineMessage("ERROR: line ", kSmbusRangeMessages[i]);
+        PrintLineError(kSmbusRangeMessages[i]);
         return false;
       }
       AppendLe32(c.tables, value);
@@ -203,12 +209,9 @@ bool CompileMode(ModeCompile& c, ManualMode& mode) {
   return true;
 }
 
-void AppendMode(std::string& out, const ManualMode& mode) {
-  for (uint32_t word : std::bit_cast<std::array<uint32_t, 53>>(mode)) AppendLe32(out, word);
-}
-
-}  // namespace
-
+// Compiles `count` (at least 1) modes into `modes` and appends their tables
+// to `tables`, the bytes that follow the records. Prints the first error,
+// and warnings as they come; false after an error.
 bool CompileModeText(TextBuffer& text, int32_t count, std::vector<ManualMode>& modes,
                      std::string& tables) {
   ModeCompile c{text, uint64_t{sizeof(ManualMode)} * static_cast<uint32_t>(count), tables, {}};
@@ -220,6 +223,8 @@ bool CompileModeText(TextBuffer& text, int32_t count, std::vector<ManualMode>& m
   }
   return true;
 }
+
+}  // namespace
 
 bool CompileModeFile(TextBuffer& text, BinaryImage& image) {
   std::string_view key;
@@ -240,13 +245,13 @@ bool CompileModeFile(TextBuffer& text, BinaryImage& image) {
   if (count > 0 && !CompileModeText(text, count, modes, tables)) return false;
   std::string_view unread;
   if (ReadToken(text, unread, true)) {
-    PrintLineMessage("Warning: line ", " - the text after the last mode is not read\n");
+    PrintLineWarning("the text after the last mode is not read\n");
   }
   std::string& binary = image.head;
   binary.reserve(kModeFileHeaderSize + sizeof(ManualMode) * modes.size() + tables.size());
   binary += kMagic;
   AppendLe32(binary, static_cast<uint32_t>(count));
-  for (const ManualMode& mode : modes) AppendMode(binary, mode);
+  for (const ManualMode& mode : modes) AppendRecord(binary, mode);
   binary += tables;
   return true;
 }

@@ -2,25 +2,25 @@
 #include "mode_dumper.h"
 
 #include <algorithm>
-#include <array>
-#include <bit>
 #include <cstdint>
 #include <iterator>
 
 #include "le32.h"
 #include "mode_file.h"
 #include "number_format.h"
+#include "record_bytes.h"
 #include "settings_header.h"
 
 namespace {
 
-ManualMode LoadMode(std::string_view bytes, uint64_t at) {
-  std::array<uint32_t, 53> words;
-  for (size_t i = 0; i < words.size(); ++i) words[i] = LoadLe32(bytes, at + 4 * i);
-  return std::bit_cast<ManualMode>(words);
+uint64_t RecordPosition(int32_t j) {
+  return kModeFileHeaderSize + uint64_t{sizeof(ManualMode)} * static_cast<uint32_t>(j);
 }
 
-uint64_t RecordPosition(int32_t j) { return kModeFileHeaderSize + uint64_t{212} * j; }
+// The record of mode j, which the caller has checked lies inside `bytes`.
+ManualMode LoadMode(std::string_view bytes, int32_t j) {
+  return LoadRecord<ManualMode>(bytes, RecordPosition(j));
+}
 
 bool HasCoefficients(const ManualMode& mode) {
   return mode.hcoeff_offset != 0 && mode.vcoeff_offset != 0;
@@ -124,7 +124,7 @@ void AppendSmbusBlock(TextSink& sink, const std::string& section, std::string_vi
 }
 
 void DumpMode(TextSink& sink, std::string_view bytes, int32_t j, ValueStyle style) {
-  const ManualMode record = LoadMode(bytes, RecordPosition(j));
+  const ManualMode record = LoadMode(bytes, j);
   const std::string mode = "manual_mode_" + std::to_string(j);
   std::string& out = sink.text();
   AppendMainBlock(out, mode, record, style);
@@ -159,7 +159,7 @@ std::string FindModeFileFault(std::string_view bytes) {
   for (int32_t j = 0; j < count; ++j) {
     if (RecordPosition(j) + sizeof(ManualMode) > bytes.size())
       return Missing("the record of mode ", j);
-    const ManualMode mode = LoadMode(bytes, RecordPosition(j));
+    const ManualMode mode = LoadMode(bytes, j);
     if (HasCoefficients(mode) && (!Fits(bytes, mode.hcoeff_offset, kHcoeffTableSize, end) ||
                                   !Fits(bytes, mode.vcoeff_offset, kVcoeffTableSize, end))) {
       return Missing("the coefficient tables of mode ", j);

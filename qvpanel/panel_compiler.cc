@@ -1,18 +1,17 @@
 // SPDX-License-Identifier: MIT
 #include "panel_compiler.h"
 
-#include <array>
-#include <bit>
 #include <new>
+#include <string>
 #include <string_view>
 
 #include "console.h"
 #include "inf_writer.h"
-#include "le32.h"
+#include "panel_file.h"
+#include "record_bytes.h"
 #include "value_parser.h"
 
-std::vector<ExtraSize> g_extraSizes;
-size_t g_extraSizeCount = 0;
+std::string g_extraSizes;
 
 namespace {
 
@@ -22,13 +21,7 @@ bool ReadKeyLine(TextBuffer& text, std::string_view expected, uint32_t& field) {
   std::string_view value;
   if (!ReadToken(text, key, false) || !ReadToken(text, value, false)) return false;
   if (key != expected) {
-    g_console += "Error on line ";
-    g_console += std::to_string(g_lineNumber);
-    g_console += " - Expected ";
-    g_console += expected;
-    g_console += "  Read ";
-    g_console += key;
-    g_console += '\n';
+    PrintExpected(expected, key);
     return false;
   }
   return ReadFieldValue(text, value, field);
@@ -36,17 +29,23 @@ bool ReadKeyLine(TextBuffer& text, std::string_view expected, uint32_t& field) {
 
 bool AppendExtraSize(const ExtraSize& size) {
   try {
-    g_extraSizes.push_back(size);
+    AppendRecord(g_extraSizes, size);
   } catch (const std::bad_alloc&) {
     g_console += "Failed to allocate space for new modes!\n";
     return false;
   }
-  g_extraSizeCount = g_extraSizes.size();
   return true;
 }
 
-}  // namespace
+// How reading one extra size ended.
+enum class ExtraSizeRead {
+  kAppended,    // a complete entry was appended to g_extraSizes
+  kEndOfInput,  // nothing but blanks was left
+  kListEnds,    // the text goes on with something that is not a complete entry
+  kNoMemory,    // the list could not grow; the message is printed
+};
 
+// Reads one extra size and appends it to g_extraSizes.
 ExtraSizeRead ReadExtraSize(TextBuffer& text) {
   std::string_view token;
   if (!ReadToken(text, token, true)) return ExtraSizeRead::kEndOfInput;
@@ -60,6 +59,10 @@ ExtraSizeRead ReadExtraSize(TextBuffer& text) {
   return AppendExtraSize(size) ? ExtraSizeRead::kAppended : ExtraSizeRead::kNoMemory;
 }
 
+// Reads the 23 key lines into `panel`, sets g_simultaneousCrt, warns when
+// hactive differs from panel_width, then reads extra sizes until one is
+// incomplete, warning when text other than blanks is left unread. False
+// after printing the first error.
 bool CompilePanelText(TextBuffer& text, PanelCustomization& panel) {
   panel = PanelCustomization{};
   for (const PanelKey& key : kPanelSwitchKeys) {
@@ -79,9 +82,7 @@ bool CompilePanelText(TextBuffer& text, PanelCustomization& panel) {
       case ExtraSizeRead::kEndOfInput:
         return true;
       case ExtraSizeRead::kListEnds:
-        g_console += "Warning: line ";
-        g_console += std::to_string(g_lineNumber);
-        g_console += " - the extra-size list ends here; the rest of the file is not read\n";
+        PrintLineWarning("the extra-size list ends here; the rest of the file is not read\n");
         return true;
       case ExtraSizeRead::kNoMemory:
         return false;
@@ -89,19 +90,15 @@ bool CompilePanelText(TextBuffer& text, PanelCustomization& panel) {
   }
 }
 
+}  // namespace
+
 bool CompilePanelFile(TextBuffer& text, BinaryImage& image) {
   g_extraSizes.clear();
-  g_extraSizeCount = 0;
   PanelCustomization panel;
   if (!CompilePanelText(text, panel)) return false;
   image.head = kMagic;
-  for (uint32_t word : std::bit_cast<std::array<uint32_t, 34>>(panel)) {
-    AppendLe32(image.head, word);
-  }
-  // The list can be as large as the text: it is written where it lies. Its
-  // words are little-endian in memory, as in the file.
-  static_assert(std::endian::native == std::endian::little);
-  image.tail = {reinterpret_cast<const char*>(g_extraSizes.data()),
-                sizeof(ExtraSize) * g_extraSizeCount};
+  AppendRecord(image.head, panel);
+  // The list can be as large as the text: it is written where it lies.
+  image.tail = g_extraSizes;
   return true;
 }

@@ -1,13 +1,12 @@
 // SPDX-License-Identifier: MIT
 #include "panel_dumper.h"
 
-#include <array>
-#include <bit>
 #include <cstdint>
 
 #include "le32.h"
 #include "number_format.h"
 #include "panel_file.h"
+#include "record_bytes.h"
 #include "settings_header.h"
 
 namespace {
@@ -24,9 +23,7 @@ void AppendValueLine(std::string& out, std::string_view key, uint32_t value,
 }
 
 PanelCustomization LoadPanel(std::string_view bytes) {
-  std::array<uint32_t, 34> words;
-  for (size_t i = 0; i < words.size(); ++i) words[i] = LoadLe32(bytes, 8 + 4 * i);
-  return std::bit_cast<PanelCustomization>(words);
+  return LoadRecord<PanelCustomization>(bytes, kMagic.size());
 }
 
 }  // namespace
@@ -43,10 +40,11 @@ std::string FindPanelFileFault(std::string_view bytes) {
   for (const TimingKey& key : kTimingKeys) {
     if (key.inPanel) shown.timing.*key.field = panel.timing.*key.field;
   }
-  const auto words = std::bit_cast<std::array<uint32_t, sizeof(PanelCustomization) / 4>>(shown);
-  for (size_t i = 0; i < words.size(); ++i) {
-    const size_t at = 8 + 4 * i;
-    if (LoadLe32(bytes, at) != words[i]) {
+  std::string shownBytes;
+  AppendRecord(shownBytes, shown);
+  for (size_t i = 0; i < shownBytes.size(); i += 4) {
+    const size_t at = kMagic.size() + i;
+    if (LoadLe32(bytes, at) != LoadLe32(shownBytes, i)) {
       return "the word at offset " + std::to_string(at) +
              " is not 0 (a mode file? qvcustom reads those)";
     }
@@ -73,8 +71,9 @@ void DumpPanelFile(std::string_view inputName, std::string_view bytes, TextSink&
   const size_t count = (bytes.size() - kPanelFileHeaderSize) / sizeof(ExtraSize);
   for (size_t i = 0; i < count; ++i) {
     const size_t at = kPanelFileHeaderSize + sizeof(ExtraSize) * i;
-    AppendValueLine(text, kExtraWidthKey, LoadLe32(bytes, at));
-    AppendValueLine(text, kExtraHeightKey, LoadLe32(bytes, at + 4));
+    const ExtraSize size = LoadRecord<ExtraSize>(bytes, at);
+    AppendValueLine(text, kExtraWidthKey, size.extra_width);
+    AppendValueLine(text, kExtraHeightKey, size.extra_height);
     out.FlushIfFull();
   }
 }

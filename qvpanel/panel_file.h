@@ -11,7 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <vector>
+#include <string>
 
 #include "display_timing.h"
 
@@ -49,9 +49,8 @@ inline constexpr PanelKey kPanelSwitchKeys[] = {
 inline constexpr const char* kExtraWidthKey = "extra_width";
 inline constexpr const char* kExtraHeightKey = "extra_height";
 
-/// The extra sizes read so far, in the order of the text.
-extern std::vector<ExtraSize> g_extraSizes;
-/// The number of entries of g_extraSizes.
-extern size_t g_extraSizeCount;
+/// The extra sizes read so far, in the order of the text, as the file holds
+/// them: the ExtraSize records one after the other.
+extern std::string g_extraSizes;
 
 #endif  // QV_QVPANEL_PANEL_FILE_H_

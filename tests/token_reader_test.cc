@@ -85,4 +85,20 @@ TEST(TokenReader, LeavesTheDelimiterBehindAWord) {
   EXPECT_EQ(buffer.Rest(), "\n");
 }
 
+// Both messages name the line of the last token read, blank lines skipped
+// before it included.
+TEST(TokenReader, MessagesNameTheLineOfTheLastToken) {
+  g_lineNumber = 1;
+  g_console.clear();
+  TextBuffer buffer{"manual_mode_0\n\n  bpp_masks 0x10"};
+  std::string_view token;
+  ASSERT_TRUE(ReadToken(buffer, token, false));
+  ASSERT_TRUE(ReadToken(buffer, token, false));
+  PrintExpected("bpp_mask", token);
+  PrintLineWarning("the text after the last mode is not read\n");
+  EXPECT_EQ(g_console,
+            "Error on line 3 - Expected bpp_mask  Read bpp_masks\n"
+            "Warning: line 3 - the text after the last mode is not read\n");
+}
+
 }  // namespace
