@@ -4,6 +4,9 @@
 
 #include <string>
 
+/// The console streams.
+enum class StandardStream { kOutput, kError };
+
 /// Everything a run prints on standard output, gathered in order; the
 /// program flow writes it out before the process ends.
 extern std::string g_console;

@@ -183,7 +183,7 @@ struct InfValues {
   std::string_view diskId;
   std::string_view binaryName;
   int64_t binarySize;
-  InfDate date;
+  LocalDate date;
 };
 
 void AppendValue(std::string& out, InfValue value, const InfValues& values) {
@@ -232,7 +232,7 @@ void AppendRows(std::string& out, std::span<const InfRow> rows, const InfValues&
 
 void WriteDriverInf(InfVariant variant, std::string& infFile, std::string_view infName,
                     std::string_view diskId, std::string_view binaryName, int64_t binarySize,
-                    const InfDate& date) {
+                    const LocalDate& date) {
   const InfValues values{infName, diskId, binaryName, binarySize, date};
   const bool panel = variant == InfVariant::kPanel;
   AppendRows(infFile, kHeadRows, values);

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "inf_date.h"
+#include "local_date.h"
 
 /// Which tool's INF: they differ in the title and the device values.
 enum class InfVariant { kMode, kPanel };
@@ -20,6 +20,6 @@ extern int32_t g_simultaneousCrt;
 /// is the byte count of the binary customization file.
 void WriteDriverInf(InfVariant variant, std::string& infFile, std::string_view infName,
                     std::string_view diskId, std::string_view binaryName, int64_t binarySize,
-                    const InfDate& date);
+                    const LocalDate& date);
 
 #endif  // QV_CORE_INF_WRITER_H_

@@ -7,7 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "inf_date.h"
+#include "console.h"
+#include "local_date.h"
 
 // The file layer: the only code that knows the system's file, console and
 // clock calls, once per system (platform_file_posix.cc, _win32.cc). Names
@@ -40,9 +41,6 @@ int ReadStandardInput(std::string& bytes, FileIdentity* identity = nullptr);
 /// `identity`.
 bool IsSameFile(const std::string& name, const FileIdentity& identity);
 
-/// The console streams.
-enum class StandardStream { kOutput, kError };
-
 /// Writes console text to standard output or standard error; on failure
 /// returns the system's error code. On Windows each line feed goes out as
 /// CR LF, as from any console program.
@@ -64,7 +62,7 @@ std::string HelpText(std::string_view program);
 
 /// Today's date on the local calendar; all zero when the clock cannot be
 /// read.
-InfDate TodaysLocalDate();
+LocalDate TodaysLocalDate();
 
 /// The folder in which relative output names are taken; empty for the
 /// current directory. An in-process caller, such as a fuzz target, sets it

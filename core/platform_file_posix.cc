@@ -345,11 +345,11 @@ std::string HelpText(std::string_view program) {
          "(5) for the options and the file format.\n";
 }
 
-InfDate TodaysLocalDate() {
+LocalDate TodaysLocalDate() {
   const time_t now = std::time(nullptr);
   struct tm local;
-  if (now == static_cast<time_t>(-1) || localtime_r(&now, &local) == nullptr) return InfDate{};
-  return InfDate{local.tm_mon + 1, local.tm_mday, local.tm_year + 1900};
+  if (now == static_cast<time_t>(-1) || localtime_r(&now, &local) == nullptr) return LocalDate{};
+  return LocalDate{local.tm_mon + 1, local.tm_mday, local.tm_year + 1900};
 }
 
 void PrepareProcess() {

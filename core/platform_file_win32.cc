@@ -304,10 +304,10 @@ std::string HelpText(std::string_view program) {
          "manual\\index.html, for the options and the file format.\n";
 }
 
-InfDate TodaysLocalDate() {
+LocalDate TodaysLocalDate() {
   SYSTEMTIME now;
   GetLocalTime(&now);
-  return InfDate{now.wMonth, now.wDay, now.wYear};
+  return LocalDate{now.wMonth, now.wDay, now.wYear};
 }
 
 void PrepareProcess() {}

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "platform_file.h"
+#include "console.h"
 
 /// Gathers text and hands it to a console stream in large blocks, so a long
 /// dump is never held whole; without a stream it keeps all the text.

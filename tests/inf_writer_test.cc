@@ -20,7 +20,7 @@ std::string Golden(const std::string& name) {
 }
 
 std::string Inf(InfVariant variant, std::string_view infName, std::string_view diskId,
-                std::string_view binaryName, int64_t size, InfDate date = {3, 7, 2006}) {
+                std::string_view binaryName, int64_t size, LocalDate date = {3, 7, 2006}) {
   std::string inf;
   WriteDriverInf(variant, inf, infName, diskId, binaryName, size, date);
   return inf;
@@ -89,7 +89,7 @@ TEST(InfWriter, InsertsTextsByteForByte) {
 
 TEST(InfWriter, WritesTheDriverDate) {
   struct Case {
-    InfDate date;
+    LocalDate date;
     const char* line;
   } const cases[] = {
       {{3, 7, 2006}, "\r\nDriverVer=03/07/2006, 3.03.02\r\n"},
@@ -107,13 +107,13 @@ TEST(InfWriter, WritesTheDriverDate) {
 // A run that crosses midnight writes the date of either day, and the
 // end-to-end checks take both; any other date still fails them.
 TEST(LocalDate, ChecksTakeTheDateAtTheStartOrTheEndOfARun) {
-  const InfDate start{12, 31, 2026};
-  const InfDate end{1, 1, 2027};
+  const LocalDate start{12, 31, 2026};
+  const LocalDate end{1, 1, 2027};
   const std::string expected = Inf(InfVariant::kMode, "a.inf", "d", "b.bin", 12);
   const std::string atEnd = Inf(InfVariant::kMode, "a.inf", "d", "b.bin", 12, end);
   EXPECT_EQ(WithDriverDate(expected, end), atEnd);
   EXPECT_EQ(WithDriverDate("no INF", end), "no INF");
-  for (const InfDate& date : {start, end}) {
+  for (const LocalDate& date : {start, end}) {
     ExpectFiles({{"a.inf", Inf(InfVariant::kMode, "a.inf", "d", "b.bin", 12, date)}, {"b", "x"}},
                 {{"a.inf", expected}, {"b", "x"}}, start, end);
   }
@@ -124,7 +124,7 @@ TEST(LocalDate, ChecksTakeTheDateAtTheStartOrTheEndOfARun) {
 }
 
 TEST(LocalDate, ReadsTheClock) {
-  const InfDate now = TodaysLocalDate();
+  const LocalDate now = TodaysLocalDate();
   EXPECT_GE(now.year, 2024);
   EXPECT_GE(now.month, 1);
   EXPECT_LE(now.month, 12);

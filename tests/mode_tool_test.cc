@@ -315,9 +315,9 @@ TEST(ModeTool, DumpsMoreThanOneBlockWholeAndCompilesItBack) {
   EXPECT_EQ(dump.err, "Binary Input File: big.bin\n");
   dir.Write("dump.txt", dump.out);
   std::filesystem::remove(PathOf(dir.path() + "/big.bin"));
-  const InfDate start = TodaysLocalDate();
+  const LocalDate start = TodaysLocalDate();
   const ToolRun again = RunTool(kTool, {"dump.txt"}, dir.path());
-  const InfDate end = TodaysLocalDate();
+  const LocalDate end = TodaysLocalDate();
   EXPECT_EQ(again.status, 0);
   EXPECT_EQ(again.out, "Binary File specified as big.bin\n.Inf File specified as custom.inf\n"
                        "Disk ID = \"Reverse Engineered Registry File\"\n");

@@ -50,7 +50,7 @@ void MakeOutputs(const ScratchDir& dir) {
 }
 
 // Checks a run that started on the day `start`.
-void ExpectWritten(const ToolRun& run, const ScratchDir& dir, const InfDate& start) {
+void ExpectWritten(const ToolRun& run, const ScratchDir& dir, const LocalDate& start) {
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.out, kAnnounce);
   EXPECT_EQ(run.err, "");
@@ -81,7 +81,7 @@ TEST(OutputFiles, WritesInPlaceInAFolderThatTakesNoNewFile) {
   } else {
     ASSERT_EQ(chmod((dir.path() + "/sub").c_str(), 0555), 0);
   }
-  const InfDate start = TodaysLocalDate();
+  const LocalDate start = TodaysLocalDate();
   const ToolRun run = RunToolUnprivileged(kTool, {"in.txt"}, dir.path());
   ASSERT_EQ(chmod((dir.path() + "/sub").c_str(), 0755), 0);
   ExpectWritten(run, dir, start);
@@ -92,7 +92,7 @@ TEST(OutputFiles, KeepsHardLinksTogether) {
   MakeOutputs(dir);
   const std::string link = dir.path() + "/link.bin";
   std::filesystem::create_hard_link(dir.path() + "/sub/out.bin", link);
-  const InfDate start = TodaysLocalDate();
+  const LocalDate start = TodaysLocalDate();
   ExpectWritten(RunTool(kTool, {"in.txt"}, dir.path()), dir, start);
   EXPECT_EQ(dir.Read("link.bin"), kBinary);
   EXPECT_EQ(StatOf(link).st_ino, StatOf(dir.path() + "/sub/out.bin").st_ino);
@@ -105,7 +105,7 @@ TEST(OutputFiles, KeepsTheOwnerAndModeOfAnotherUsersFile) {
   const std::string binary = dir.path() + "/sub/out.bin";
   ASSERT_EQ(chown(binary.c_str(), kNobody, kNobody), 0);
   ASSERT_EQ(chmod(binary.c_str(), 0640), 0);
-  const InfDate start = TodaysLocalDate();
+  const LocalDate start = TodaysLocalDate();
   ExpectWritten(RunTool(kTool, {"in.txt"}, dir.path()), dir, start);
   const struct stat info = StatOf(binary);
   EXPECT_EQ(info.st_uid, kNobody);
@@ -119,7 +119,7 @@ TEST(OutputFiles, ReplacesAFileOfItsOwnWholeKeepingItsMode) {
   const std::string binary = dir.path() + "/sub/out.bin";
   ASSERT_EQ(chmod(binary.c_str(), 0604), 0);
   const ino_t before = StatOf(binary).st_ino;
-  const InfDate start = TodaysLocalDate();
+  const LocalDate start = TodaysLocalDate();
   ExpectWritten(RunTool(kTool, {"in.txt"}, dir.path()), dir, start);
   EXPECT_NE(StatOf(binary).st_ino, before) << "not replaced by a new file";
   EXPECT_EQ(StatOf(binary).st_mode & 07777, 0604u);

@@ -335,7 +335,7 @@ TEST(PanelTool, DumpCompilesBackToTheSameBytes) {
   const std::string text =
       Replaced(PanelText(), "show_crt_modes 1", "show_crt_modes -7") + ExtraSizesText(12);
   dir.Write("in.txt", text);
-  const InfDate start = TodaysLocalDate();
+  const LocalDate start = TodaysLocalDate();
   ASSERT_EQ(RunTool(kTool, {"in.txt"}, dir.path()).status, 0);
   const std::string binary = dir.Read("out.bin");
   std::string expected = PanelBinary(12);
@@ -355,7 +355,7 @@ TEST(PanelTool, DumpCompilesBackToTheSameBytes) {
   EXPECT_EQ(dump.err, "Binary Input File: out.bin\n");
   dir.Write("dump.txt", dump.out);
   const ToolRun again = RunTool(kTool, {"dump.txt"}, dir.path());
-  const InfDate end = TodaysLocalDate();
+  const LocalDate end = TodaysLocalDate();
   EXPECT_EQ(again.out, "Binary File specified as out.bin\n.Inf File specified as custom.inf\n"
                        "Disk ID = \"Reverse Engineered Registry File\"\n");
   ExpectFiles(dir.Files(),

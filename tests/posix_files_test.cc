@@ -65,7 +65,7 @@ TEST(PosixFiles, WritesThroughLinksAndDoesNotWaitForAPipeWithoutReader) {
   const ToolRun pipe = RunTool(kQvcustom, {"pipe.txt"}, dir.path());
   EXPECT_EQ(pipe.status, 1);
   EXPECT_EQ(pipe.out, "Unable to open output file: pipe (No such device or address)\n");
-  const InfDate start = TodaysLocalDate();
+  const LocalDate start = TodaysLocalDate();
   const ToolRun link = RunTool(kQvcustom, {"link.txt"}, dir.path());
   EXPECT_EQ(link.status, 0);
   EXPECT_EQ(dir.Read("real.bin"), kNoModesBinary);

@@ -113,7 +113,7 @@ std::string Replaced(std::string text, const std::string& from, const std::strin
   return text;
 }
 
-std::string WithDriverDate(std::string inf, const InfDate& date) {
+std::string WithDriverDate(std::string inf, const LocalDate& date) {
   const std::string key = "\r\nDriverVer=";
   const size_t at = inf.find(key);
   if (at == std::string::npos) return inf;
@@ -125,8 +125,8 @@ std::string WithDriverDate(std::string inf, const InfDate& date) {
 }
 
 void ExpectFiles(const std::map<std::string, std::string>& files,
-                 std::map<std::string, std::string> expected, const InfDate& start,
-                 const InfDate& end) {
+                 std::map<std::string, std::string> expected, const LocalDate& start,
+                 const LocalDate& end) {
   for (auto& [name, bytes] : expected) {
     const auto found = files.find(name);
     const std::string atEnd = WithDriverDate(bytes, end);
@@ -140,9 +140,9 @@ void ExpectCompileRun(const std::string& program, const std::string& text,
                       int status) {
   ScratchDir dir;
   dir.Write("in.txt", text);
-  const InfDate start = TodaysLocalDate();
+  const LocalDate start = TodaysLocalDate();
   const ToolRun run = RunTool(program, {"in.txt"}, dir.path());
-  const InfDate end = TodaysLocalDate();
+  const LocalDate end = TodaysLocalDate();
   EXPECT_EQ(run.signal, 0) << "killed by a signal";
   EXPECT_EQ(run.status, status);
   EXPECT_EQ(run.out, out);
@@ -164,9 +164,9 @@ void ExpectToolCase(const ToolCase& c) {
     }
   }
   stdinDir.Write("stdin", c.input);
-  const InfDate start = TodaysLocalDate();
+  const LocalDate start = TodaysLocalDate();
   const ToolRun run = RunTool(c.tool, c.args, dir.path(), "", stdinDir.path() + "/stdin");
-  const InfDate end = TodaysLocalDate();
+  const LocalDate end = TodaysLocalDate();
   EXPECT_EQ(run.signal, 0) << "killed by a signal";
   EXPECT_EQ(run.status, c.status);
   EXPECT_EQ(run.out, c.out);

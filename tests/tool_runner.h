@@ -129,14 +129,14 @@ std::string NoModesAnnounce(const std::string& binaryName = "out.bin",
 
 /// `inf` with the date of its DriverVer line set to `date`; any other text
 /// as it is.
-std::string WithDriverDate(std::string inf, const InfDate& date);
+std::string WithDriverDate(std::string inf, const LocalDate& date);
 
 /// Expects `files` to be `expected`, with the driver date of each INF in
 /// `expected` set to `start` or to `end`: the dates taken before and after
 /// the runs that wrote them, which differ when the runs cross midnight.
 void ExpectFiles(const std::map<std::string, std::string>& files,
-                 std::map<std::string, std::string> expected, const InfDate& start,
-                 const InfDate& end);
+                 std::map<std::string, std::string> expected, const LocalDate& start,
+                 const LocalDate& end);
 
 /// Runs `program` on in.txt holding `text` in a fresh directory and expects
 /// exactly `out` on standard output, nothing on standard error, `status`, and
