@@ -1,0 +1,18 @@
+// SPDX-License-Identifier: MIT
+#include "test_hooks.h"
+
+#include <windows.h>
+
+#include <string>
+
+// Windows has no signal that stops a process and lets its parent see it:
+// the process and the test meet at two events named after the process.
+void StopForTest() {
+  const std::wstring id = std::to_wstring(GetCurrentProcessId());
+  const HANDLE paused = CreateEventW(nullptr, TRUE, FALSE, (L"qv-paused-" + id).c_str());
+  const HANDLE resume = CreateEventW(nullptr, TRUE, FALSE, (L"qv-resume-" + id).c_str());
+  SetEvent(paused);
+  WaitForSingleObject(resume, INFINITE);
+  CloseHandle(paused);
+  CloseHandle(resume);
+}
