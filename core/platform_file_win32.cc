@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <string>
 
+#include "test_hooks.h"
+
 namespace {
 
 // Text that is not valid UTF-8, such as a name in a text that Notepad saved
@@ -489,6 +491,7 @@ int OutputFile::Replace() {
   }
   // A file held without sharing cannot be replaced: the handle goes first.
   Close();
+  if (!created_) PauseForTest("handle-closed");
   const std::wstring target = Wide(target_);
   const std::wstring temporary = Wide(temporary_);
   if (!created_) backup_ = UnusedName(target_, ".qvold-");

@@ -80,8 +80,7 @@ void WaitForEnd(const PROCESS_INFORMATION& process, const RunSetup* setup) {
   CloseHandle(resume);
 }
 
-// RunTool, and RunToolWith when `setup` is given: with its test hooks, in a
-// process group of its own, so that a test can send it Ctrl-Break.
+// RunTool, and RunToolWith with the test hooks of `setup` when it is given.
 ToolRun Run(const std::string& program, const std::vector<std::string>& args,
             const std::string& dir, const std::string& stdoutPath, const std::string& stdinPath,
             const RunSetup* setup) {
@@ -101,10 +100,9 @@ ToolRun Run(const std::string& program, const std::vector<std::string>& args,
   PROCESS_INFORMATION process{};
   // The child takes the hooks from the environment that it inherits.
   if (setup != nullptr) SetEnvironmentVariableW(L"QV_TEST_HOOK", Wide(setup->hooks).c_str());
-  const BOOL started = CreateProcessW(
-      NativePath(program).c_str(), commandLine.data(), nullptr, nullptr, TRUE,
-      setup != nullptr ? CREATE_NEW_PROCESS_GROUP : 0, nullptr, NativePath(dir).c_str(), &startup,
-      &process);
+  const BOOL started =
+      CreateProcessW(NativePath(program).c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0,
+                     nullptr, NativePath(dir).c_str(), &startup, &process);
   SetEnvironmentVariableW(L"QV_TEST_HOOK", nullptr);
   CloseHandle(input);
   CloseHandle(output);
