@@ -373,10 +373,11 @@ void HoldTerminationSignals(bool hold) {
 // put back. A new output has no file before its replacement: its staged
 // copy is created, and held, at its header line, and MoveFileExW, written
 // through and replacing nothing, gives it the output's name; a file that
-// another program put there meanwhile makes the replacement fail. Where a rename cannot serve, the output is written in place through
-// the held handle, with its old bytes kept to put back: a device such as
-// NUL or CON, a file with more than one hard link, and a file in a folder
-// that takes no new file.
+// another program put there meanwhile makes the replacement fail. Where a
+// rename cannot serve, the output is written in place through the held
+// handle, with its old bytes kept to put back: a device such as NUL or CON,
+// a file with more than one hard link, and a file in a folder that takes no
+// new file.
 
 OutputFile::~OutputFile() {
   // A failed run leaves nothing new behind: a new output has no file of its
