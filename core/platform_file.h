@@ -91,7 +91,9 @@ void StopCatchingBrokenPipe();
 void HoldTerminationSignals(bool hold);
 
 /// An output file, held from its header line to the end of the run. Opening
-/// creates a missing file (empty) but keeps the bytes of an existing one.
+/// keeps the bytes of an existing file; a missing one appears only when
+/// Replace puts its content in place, and only where no file has appeared
+/// meanwhile.
 /// Stage prepares the new content where nobody sees it, Replace puts it in
 /// place while the old version stays reachable, PutBack makes the old
 /// version the output again and DropBackup lets it go; so that a run can
@@ -105,7 +107,8 @@ class OutputFile {
   OutputFile& operator=(const OutputFile&) = delete;
   ~OutputFile();
 
-  /// Opens or creates `name` for writing and locks a regular file; a name
+  /// Opens `name` for writing and locks a regular file, or readies a new
+  /// file of that name; a name
   /// that leads to one of the run's own descriptors (/dev/stdout,
   /// /dev/fd/N) is written through it. On failure returns the error, or
   /// kAlreadyOpenError when this run or another program already holds the
@@ -136,6 +139,8 @@ class OutputFile {
   void DropBackup();
 
  private:
+  int OpenNew();
+  int StageNew();  // POSIX
   int WriteInPlace();
   int SwitchToInPlace();
   void Close();

@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <charconv>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -120,11 +121,10 @@ int FollowLinks(const std::string& name, std::string& target, int& stream) {
   return ELOOP;
 }
 
-// The files that a termination signal removes: per open output, the file
-// that the run created and its staged copy, each by its name in the
-// output's folder and only while that name holds the same file. Written by
-// the run and read by the signal handler, so each entry is filled before it
-// is switched on.
+// The files that a termination signal removes: per open output, its staged
+// copy, by its name in the output's folder and only while that name holds
+// the same file. Written by the run and read by the signal handler, so each
+// entry is filled before it is switched on.
 struct Removal {
   volatile sig_atomic_t live;
   int folder;
@@ -135,9 +135,9 @@ struct Removal {
 
 struct OutputSlot {
   bool used;
-  dev_t device;  // the file that the output holds open
+  dev_t device;      // the file that the output holds open, or the folder of a new one
   ino_t inode;
-  Removal created;
+  std::string leaf;  // a new output's name in that folder; empty for a file
   Removal staged;
 };
 
@@ -155,6 +155,19 @@ void RemoveIfSame(int folder, const char* name, dev_t device, ino_t inode) {
   }
 }
 
+// Takes a free entry for an output that holds `device`/`inode`; -1 when
+// there is none.
+int TakeSlot(dev_t device, ino_t inode) {
+  for (int i = 0; i < static_cast<int>(std::size(g_slots)); ++i) {
+    if (g_slots[i].used) continue;
+    g_slots[i].used = true;
+    g_slots[i].device = device;
+    g_slots[i].inode = inode;
+    return i;
+  }
+  return -1;
+}
+
 void Arm(Removal& removal, int folder, const std::string& name, dev_t device, ino_t inode) {
   removal.live = 0;
   if (name.size() > NAME_MAX) return;
@@ -167,11 +180,8 @@ void Arm(Removal& removal, int folder, const std::string& name, dev_t device, in
 
 void OnTerminationSignal(int signal) {
   for (const OutputSlot& slot : g_slots) {
-    for (const Removal* removal : {&slot.created, &slot.staged}) {
-      if (removal->live) {
-        RemoveIfSame(removal->folder, removal->name, removal->device, removal->inode);
-      }
-    }
+    const Removal& staged = slot.staged;
+    if (staged.live) RemoveIfSame(staged.folder, staged.name, staged.device, staged.inode);
   }
   struct sigaction action {};
   action.sa_handler = SIG_DFL;
@@ -191,9 +201,10 @@ sigset_t TerminationSignals() {
 }
 
 // Creates a new file named PREFIX and six more characters in `folder`,
-// or a hard link of `linkTo` there when it is given; `name` receives the
-// name. On failure returns the errno.
-int CreateUnique(int folder, const char* prefix, const char* linkTo, std::string& name, int& fd) {
+// with `mode` less the umask, or a hard link of `linkTo` there when it is
+// given; `name` receives the name. On failure returns the errno.
+int CreateUnique(int folder, const char* prefix, const char* linkTo, std::string& name, int& fd,
+                 mode_t mode = 0600) {
   static unsigned counter = 0;
   constexpr char kDigits[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
   struct timespec now;
@@ -206,7 +217,7 @@ int CreateUnique(int folder, const char* prefix, const char* linkTo, std::string
     const int result = linkTo != nullptr
                            ? linkat(folder, linkTo, folder, name.c_str(), 0)
                            : (fd = openat(folder, name.c_str(),
-                                          O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+                                          O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode));
     if (result >= 0) return 0;
     if (errno != EEXIST) {
       name.clear();
@@ -260,11 +271,31 @@ void FlushFolder(int folder) {
   close(fd);
 }
 
+// The error that the tests give the next rename, or 0.
+int RenameFault() {
+  static int count = 0;
+  return FaultForTest("rename", ++count);
+}
+
 // rename(2) within one folder, which the tests can make fail.
 int RenameInFolder(int folder, const std::string& from, const std::string& to) {
-  static int count = 0;
-  if (const int fault = FaultForTest("rename", ++count)) return fault;
+  if (const int fault = RenameFault()) return fault;
   return renameat(folder, from.c_str(), folder, to.c_str()) == 0 ? 0 : errno;
+}
+
+// Gives the file `from` the name `to` in one folder, unless a file has
+// that name already (EEXIST): a new output never takes the place of a file
+// that another program put there during the run. A hard link, then the
+// old name goes; where the file system has no hard links, a rename that
+// replaces nothing. The tests can make it fail as a rename.
+int PlaceNewFile(int folder, const std::string& from, const std::string& to) {
+  if (const int fault = RenameFault()) return fault;
+  if (linkat(folder, from.c_str(), folder, to.c_str(), 0) == 0) {
+    unlinkat(folder, from.c_str(), 0);
+    return 0;
+  }
+  if (errno != EPERM && errno != EMLINK && errno != ENOTSUP && errno != EOPNOTSUPP) return errno;
+  return renameat2(folder, from.c_str(), folder, to.c_str(), RENAME_NOREPLACE) == 0 ? 0 : errno;
 }
 
 FileIdentity IdentityOf(const struct stat& info) {
@@ -403,17 +434,13 @@ void HoldTerminationSignals(bool hold) {
 // One of the run's own descriptors is written through as it is.
 
 OutputFile::~OutputFile() {
+  // A failed run leaves nothing new behind: a new output has no file of its
+  // own before Replace, and PutBack removes the one that Replace made.
   if (!temporary_.empty()) unlinkat(static_cast<int>(folder_), temporary_.c_str(), 0);
-  // A file this run created and never wrote goes again, so that a failed
-  // run leaves nothing new behind; not when another program has put a file
-  // of its own under that name meanwhile.
-  if (created_ && !replaced_) {
-    RemoveIfSame(static_cast<int>(folder_), leaf_.c_str(), device_, inode_);
-  }
   if (slot_ >= 0) {
-    g_slots[slot_].created.live = 0;
     g_slots[slot_].staged.live = 0;
     g_slots[slot_].used = false;
+    g_slots[slot_].leaf.clear();
   }
   if (folder_ >= 0) close(static_cast<int>(folder_));
   if (handle_ >= 0) Close();
@@ -429,11 +456,11 @@ int OutputFile::Open(const std::string& name) {
   int stream = -1;
   if (const int error = FollowLinks(path_, target_, stream)) return error;
   struct stat before;
-  const bool existed = stream >= 0 || lstat(target_.c_str(), &before) == 0;
+  if (stream < 0 && lstat(target_.c_str(), &before) != 0) return OpenNew();
   // O_NONBLOCK keeps a pipe without a reader from hanging the run.
   const int fd = stream >= 0 ? fcntl(stream, F_DUPFD_CLOEXEC, 3)
                              : open(target_.c_str(),
-                                    O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
+                                    O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
   if (fd < 0) return errno;
   handle_ = fd;
   stream_ = stream >= 0;
@@ -446,7 +473,8 @@ int OutputFile::Open(const std::string& name) {
   }
   regular_ = error == 0 && S_ISREG(info.st_mode) && !stream_;
   for (const OutputSlot& slot : g_slots) {
-    if (error == 0 && slot.used && slot.device == info.st_dev && slot.inode == info.st_ino) {
+    if (error == 0 && slot.used && slot.leaf.empty() && slot.device == info.st_dev &&
+        slot.inode == info.st_ino) {
       error = kAlreadyOpenError;
     }
   }
@@ -462,22 +490,50 @@ int OutputFile::Open(const std::string& name) {
     folder_ = open(folder.empty() ? "." : folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     if (folder_ < 0) error = errno;
   }
-  if (error != 0) {
-    created_ = !existed && regular_;
-    device_ = info.st_dev;
-    inode_ = info.st_ino;
-    return error;
-  }
+  if (error != 0) return error;
   device_ = info.st_dev;
   inode_ = info.st_ino;
-  created_ = !existed && regular_;
-  for (int i = 0; i < static_cast<int>(std::size(g_slots)) && slot_ < 0; ++i) {
-    if (g_slots[i].used) continue;
-    slot_ = i;
-    g_slots[i].used = true;
-    g_slots[i].device = info.st_dev;
-    g_slots[i].inode = info.st_ino;
-    if (created_) Arm(g_slots[i].created, static_cast<int>(folder_), leaf_, device_, inode_);
+  slot_ = TakeSlot(info.st_dev, info.st_ino);
+  return 0;
+}
+
+// A name that holds no file yet gets its file only when the run replaces
+// its outputs, so that a run that is killed before leaves no new output,
+// only a temporary one. The staged copy is created in the folder at once,
+// with the mode that a new file gets there, so that what the folder refuses
+// is reported at the header line as an open reports it. The same name
+// twice in one run is found by its folder and last part.
+int OutputFile::OpenNew() {
+  const size_t slash = target_.rfind('/');
+  leaf_ = target_.substr(slash == std::string::npos ? 0 : slash + 1);
+  // What open(2) gives a name without a last part: "" or "missing/".
+  if (leaf_.empty()) return target_.empty() ? ENOENT : EISDIR;
+  const std::string folder = FolderOf(target_);
+  folder_ = open(folder.empty() ? "." : folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  struct stat place;
+  if (folder_ < 0 || fstat(static_cast<int>(folder_), &place) != 0) return errno;
+  for (const OutputSlot& slot : g_slots) {
+    if (slot.used && slot.leaf == leaf_ && slot.device == place.st_dev &&
+        slot.inode == place.st_ino) {
+      return kAlreadyOpenError;
+    }
+  }
+  int fd = -1;
+  const int folderFd = static_cast<int>(folder_);
+  if (const int error = CreateUnique(folderFd, ".qvtmp-", nullptr, temporary_, fd, 0666)) {
+    return error;
+  }
+  handle_ = fd;
+  regular_ = true;
+  created_ = true;
+  struct stat staged;
+  if (fstat(fd, &staged) != 0) return errno;
+  stagedDevice_ = staged.st_dev;
+  stagedInode_ = staged.st_ino;
+  slot_ = TakeSlot(place.st_dev, place.st_ino);
+  if (slot_ >= 0) {
+    g_slots[slot_].leaf = leaf_;
+    Arm(g_slots[slot_].staged, folderFd, temporary_, staged.st_dev, staged.st_ino);
   }
   return 0;
 }
@@ -488,6 +544,7 @@ int OutputFile::Stage(const std::vector<std::string_view>& pieces) {
     inPlace_ = true;
     return 0;
   }
+  if (created_) return StageNew();
   struct stat info;
   if (fstat(static_cast<int>(handle_), &info) != 0) return errno;
   if (info.st_nlink > 1 || info.st_uid != geteuid()) return SwitchToInPlace();
@@ -513,6 +570,19 @@ int OutputFile::Stage(const std::vector<std::string_view>& pieces) {
   stagedDevice_ = staged.st_dev;
   stagedInode_ = staged.st_ino;
   return 0;
+}
+
+// Writes the new content into the staged copy that OpenNew created.
+int OutputFile::StageNew() {
+  const int fd = static_cast<int>(handle_);
+  handle_ = -1;
+  int error = 0;
+  for (std::string_view piece : pieces_) {
+    if ((error = WriteAll(fd, piece)) != 0) break;
+  }
+  if (error == 0 && fsync(fd) != 0) error = errno;
+  if (close(fd) != 0 && error == 0) error = errno;
+  return error;
 }
 
 int OutputFile::SwitchToInPlace() {
@@ -541,7 +611,9 @@ int OutputFile::Replace() {
     int unused;
     const int linked =
         created_ ? 0 : CreateUnique(folder, ".qvold-", leaf_.c_str(), backup_, unused);
-    int error = linked == 0 ? RenameInFolder(folder, temporary_, leaf_) : linked;
+    int error = linked != 0 ? linked
+                : created_  ? PlaceNewFile(folder, temporary_, leaf_)
+                            : RenameInFolder(folder, temporary_, leaf_);
     if (error == 0) {
       if (slot_ >= 0) g_slots[slot_].staged.live = 0;
       temporary_.clear();
@@ -553,8 +625,8 @@ int OutputFile::Replace() {
     }
     DropBackup();
     // A name that cannot be renamed over, or a folder that takes no second
-    // name, is written in place.
-    if (linked == 0 && error != EBUSY && error != EXDEV) return error;
+    // name, is written in place; a new output has nothing to write into.
+    if (created_ || (linked == 0 && error != EBUSY && error != EXDEV)) return error;
     if ((error = SwitchToInPlace()) != 0) return error;
   }
   const int error = WriteInPlace();

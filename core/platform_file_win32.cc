@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <string>
 
+#include "test_hooks.h"
+
 namespace {
 
 // Text that is not valid UTF-8, such as a name in a text that Notepad saved
@@ -145,12 +147,11 @@ BOOL WINAPI OnConsoleControl(DWORD) {
   return TRUE;
 }
 
-// Writes `pieces` to a new temporary file (.qvtmp-XXXXXX) in the folder of
-// `target` and flushes it to disk; `temporary` names it once it exists.
-// ERROR_ACCESS_DENIED: the folder takes no new file.
-int StageCopy(const std::string& target, const std::vector<std::string_view>& pieces,
-              std::string& temporary, int slot) {
-  HANDLE file = INVALID_HANDLE_VALUE;
+// Creates a new temporary file (.qvtmp-XXXXXX) in the folder of `target`,
+// held without sharing; `temporary` names it once it exists. On failure
+// returns the error: ERROR_ACCESS_DENIED when the folder takes no new file.
+int CreateTemporary(const std::string& target, std::string& temporary, int slot, HANDLE& file) {
+  file = INVALID_HANDLE_VALUE;
   for (unsigned attempt = 0; file == INVALID_HANDLE_VALUE; ++attempt) {
     const std::string name = UnusedName(target, ".qvtmp-");
     file = CreateFileW(Wide(name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
@@ -162,6 +163,12 @@ int StageCopy(const std::string& target, const std::vector<std::string_view>& pi
       return static_cast<int>(error);
     }
   }
+  return 0;
+}
+
+// Writes `pieces` to the temporary file `file`, flushes it to disk and
+// closes it.
+int WriteTemporary(HANDLE file, const std::vector<std::string_view>& pieces) {
   int error = 0;
   for (std::string_view piece : pieces) {
     if ((error = WriteAll(file, piece)) != 0) break;
@@ -170,6 +177,14 @@ int StageCopy(const std::string& target, const std::vector<std::string_view>& pi
   if (!CloseHandle(file) && error == 0) error = LastError();
   // A failure here is no reason to write in place.
   return error == ERROR_ACCESS_DENIED ? ERROR_WRITE_FAULT : error;
+}
+
+// Writes `pieces` to a new temporary file beside `target`; see above.
+int StageCopy(const std::string& target, const std::vector<std::string_view>& pieces,
+              std::string& temporary, int slot) {
+  HANDLE file;
+  if (const int error = CreateTemporary(target, temporary, slot, file)) return error;
+  return WriteTemporary(file, pieces);
 }
 
 // The identity of the disk file behind `handle`; not known for a device
@@ -181,6 +196,28 @@ FileIdentity IdentityOf(HANDLE handle) {
   }
   return FileIdentity{true, info.dwVolumeSerialNumber,
                       uint64_t{info.nFileIndexHigh} << 32 | info.nFileIndexLow};
+}
+
+// The new outputs of the run, by their folder and last part, one for each
+// pair of removals.
+struct NewName {
+  FileIdentity folder;
+  std::wstring leaf;
+};
+NewName g_newNames[4];
+
+// True when another output of this run is the new file `leaf` in `folder`;
+// names differ in case only are one name.
+bool IsNewNameTaken(const FileIdentity& folder, const std::wstring& leaf) {
+  for (const NewName& name : g_newNames) {
+    if (name.folder.known && folder.known && name.folder.device == folder.device &&
+        name.folder.file == folder.file &&
+        CompareStringOrdinal(name.leaf.data(), static_cast<int>(name.leaf.size()), leaf.data(),
+                             static_cast<int>(leaf.size()), TRUE) == CSTR_EQUAL) {
+      return true;
+    }
+  }
+  return false;
 }
 
 }  // namespace
@@ -324,28 +361,31 @@ void HoldTerminationSignals(bool hold) {
   }
 }
 
-// How an output is replaced. The output is held open without sharing from
-// its header line on, so that no other program, nor this run under another
-// spelling of the name, can open it meanwhile. A complete new copy is
-// staged beside it (.qvtmp-XXXXXX) and flushed to disk; just before the
-// replacement the held handle is closed, then ReplaceFileW puts the copy in
-// place of an existing output, keeping its attributes and ACLs and the old
-// file as a backup beside it (.qvold-XXXXXX) until every output is
-// replaced; MoveFileExW, written through, puts the copy in place of a new
-// one. Should another program take the file between the closing and the
-// replacement, ReplaceFileW fails and every output already replaced is put
-// back. Where a rename cannot serve, the output is written in place through
-// the held handle, with its old bytes kept to put back: a device such as
-// NUL or CON, a file with more than one hard link, and a file in a folder
-// that takes no new file.
+// How an output is replaced. An existing output is held open without
+// sharing from its header line on, so that no other program, nor this run
+// under another spelling of the name, can open it meanwhile. A complete new
+// copy is staged beside it (.qvtmp-XXXXXX) and flushed to disk; just before
+// the replacement the held handle is closed, then ReplaceFileW puts the
+// copy in place of an existing output, keeping its attributes and ACLs and
+// the old file as a backup beside it (.qvold-XXXXXX) until every output is
+// replaced. Should another program take the file between the closing and
+// the replacement, ReplaceFileW fails and every output already replaced is
+// put back. A new output has no file before its replacement: its staged
+// copy is created, and held, at its header line, and MoveFileExW, written
+// through and replacing nothing, gives it the output's name; a file that
+// another program put there meanwhile makes the replacement fail. Where a
+// rename cannot serve, the output is written in place through the held
+// handle, with its old bytes kept to put back: a device such as NUL or CON,
+// a file with more than one hard link, and a file in a folder that takes no
+// new file.
 
 OutputFile::~OutputFile() {
-  if (!temporary_.empty()) DeleteFileW(Wide(temporary_).c_str());
+  // A failed run leaves nothing new behind: a new output has no file of its
+  // own before Replace, and PutBack removes the one that Replace made.
   Close();
-  // A file this run created and never wrote goes again, so that a failed
-  // run leaves nothing new behind.
-  if (created_ && !replaced_) DeleteFileW(Wide(target_).c_str());
+  if (!temporary_.empty()) DeleteFileW(Wide(temporary_).c_str());
   if (slot_ >= 0) {
+    g_newNames[slot_ / 2] = NewName{};
     SetRemoval(slot_, "");
     SetRemoval(slot_ + 1, "");
   }
@@ -362,17 +402,18 @@ int OutputFile::Open(const std::string& name) {
   // Read access too, where the file allows it, so that an output written in
   // place can have its old bytes put back; a write-only file or a device
   // such as CON takes write access alone.
-  HANDLE file = CreateFileW(wide.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE && GetLastError() != ERROR_SHARING_VIOLATION) {
-    file = CreateFileW(wide.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
+  HANDLE file = CreateFileW(wide.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  DWORD error = file == INVALID_HANDLE_VALUE ? GetLastError() : 0;
+  if (error != 0 && error != ERROR_SHARING_VIOLATION && error != ERROR_FILE_NOT_FOUND) {
+    file = CreateFileW(wide.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
                        FILE_ATTRIBUTE_NORMAL, nullptr);
+    error = file == INVALID_HANDLE_VALUE ? GetLastError() : 0;
   }
-  if (file == INVALID_HANDLE_VALUE) {
-    const DWORD error = GetLastError();
+  if (error == ERROR_FILE_NOT_FOUND) return OpenNew();
+  if (error != 0) {
     return error == ERROR_SHARING_VIOLATION ? kAlreadyOpenError : static_cast<int>(error);
   }
-  const bool existed = GetLastError() == ERROR_ALREADY_EXISTS;
   handle_ = reinterpret_cast<intptr_t>(file);
   regular_ = GetFileType(file) == FILE_TYPE_DISK;
   // A read-only file is refused as Windows refuses it to any user; an
@@ -383,18 +424,51 @@ int OutputFile::Open(const std::string& name) {
     Close();
     return ERROR_ACCESS_DENIED;
   }
-  created_ = !existed && regular_;
   target_ = Narrow(FullPath(wide));
   slot_ = TakeSlot();
-  if (created_) SetRemoval(slot_, target_);
+  return 0;
+}
+
+// A name that holds no file yet gets its file only when the run replaces
+// its outputs, so that a run that is killed before leaves no new output,
+// only a temporary one. The staged copy is created in the folder at once,
+// so that what the folder refuses is reported at the header line. The same
+// name twice in one run is found by its folder and last part, in any case.
+int OutputFile::OpenNew() {
+  const std::wstring full = FullPath(Wide(path_));
+  target_ = Narrow(full);
+  const size_t slash = full.find_last_of(L"\\/");
+  const std::wstring leaf = full.substr(slash + 1);
+  const HANDLE folder = CreateFileW(full.substr(0, slash + 1).c_str(), 0,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (folder == INVALID_HANDLE_VALUE) return LastError();
+  const FileIdentity place = IdentityOf(folder);
+  CloseHandle(folder);
+  if (IsNewNameTaken(place, leaf)) return kAlreadyOpenError;
+  slot_ = TakeSlot();
+  HANDLE file;
+  if (const int error = CreateTemporary(target_, temporary_, slot_, file)) return error;
+  handle_ = reinterpret_cast<intptr_t>(file);
+  regular_ = true;
+  created_ = true;
+  const FileIdentity staged = IdentityOf(file);
+  stagedDevice_ = staged.device;
+  stagedInode_ = staged.file;
+  if (slot_ >= 0) g_newNames[slot_ / 2] = NewName{place, leaf};
   return 0;
 }
 
 int OutputFile::Stage(const std::vector<std::string_view>& pieces) {
+  pieces_ = pieces;
+  if (created_) {
+    const HANDLE file = Handle(handle_);
+    handle_ = -1;
+    return WriteTemporary(file, pieces);
+  }
   BY_HANDLE_FILE_INFORMATION info;
   const bool linked = regular_ && GetFileInformationByHandle(Handle(handle_), &info) &&
                       info.nNumberOfLinks > 1;
-  pieces_ = pieces;
   if (regular_ && !linked) {
     const int error = StageCopy(target_, pieces, temporary_, slot_);
     if (error != ERROR_ACCESS_DENIED) return error;
@@ -418,12 +492,12 @@ int OutputFile::Replace() {
   }
   // A file held without sharing cannot be replaced: the handle goes first.
   Close();
+  if (!created_) PauseForTest("handle-closed");
   const std::wstring target = Wide(target_);
   const std::wstring temporary = Wide(temporary_);
   if (!created_) backup_ = UnusedName(target_, ".qvold-");
   const BOOL done =
-      created_ ? MoveFileExW(temporary.c_str(), target.c_str(),
-                             MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)
+      created_ ? MoveFileExW(temporary.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH)
                : ReplaceFileW(target.c_str(), temporary.c_str(), Wide(backup_).c_str(),
                               REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr);
   if (!done) {
@@ -453,8 +527,10 @@ bool OutputFile::PutBack() {
   if (!replaced_) return true;
   if (!regular_) return false;
   if (created_) {
-    Close();
-    DeleteFileW(Wide(target_).c_str());
+    // Only while the name still holds the file that Replace put there.
+    if (IsSameFile(target_, FileIdentity{true, stagedDevice_, stagedInode_})) {
+      DeleteFileW(Wide(target_).c_str());
+    }
   } else if (inPlace_) {
     if (Overwrite(Handle(handle_), {oldBytes_}) != 0) return false;
   } else {

@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "test_hooks.h"
 
-#include <signal.h>
-
 #include <cstdlib>
 #include <string>
 
@@ -29,7 +27,7 @@ bool FindHook(std::string_view prefix, std::string_view& rest) {
 
 void PauseForTest(std::string_view point) {
   std::string_view rest;
-  if (FindHook("pause:" + std::string(point), rest) && rest.empty()) raise(SIGSTOP);
+  if (FindHook("pause:" + std::string(point), rest) && rest.empty()) StopForTest();
 }
 
 int FaultForTest(std::string_view operation, int count) {

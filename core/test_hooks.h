@@ -6,16 +6,22 @@
 
 // Points at which the tests stop a run or make a system call fail, so that
 // signals and failures in the middle of a commit can be tried one by one.
-// Only the test build has them (test_hooks.cc); every other build links
-// test_hooks_none.cc, where they do nothing. A test names the one hook of
-// a run in the environment variable QV_TEST_HOOK, separated by commas:
-// "pause:POINT" stops the process at POINT, "fail:OPERATION:N:ERRNO" makes
+// Only the programs that the tests run have them (test_hooks.cc and the
+// system's test_hooks_posix.cc or _win32.cc); every other build links
+// test_hooks_none.cc, where they do nothing. A test names the hooks of a
+// run in the environment variable QV_TEST_HOOK, separated by commas:
+// "pause:POINT" stops the process at POINT, "fail:OPERATION:N:ERROR" makes
 // the Nth OPERATION fail with that error number.
 
-/// Stops the process by SIGSTOP when the test asked for a pause at `point`.
+/// Stops the process when the test asked for a pause at `point`.
 void PauseForTest(std::string_view point);
 
 /// The error that the `count`th call of `operation` fails with, or 0.
 int FaultForTest(std::string_view operation, int count);
+
+/// Stops the process until the test lets it go on: by SIGSTOP on POSIX; on
+/// Windows by setting the event "qv-paused-PID" and waiting for
+/// "qv-resume-PID".
+void StopForTest();
 
 #endif  // QV_CORE_TEST_HOOKS_H_

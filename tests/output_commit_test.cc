@@ -15,8 +15,10 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 
 #include "mode_text.h"
@@ -59,6 +61,29 @@ RunSetup Interrupted(const char* point, int signal) {
   return Hooked(std::string("pause:") + point, [signal](int pid) { kill(pid, signal); });
 }
 
+// A run during which another program writes `bytes` to `name` in the
+// tool's folder while the tool waits before its commit.
+RunSetup Appearing(std::string name, std::string bytes) {
+  return Hooked("pause:before-commit", [name, bytes](int pid) {
+    std::ofstream("/proc/" + std::to_string(pid) + "/cwd/" + name) << bytes;
+  });
+}
+
+// The files of `dir` apart from the temporaries (.qvtmp-XXXXXX), whose
+// bytes go to `temporaries`.
+std::map<std::string, std::string> SplitTemporaries(const ScratchDir& dir,
+                                                    std::multiset<std::string>& temporaries) {
+  std::map<std::string, std::string> files;
+  for (const auto& [name, bytes] : dir.Files()) {
+    if (name.starts_with(".qvtmp-") && name.size() == 13) {
+      temporaries.insert(bytes);
+    } else {
+      files[name] = bytes;
+    }
+  }
+  return files;
+}
+
 // A mode text whose binary file is larger than its INF.
 std::string LargeText() {
   std::string text = ModeHeader(2);
@@ -71,6 +96,7 @@ TEST(OutputCommit, LeavesBothOutputsAsTheyWereOrBothNew) {
   const std::string ioError =
       "Unable to write output file: out.inf (" + std::string(strerror(EIO)) + ")\n";
   const std::string tooLarge = "Unable to write output file: out.bin (File too large)\n";
+  const std::string taken = "Unable to write output file: out.inf (File exists)\n";
   const std::map<std::string, std::string> oldFiles = {{"out.bin", kOldBinary},
                                                        {"out.inf", kOldInf}};
   const std::map<std::string, std::string> newFiles = {{"out.bin", kNoModesBinary},
@@ -84,6 +110,7 @@ TEST(OutputCommit, LeavesBothOutputsAsTheyWereOrBothNew) {
     std::string out;
     std::string err;
     std::map<std::string, std::string> after;  // besides in.txt
+    std::multiset<std::string> temporaries = {};  // the bytes of those left
   } const cases[] = {
       {"signal before the commit", oldFiles, Interrupted("before-commit", SIGTERM), -1, SIGTERM,
        announce, "", oldFiles},
@@ -91,6 +118,12 @@ TEST(OutputCommit, LeavesBothOutputsAsTheyWereOrBothNew) {
       {"signal before the commit, new outputs", {}, Interrupted("before-commit", SIGINT), -1,
        SIGINT, announce, "", {}},
       // The signal waits for the second replacement.
+      // What no program can catch leaves only the staged copies beside
+      // the outputs as they were.
+      {"killed before the commit", oldFiles, Interrupted("before-commit", SIGKILL), -1, SIGKILL,
+       announce, "", oldFiles, {kNoModesBinary, NoModesInf()}},
+      {"killed before the commit, new outputs", {}, Interrupted("before-commit", SIGKILL), -1,
+       SIGKILL, announce, "", {}, {kNoModesBinary, NoModesInf()}},
       {"signal between the replacements", oldFiles,
        Interrupted("between-replacements", SIGINT), -1, SIGINT, announce, "", newFiles},
       {"signal between the replacements, new outputs", {},
@@ -101,6 +134,13 @@ TEST(OutputCommit, LeavesBothOutputsAsTheyWereOrBothNew) {
        oldFiles},
       {"second replacement fails, new outputs", {}, Hooked(Fail(2, EIO)), 1, 0,
        announce + ioError, "", {}},
+      // A new output never replaces a file that another program put at
+      // its name: the binary file, already in place, goes again.
+      {"a file appears at a new output's name", {}, Appearing("out.inf", "someone else's"), 1, 0,
+       announce + taken, "", {{"out.inf", "someone else's"}}},
+      {"a file appears at a new output's name, old binary file", {{"out.bin", kOldBinary}},
+       Appearing("out.inf", "someone else's"), 1, 0, announce + taken, "",
+       {{"out.bin", kOldBinary}, {"out.inf", "someone else's"}}},
       // A bind mount, say: written in place instead.
       {"first rename busy", oldFiles, Hooked(Fail(1, EBUSY)), 0, 0, announce, "", newFiles},
       {"second rename across file systems", oldFiles, Hooked(Fail(2, EXDEV)), 0, 0, announce, "",
@@ -126,7 +166,9 @@ TEST(OutputCommit, LeavesBothOutputsAsTheyWereOrBothNew) {
     EXPECT_EQ(run.err, c.err);
     std::map<std::string, std::string> after = c.after;
     after["in.txt"] = NoModesText();
-    EXPECT_EQ(dir.Files(), after);
+    std::multiset<std::string> temporaries;
+    EXPECT_EQ(SplitTemporaries(dir, temporaries), after);
+    EXPECT_EQ(temporaries, c.temporaries);
   }
 }
 
@@ -192,6 +234,43 @@ TEST(OutputCommit, RemovesOnlyTheFileItCreated) {
                          strerror(EIO) + ")\n");
   const std::map<std::string, std::string> files = {{"in.txt", NoModesText()},
                                                     {"out.inf", "someone else's"}};
+  EXPECT_EQ(dir.Files(), files);
+}
+
+TEST(OutputCommit, GivesANewOutputTheModeOfANewFile) {
+  ScratchDir dir;
+  dir.Write("in.txt", NoModesText());
+  const mode_t mask = umask(027);
+  const ToolRun run = RunTool(kTool, {"in.txt"}, dir.path());
+  umask(mask);
+  EXPECT_EQ(run.status, 0);
+  for (const char* name : {"out.bin", "out.inf"}) {
+    SCOPED_TRACE(name);
+    struct stat info;
+    ASSERT_EQ(stat((dir.path() + "/" + name).c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0640u);
+  }
+}
+
+// A new output's folder is tried at its header line, as an open tries it,
+// though the file itself appears only at the end.
+TEST(OutputCommit, ReportsAFolderThatTakesNoNewFileAtTheHeaderLine) {
+  if (geteuid() == 0 && !std::filesystem::exists("/usr/bin/setpriv")) {
+    GTEST_SKIP() << "runs as root without setpriv to drop the privilege";
+  }
+  ScratchDir dir;
+  const std::string text = NoModesText("sub/out.bin", "out.inf");
+  dir.Write("in.txt", text);
+  std::filesystem::create_directory(dir.path() + "/sub");
+  ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
+  // As root the tool runs as nobody, to whom root's folder is closed.
+  ASSERT_EQ(chmod((dir.path() + "/sub").c_str(), geteuid() == 0 ? 0755 : 0555), 0);
+  const ToolRun run = RunToolUnprivileged(kTool, {"in.txt"}, dir.path());
+  ASSERT_EQ(chmod((dir.path() + "/sub").c_str(), 0755), 0);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.out, "Unable to open output file: sub/out.bin (Permission denied)\n");
+  EXPECT_EQ(run.err, "");
+  const std::map<std::string, std::string> files = {{"in.txt", text}, {"sub", "<not a file>"}};
   EXPECT_EQ(dir.Files(), files);
 }
 

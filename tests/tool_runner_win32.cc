@@ -65,11 +65,25 @@ std::string FromConsole(const std::string& text, const char* stream) {
   return lines;
 }
 
-}  // namespace
+// Waits for the process to end; each time it stops at a pause point of
+// its test hooks (see StopForTest), calls `atPause` and lets it go on.
+void WaitForEnd(const PROCESS_INFORMATION& process, const RunSetup* setup) {
+  const std::wstring id = std::to_wstring(process.dwProcessId);
+  const HANDLE paused = CreateEventW(nullptr, FALSE, FALSE, (L"qv-paused-" + id).c_str());
+  const HANDLE resume = CreateEventW(nullptr, FALSE, FALSE, (L"qv-resume-" + id).c_str());
+  const HANDLE events[] = {process.hProcess, paused};
+  while (WaitForMultipleObjects(2, events, FALSE, INFINITE) == WAIT_OBJECT_0 + 1) {
+    if (setup != nullptr && setup->atPause) setup->atPause(static_cast<int>(process.dwProcessId));
+    SetEvent(resume);
+  }
+  CloseHandle(paused);
+  CloseHandle(resume);
+}
 
-ToolRun RunTool(const std::string& program, const std::vector<std::string>& args,
-                const std::string& dir, const std::string& stdoutPath,
-                const std::string& stdinPath) {
+// RunTool, and RunToolWith with the test hooks of `setup` when it is given.
+ToolRun Run(const std::string& program, const std::vector<std::string>& args,
+            const std::string& dir, const std::string& stdoutPath, const std::string& stdinPath,
+            const RunSetup* setup) {
   const std::string outPath = dir + ".out";
   const std::string errPath = dir + ".err";
   const HANDLE input = OpenForChild(stdinPath == "/dev/null" ? L"NUL" : NativePath(stdinPath), false);
@@ -84,14 +98,17 @@ ToolRun RunTool(const std::string& program, const std::vector<std::string>& args
   startup.hStdOutput = output;
   startup.hStdError = error;
   PROCESS_INFORMATION process{};
+  // The child takes the hooks from the environment that it inherits.
+  if (setup != nullptr) SetEnvironmentVariableW(L"QV_TEST_HOOK", Wide(setup->hooks).c_str());
   const BOOL started =
       CreateProcessW(NativePath(program).c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0,
                      nullptr, NativePath(dir).c_str(), &startup, &process);
+  SetEnvironmentVariableW(L"QV_TEST_HOOK", nullptr);
   CloseHandle(input);
   CloseHandle(output);
   CloseHandle(error);
   if (!started) throw std::runtime_error("cannot start " + program);
-  WaitForSingleObject(process.hProcess, INFINITE);
+  WaitForEnd(process, setup);
   DWORD code = 0;
   GetExitCodeProcess(process.hProcess, &code);
   CloseHandle(process.hProcess);
@@ -108,6 +125,20 @@ ToolRun RunTool(const std::string& program, const std::vector<std::string>& args
   std::filesystem::remove(PathOf(outPath));
   std::filesystem::remove(PathOf(errPath));
   return run;
+}
+
+}  // namespace
+
+ToolRun RunTool(const std::string& program, const std::vector<std::string>& args,
+                const std::string& dir, const std::string& stdoutPath,
+                const std::string& stdinPath) {
+  return Run(program, args, dir, stdoutPath, stdinPath, nullptr);
+}
+
+// Only the hooks and the action at a pause of `setup` are for Windows.
+ToolRun RunToolWith(const std::string& program, const std::vector<std::string>& args,
+                    const std::string& dir, const RunSetup& setup) {
+  return Run(program, args, dir, "", "/dev/null", &setup);
 }
 
 std::string Reason(Failure failure) {

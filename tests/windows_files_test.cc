@@ -2,7 +2,8 @@
 // What only Windows has: UTF-16 file names behind UTF-8 ones and ANSI ones,
 // outputs held without sharing under names that differ in case, devices
 // such as NUL, read-only files, "/?" and the HTML manual, the manifest, a
-// text-mode console, and binary files whose 0x1A bytes are just bytes.
+// text-mode console, binary files whose 0x1A bytes are just bytes, and
+// Ctrl-C and other programs in the middle of a commit.
 
 #include <windows.h>
 
@@ -11,8 +12,12 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <map>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "display_timing.h"
 #include "panel_file.h"
@@ -23,6 +28,59 @@ namespace {
 
 const std::string kQvcustom = QVCUSTOM_PATH;
 const std::string kQvpanel = QVPANEL_PATH;
+// qvcustom with the test points that stop a run (QV_TEST_HOOK).
+const std::string kHooked = QVCUSTOM_HOOKED_PATH;
+
+// The files of `dir` apart from the temporaries (.qvtmp-XXXXXX), whose
+// bytes go to `temporaries`.
+std::map<std::string, std::string> SplitTemporaries(const ScratchDir& dir,
+                                                    std::multiset<std::string>& temporaries) {
+  std::map<std::string, std::string> files;
+  for (const auto& [name, bytes] : dir.Files()) {
+    if (name.starts_with(".qvtmp-") && name.size() == 13) {
+      temporaries.insert(bytes);
+    } else {
+      files[name] = bytes;
+    }
+  }
+  return files;
+}
+
+// What another program does while the tool waits at a pause point: given
+// the tool's process id and folder, and the handles that it keeps open
+// until the run has ended.
+using PauseAction = std::function<void(DWORD pid, const std::string& dir, std::vector<HANDLE>&)>;
+
+// Ctrl-C to every process of this console, the tool and this test, which
+// lets it pass.
+void SendCtrlC(DWORD pid, const std::string&, std::vector<HANDLE>&) {
+  ASSERT_TRUE(GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0)) << GetLastError();
+  // The tool ends in its handler and never goes on.
+  const HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, pid);
+  ASSERT_NE(process, nullptr);
+  EXPECT_EQ(WaitForSingleObject(process, 10000), WAIT_OBJECT_0);
+  CloseHandle(process);
+}
+
+// What no program can catch.
+void Kill(DWORD pid, const std::string&, std::vector<HANDLE>&) {
+  const HANDLE process = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, pid);
+  ASSERT_NE(process, nullptr);
+  TerminateProcess(process, 9);
+  WaitForSingleObject(process, 10000);
+  CloseHandle(process);
+}
+
+void WriteInf(DWORD, const std::string& dir, std::vector<HANDLE>&) {
+  std::ofstream(PathOf(dir + "/out.inf"), std::ios::binary) << "someone else's";
+}
+
+// Opens out.inf without sharing, as soon as the tool has let go of it.
+void TakeInf(DWORD, const std::string& dir, std::vector<HANDLE>& held) {
+  const HANDLE file = CreateFileW(PathOf(dir + "/out.inf").wstring().c_str(), GENERIC_READ, 0,
+                                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file != INVALID_HANDLE_VALUE) held.push_back(file);
+}
 
 TEST(WindowsFiles, TakesNamesWithAnyCharacterOnTheCommandLineAndInTheText) {
   const std::string input = "mod\xC3\xA8le \xE2\x82\xAC.txt";        // "modèle €.txt"
@@ -237,6 +295,83 @@ TEST(WindowsFiles, PrintsConsoleLinesWithCrLfAndKeepsBinaryBytesAsTheyAre) {
   const ToolRun again = RunTool(kQvpanel, {"dump.txt"}, dir.path());
   EXPECT_EQ(again.status, 0);
   EXPECT_EQ(dir.Read("in.bin"), binary);
+}
+
+// Afterwards out.bin and out.inf are both as they were, with nothing new
+// beside them, or both new; only what no program can catch leaves the
+// staged copies.
+TEST(WindowsFiles, LeavesBothOutputsAsTheyWereOrBothNew) {
+  const std::string announce = NoModesAnnounce();
+  const std::map<std::string, std::string> oldFiles = {{"out.bin", "old binary"},
+                                                       {"out.inf", "old inf"}};
+  const std::string exists =
+      "Unable to write output file: out.inf (" + ErrorText(ERROR_ALREADY_EXISTS) + ")\n";
+  const std::string shared =
+      "Unable to write output file: out.inf (" + ErrorText(ERROR_SHARING_VIOLATION) + ")\n";
+  constexpr int kCtrlC = STATUS_CONTROL_C_EXIT & 0xFFFF;
+  struct Case {
+    const char* name;
+    std::map<std::string, std::string> before;  // besides in.txt
+    const char* pause;
+    PauseAction action;
+    int status;
+    int signal;
+    std::string out;
+    std::map<std::string, std::string> after;  // besides in.txt
+    std::multiset<std::string> temporaries = {};  // the bytes of those left
+  } const cases[] = {
+      {"Ctrl-C before the commit", oldFiles, "before-commit", SendCtrlC, -1, kCtrlC,
+       announce, oldFiles},
+      {"Ctrl-C before the commit, new outputs", {}, "before-commit", SendCtrlC, -1,
+       kCtrlC, announce, {}},
+      {"killed before the commit, new outputs", {}, "before-commit", Kill, 9, 0, announce, {},
+       {kNoModesBinary, NoModesInf()}},
+      // A new output never replaces a file that another program put at its
+      // name: the binary file, already in place, goes again.
+      {"a file appears at a new output's name", {}, "before-commit", WriteInf, 1, 0,
+       announce + exists, {{"out.inf", "someone else's"}}},
+      // Between the closing of the held INF and its replacement another
+      // program opens it: the binary file, already replaced, goes back.
+      {"another program takes the INF", oldFiles, "handle-closed", TakeInf, 1, 0,
+       announce + shared, oldFiles},
+  };
+  // Wine sends Ctrl-C only on a console of its own making, and only to all
+  // of its processes: this test takes a new console, which the tool shares,
+  // and keeps its own streams. (Wine 8 refuses Ctrl-C on the console that a
+  // program started without a terminal gets, Ctrl-Break on any console,
+  // and either to a process group.)
+  const HANDLE streams[] = {GetStdHandle(STD_INPUT_HANDLE), GetStdHandle(STD_OUTPUT_HANDLE),
+                            GetStdHandle(STD_ERROR_HANDLE)};
+  FreeConsole();
+  const BOOL allocated = AllocConsole();
+  SetStdHandle(STD_INPUT_HANDLE, streams[0]);
+  SetStdHandle(STD_OUTPUT_HANDLE, streams[1]);
+  SetStdHandle(STD_ERROR_HANDLE, streams[2]);
+  ASSERT_TRUE(allocated) << GetLastError();
+  const PHANDLER_ROUTINE passOn = [](DWORD) -> BOOL { return TRUE; };
+  SetConsoleCtrlHandler(passOn, TRUE);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDir dir;
+    dir.Write("in.txt", NoModesText());
+    for (const auto& [name, bytes] : c.before) dir.Write(name, bytes);
+    std::vector<HANDLE> held;
+    RunSetup setup;
+    setup.hooks = std::string("pause:") + c.pause;
+    setup.atPause = [&](int pid) { c.action(static_cast<DWORD>(pid), dir.path(), held); };
+    const ToolRun run = RunToolWith(kHooked, {"in.txt"}, dir.path(), setup);
+    for (const HANDLE file : held) CloseHandle(file);
+    EXPECT_EQ(run.status, c.status);
+    EXPECT_EQ(run.signal, c.signal);
+    EXPECT_EQ(run.out, c.out);
+    EXPECT_EQ(run.err, "");
+    std::map<std::string, std::string> after = c.after;
+    after["in.txt"] = NoModesText();
+    std::multiset<std::string> temporaries;
+    EXPECT_EQ(SplitTemporaries(dir, temporaries), after);
+    EXPECT_EQ(temporaries, c.temporaries);
+  }
+  SetConsoleCtrlHandler(passOn, FALSE);
 }
 
 TEST(WindowsFileLayer, GivesSystemErrorTextsWithoutTheirLineBreak) {
