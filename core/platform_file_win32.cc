@@ -135,15 +135,25 @@ int TakeSlot() {
   return slot;
 }
 
-// Runs on a thread of its own; waits for a commit to end, so that the
-// outputs are both as before or both new, and ends the process as Ctrl-C
-// ends a console program. A closing console leaves it a few seconds.
-BOOL WINAPI OnConsoleControl(DWORD) {
-  EnterCriticalSection(&g_commitLock);
+// Set by a control event before it waits for the commit lock.
+volatile LONG g_interrupted = 0;
+
+// Removes what the run created and ends the process as Ctrl-C ends a
+// console program; called with the commit lock held.
+void EndInterruptedRun() {
   for (const std::wstring& name : g_removals) {
     if (!name.empty() && name != L"?") DeleteFileW(name.c_str());
   }
   TerminateProcess(GetCurrentProcess(), STATUS_CONTROL_C_EXIT);
+}
+
+// Runs on a thread of its own; waits for a commit to end, so that the
+// outputs are both as before or both new, and ends the process. A closing
+// console leaves it a few seconds.
+BOOL WINAPI OnConsoleControl(DWORD) {
+  InterlockedExchange(&g_interrupted, 1);
+  EnterCriticalSection(&g_commitLock);
+  EndInterruptedRun();
   return TRUE;
 }
 
@@ -356,9 +366,12 @@ void StopCatchingBrokenPipe() {}
 void HoldTerminationSignals(bool hold) {
   if (hold) {
     EnterCriticalSection(&g_commitLock);
-  } else {
-    LeaveCriticalSection(&g_commitLock);
+    return;
   }
+  // An event that came during the commit ends the run here, before the
+  // main thread could end it with its own status.
+  if (InterlockedCompareExchange(&g_interrupted, 0, 0) != 0) EndInterruptedRun();
+  LeaveCriticalSection(&g_commitLock);
 }
 
 // How an output is replaced. An existing output is held open without
