@@ -51,7 +51,7 @@ void BM_ReadToken(benchmark::State& state) {
     while (ReadToken(text, token, true)) ++tokens;
     benchmark::DoNotOptimize(tokens);
   }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * ModeText().size()));
+  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(ModeText().size()));
 }
 BENCHMARK(BM_ReadToken);
 
@@ -64,7 +64,7 @@ void BM_ParseValue(benchmark::State& state) {
     for (std::string_view value : kValues) sum += ParseValue(value);
     benchmark::DoNotOptimize(sum);
   }
-  state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * std::size(kValues)));
+  state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(std::size(kValues)));
 }
 BENCHMARK(BM_ParseValue);
 
@@ -74,7 +74,7 @@ void BM_FindSymbol(benchmark::State& state) {
     for (const SymbolEntry& symbol : SymbolTable) sum += FindSymbol(symbol.name);
     benchmark::DoNotOptimize(sum);
   }
-  state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * kSymbolCount));
+  state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(kSymbolCount));
 }
 BENCHMARK(BM_FindSymbol);
 
@@ -87,7 +87,7 @@ void Compile(benchmark::State& state, const std::string& source, std::string_vie
     if (!compile(text, binary)) state.SkipWithError("the text does not compile");
     benchmark::DoNotOptimize(binary.size());
   }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * source.size()));
+  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(source.size()));
 }
 
 void BM_CompileMode(benchmark::State& state) {

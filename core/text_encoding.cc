@@ -32,8 +32,8 @@ bool Utf16ToUtf8(std::string_view units, bool bigEndian, std::string& out) {
   out.clear();
   out.reserve(units.size() / 2);
   const auto unitAt = [&](size_t i) -> uint32_t {
-    const auto first = static_cast<unsigned char>(units[i]);
-    const auto second = static_cast<unsigned char>(units[i + 1]);
+    const uint32_t first = static_cast<unsigned char>(units[i]);
+    const uint32_t second = static_cast<unsigned char>(units[i + 1]);
     return bigEndian ? first << 8 | second : second << 8 | first;
   };
   for (size_t i = 0; i < units.size(); i += 2) {

@@ -14,8 +14,8 @@ enum CharClass : unsigned char { kWord, kWhitespace, kMark };
 
 constexpr std::array<CharClass, 256> MakeCharClasses() {
   std::array<CharClass, 256> classes{};
-  for (unsigned char c : std::string_view(" \t\r\n")) classes[c] = kWhitespace;
-  for (unsigned char c : std::string_view("()|")) classes[c] = kMark;
+  for (char c : std::string_view(" \t\r\n")) classes[static_cast<unsigned char>(c)] = kWhitespace;
+  for (char c : std::string_view("()|")) classes[static_cast<unsigned char>(c)] = kMark;
   return classes;
 }
 

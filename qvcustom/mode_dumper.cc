@@ -165,11 +165,11 @@ std::string FindModeFileFault(std::string_view bytes) {
       return Missing("the coefficient tables of mode ", j);
     }
     const int32_t premode = static_cast<int32_t>(mode.premode_smbus_count);
-    if (premode > 0 && !Fits(bytes, mode.premode_smbus_offset, uint64_t{12} * premode, end)) {
+    if (premode > 0 && !Fits(bytes, mode.premode_smbus_offset, uint64_t{12} * static_cast<uint32_t>(premode), end)) {
       return Missing("the pre-mode SMBus list of mode ", j);
     }
     const int32_t postmode = static_cast<int32_t>(mode.postmode_smbus_count);
-    if (postmode > 0 && !Fits(bytes, mode.postmode_smbus_offset, uint64_t{12} * postmode, end)) {
+    if (postmode > 0 && !Fits(bytes, mode.postmode_smbus_offset, uint64_t{12} * static_cast<uint32_t>(postmode), end)) {
       return Missing("the post-mode SMBus list of mode ", j);
     }
   }

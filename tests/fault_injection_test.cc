@@ -35,7 +35,7 @@ std::string ReadSource(const std::string& name) {
 std::string Summary(const std::string& bytes) {
   if (bytes.size() <= 64) return bytes;
   uint64_t hash = 14695981039346656037u;
-  for (unsigned char c : bytes) hash = (hash ^ c) * 1099511628211u;
+  for (char c : bytes) hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211u;
   return std::to_string(bytes.size()) + " bytes, FNV-1a " + std::to_string(hash);
 }
 

@@ -27,7 +27,7 @@ struct ModeFileBuilder {
     bytes.replace(position, 4, word);
     return *this;
   }
-  ModeFileBuilder& Word(int word, uint32_t value) { return Set(12 + 4 * word, value); }
+  ModeFileBuilder& Word(size_t word, uint32_t value) { return Set(12 + 4 * word, value); }
   ModeFileBuilder& Append(uint32_t value) {
     AppendLe32(bytes, value);
     return *this;

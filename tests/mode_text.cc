@@ -24,7 +24,9 @@ const char* const kTimingKeys[] = {
     "vactive_even", "vblankstart_even", "vsyncstart_even", "vsyncend_even",
     "vblankend_even", "vtotal_even",  "frequency"};
 
-uint32_t PlainValue(int j, int word) { return 0x1000u * (j + 1) + word; }
+uint32_t PlainValue(int j, size_t word) {
+  return 0x1000u * static_cast<uint32_t>(j + 1) + static_cast<uint32_t>(word);
+}
 
 std::string Hex(uint32_t v, int digits = 1) {
   char buffer[16];
@@ -55,16 +57,16 @@ struct LineWriter {
 // The record words of mode j, before its table offsets are known.
 std::vector<uint32_t> Record(int j, const ModeShape& shape) {
   std::vector<uint32_t> words(53, 0);
-  for (int w = 1; w <= 31; ++w) words[w] = PlainValue(j, w);
-  for (int w = 40; w <= 46; ++w) words[w] = PlainValue(j, w);
+  for (size_t w = 1; w <= 31; ++w) words[w] = PlainValue(j, w);
+  for (size_t w = 40; w <= 46; ++w) words[w] = PlainValue(j, w);
   words[40] = shape.configureVop;
   words[47] = shape.premodeCount;
   words[48] = shape.postmodeCount;
   if (shape.configureVop != 0) {
-    for (int w = 32; w <= 35; ++w) words[w] = PlainValue(j, w);
+    for (size_t w = 32; w <= 35; ++w) words[w] = PlainValue(j, w);
     words[33] = shape.vopMode;
     if (shape.vopMode == 5) {
-      for (int w = 36; w <= 39; ++w) words[w] = PlainValue(j, w);
+      for (size_t w = 36; w <= 39; ++w) words[w] = PlainValue(j, w);
     }
   }
   return words;
@@ -74,22 +76,23 @@ void AppendMode(LineWriter& writer, int j, const ModeShape& shape) {
   const std::vector<uint32_t> words = Record(j, shape);
   const std::string s = "manual_mode_" + std::to_string(j);
   for (int i = 0; i < 10; ++i) {
-    const uint32_t value = kMainWords[i] < 0 ? (shape.coefficients ? 1 : 0) : words[kMainWords[i]];
+    const int word = kMainWords[i];
+    const uint32_t value = word < 0 ? (shape.coefficients ? 1 : 0) : words[static_cast<size_t>(word)];
     writer.Line(s, kMainKeys[i], 38, Hex(value));
   }
   writer.EndBlock();
-  for (int i = 0; i < 31; ++i) {
+  for (size_t i = 0; i < 31; ++i) {
     writer.Line(s + "\\manual_timings", kTimingKeys[i], 23, Hex(words[i + 1]));
   }
   writer.EndBlock();
   if (shape.configureVop != 0) {
     const char* const vopKeys[] = {"flags", "mode", "conversion_mode", "vsync_out"};
-    for (int i = 0; i < 4; ++i) {
+    for (size_t i = 0; i < 4; ++i) {
       writer.Line(s + "\\vop_settings", vopKeys[i], 25, Hex(words[32 + i]));
     }
     if (shape.vopMode == 5) {
       const char* const keys[] = {"flags", "vsync_shift", "vsync_shift_count", "output_mode"};
-      for (int i = 0; i < 4; ++i) {
+      for (size_t i = 0; i < 4; ++i) {
         writer.Line(s + "\\vop_settings\\vop601", keys[i], 18, Hex(words[36 + i]));
       }
     }
@@ -155,7 +158,7 @@ std::string ModeDump(const std::string& binaryName, const ModeShape* shapes, int
 std::string ModeBinary(const ModeShape* shapes, int count) {
   std::string records;
   std::string tables;
-  const uint32_t recordsSize = 212u * count;
+  const uint32_t recordsSize = 212u * static_cast<uint32_t>(count);
   for (int j = 0; j < count; ++j) {
     const ModeShape& shape = shapes[j];
     std::vector<uint32_t> words = Record(j, shape);
@@ -170,7 +173,7 @@ std::string ModeBinary(const ModeShape* shapes, int count) {
       for (int k = 0; k < 256; ++k) AppendLe32(tables, 1u << 20 | 510u << 10 | 1u);
     }
     const uint32_t counts[] = {shape.premodeCount, shape.postmodeCount};
-    for (int list = 0; list < 2; ++list) {
+    for (size_t list = 0; list < 2; ++list) {
       if (counts[list] == 0) continue;
       words[51 + list] = recordsSize + static_cast<uint32_t>(tables.size());
       for (uint32_t k = 0; k < counts[list]; ++k) {

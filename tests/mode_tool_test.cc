@@ -99,7 +99,7 @@ TEST(ModeTool, ReadsValuesAsSymbolsNumbersAndOrLists) {
   struct Change {
     const char* from;
     const char* to;
-    int word;
+    size_t word;
     uint32_t value;
   } const changes[] = {
       {"border_color 0x102E", "border_color (0x1 | 0x100)", 46, 0x101},

@@ -82,7 +82,7 @@ std::string ExtraSizesText(int count) {
 std::string PanelBinary(int extraCount) {
   std::string binary = "QVXP_BIN" + std::string(136, '\0');
   for (const PanelLine& line : kPanelLines) SetWord(binary, line.offset, line.value);
-  for (int i = 0; i < extraCount; ++i) {
+  for (uint32_t i = 0; i < static_cast<uint32_t>(extraCount); ++i) {
     AppendLe32(binary, 0x100 + i);
     AppendLe32(binary, 0x200 + i);
   }
@@ -125,7 +125,7 @@ TEST(PanelTool, CompilesAPanelWithAnyNumberOfExtraSizes) {
   for (int count : {0, 1, 11}) {
     SCOPED_TRACE(count);
     const std::string binary = PanelBinary(count);
-    ASSERT_EQ(binary.size(), 144 + 8u * count);
+    ASSERT_EQ(binary.size(), 144 + 8 * static_cast<size_t>(count));
     ExpectCompiled(PanelText() + ExtraSizesText(count), binary);
   }
 }
@@ -320,7 +320,7 @@ TEST(PanelTool, DumpsTheRecordAndEveryWholeExtraSize) {
 }
 
 TEST(PanelTool, RefusesADumpThatIsCutShort) {
-  for (size_t size : {8, 143}) {
+  for (size_t size : {size_t{8}, size_t{143}}) {
     const std::string cut = PanelBinary(0).substr(0, size);
     const std::string name = std::to_string(size) + " bytes";
     ExpectToolCase({name.c_str(), kTool, {"short.bin"}, {{"short.bin", cut}}, "", "",

@@ -271,7 +271,9 @@ TEST(WindowsFiles, PrintsConsoleLinesWithCrLfAndKeepsBinaryBytesAsTheyAre) {
   // The words that the keys fill: the two switches, flags, panel_width to
   // vtotal, frequency; then the extra size.
   std::string binary = "QVXP_BIN" + std::string(136, '\0');
-  for (size_t offset : {8, 12, 20, 140}) SetWord(binary, offset, 0x0A0D1A1A);
+  for (const size_t offset : {size_t{8}, size_t{12}, size_t{20}, size_t{140}}) {
+    SetWord(binary, offset, 0x0A0D1A1A);
+  }
   for (size_t offset = 40; offset <= 112; offset += 4) SetWord(binary, offset, 0x0A0D1A1A);
   binary += std::string("\x1A\0\0\0\x0D\x0A\0\0", 8);
   EXPECT_EQ(dir.Read("in.bin"), binary);
