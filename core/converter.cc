@@ -58,7 +58,7 @@ bool PrintMessagesFirst() {
 // The text path of a run; `printFirst` prints the messages before the
 // outputs change, as the tools do.
 int CompileAndCommit(const ConverterTool& tool, std::string_view inputName,
-                     std::string_view input, const FileIdentity& identity, bool printFirst,
+                     std::string_view input, const OutputPlace& place, bool printFirst,
                      std::string* binary) {
   if (binary != nullptr) binary->clear();
   std::string converted;
@@ -74,7 +74,7 @@ int CompileAndCommit(const ConverterTool& tool, std::string_view inputName,
   SettingsHeader header;
   OutputFile binaryFile;
   OutputFile infFile;
-  if (!ReadSettingsHeader(text, identity, header, binaryFile, infFile)) return 1;
+  if (!ReadSettingsHeader(text, place, header, binaryFile, infFile)) return 1;
   BinaryImage image;
   if (!tool.compile(text, image)) return 1;
   std::string inf;
@@ -123,14 +123,14 @@ int Convert(const std::vector<std::string>& arguments, const ConverterTool& tool
     return 2;
   }
   CatchTerminationSignals();
-  return CompileAndCommit(tool, inputName, input, identity, true, nullptr);
+  return CompileAndCommit(tool, inputName, input, {identity, ""}, true, nullptr);
 }
 
 }  // namespace
 
 int CompileText(const ConverterTool& tool, std::string_view inputName, std::string_view input,
-                const FileIdentity& identity, std::string* binary) {
-  return CompileAndCommit(tool, inputName, input, identity, false, binary);
+                const OutputPlace& place, std::string* binary) {
+  return CompileAndCommit(tool, inputName, input, place, false, binary);
 }
 
 int RunConverter(int argc, char** argv, const ConverterTool& tool) {

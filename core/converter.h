@@ -8,6 +8,7 @@
 #include "binary_image.h"
 #include "inf_writer.h"
 #include "platform_file.h"
+#include "settings_header.h"
 #include "symbol_table.h"
 #include "text_sink.h"
 #include "token_reader.h"
@@ -35,13 +36,14 @@ struct ConverterTool {
 };
 
 /// The text path of a run: decodes the bytes of the file `inputName`, reads
-/// the header, opening both outputs (neither may be the file `identity`
-/// that the bytes came from), compiles the rest and writes both files;
-/// messages go to g_console. Returns the exit status. When `binary` is
-/// given it receives a copy of the binary file's bytes once both files are
-/// written, and stays empty otherwise.
+/// the header, opening both outputs in `place`, compiles the rest and
+/// writes both files; messages go to g_console. Returns the exit status.
+/// When `binary` is given it receives a copy of the binary file's bytes
+/// once both files are written, and stays empty otherwise. An in-process
+/// caller, such as a fuzz target, gives a folder for the outputs instead of
+/// changing the process's working directory.
 int CompileText(const ConverterTool& tool, std::string_view inputName, std::string_view input,
-                const FileIdentity& identity = {}, std::string* binary = nullptr);
+                const OutputPlace& place = {}, std::string* binary = nullptr);
 
 /// Runs a tool on its command line and returns the exit status: 0 when the
 /// run did what was asked (warnings included), 1 when it failed, 2 when the

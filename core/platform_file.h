@@ -39,7 +39,7 @@ int ReadStandardInput(std::string& bytes, FileIdentity* identity = nullptr);
 
 /// True when the output name `name`, its links followed, is the file
 /// `identity`.
-bool IsSameFile(const std::string& name, const FileIdentity& identity);
+bool IsSameFile(const std::string& path, const FileIdentity& identity);
 
 /// Writes console text to standard output or standard error; on failure
 /// returns the system's error code. On Windows each line feed goes out as
@@ -64,10 +64,9 @@ std::string HelpText(std::string_view program);
 /// read.
 LocalDate TodaysLocalDate();
 
-/// The folder in which relative output names are taken; empty for the
-/// current directory. An in-process caller, such as a fuzz target, sets it
-/// instead of changing the process's working directory.
-extern std::string g_outputFolder;
+/// The path of the output name `name` taken in `folder`, or as it is when
+/// `folder` is empty or the name is a whole path.
+std::string OutputPath(std::string_view folder, const std::string& name);
 
 /// Makes the run safe from its first line on: a standard descriptor (input,
 /// output or error) that is closed gets a descriptor of the null device on
@@ -107,13 +106,12 @@ class OutputFile {
   OutputFile& operator=(const OutputFile&) = delete;
   ~OutputFile();
 
-  /// Opens `name` for writing and locks a regular file, or readies a new
-  /// file of that name; a name
-  /// that leads to one of the run's own descriptors (/dev/stdout,
-  /// /dev/fd/N) is written through it. On failure returns the error, or
-  /// kAlreadyOpenError when this run or another program already holds the
-  /// same file under any name.
-  int Open(const std::string& name);
+  /// Opens the file at `path` for writing and locks a regular file, or
+  /// readies a new file of that name; a path that leads to one of the run's
+  /// own descriptors (/dev/stdout, /dev/fd/N) is written through it. On
+  /// failure returns the error, or kAlreadyOpenError when this run or
+  /// another program already holds the same file under any name.
+  int Open(const std::string& path);
 
   /// Prepares `pieces`, one after the other, as the file's whole new
   /// content, without changing the file; the pieces must outlive Replace.
@@ -147,7 +145,7 @@ class OutputFile {
 
   intptr_t handle_ = -1;   // the system's descriptor or handle; -1 when closed
   intptr_t folder_ = -1;   // the descriptor of the output's folder (POSIX)
-  std::string path_;       // the name, taken in g_outputFolder
+  std::string path_;       // the name, taken in its folder
   std::string target_;     // where a rename must land: path_ with its links followed
   std::string leaf_;       // target_'s last part, in its folder
   std::string temporary_;  // the staged copy, while there is one (a name in the folder)

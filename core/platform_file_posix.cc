@@ -304,16 +304,9 @@ FileIdentity IdentityOf(const struct stat& info) {
 
 }  // namespace
 
-std::string g_outputFolder;
-
-namespace {
-
-// Where the output name `name` is taken: in g_outputFolder unless whole.
-std::string OutputPath(const std::string& name) {
-  return name.starts_with('/') || g_outputFolder.empty() ? name : g_outputFolder + "/" + name;
+std::string OutputPath(std::string_view folder, const std::string& name) {
+  return name.starts_with('/') || folder.empty() ? name : std::string(folder) + "/" + name;
 }
-
-}  // namespace
 
 int ReadWholeFile(const std::string& path, std::string& bytes, FileIdentity* identity) {
   const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -348,9 +341,9 @@ int ReadStandardInput(std::string& bytes, FileIdentity* identity) {
   return ReadRest(STDIN_FILENO, bytes);
 }
 
-bool IsSameFile(const std::string& name, const FileIdentity& identity) {
+bool IsSameFile(const std::string& path, const FileIdentity& identity) {
   struct stat info;
-  if (!identity.known || stat(OutputPath(name).c_str(), &info) != 0) return false;
+  if (!identity.known || stat(path.c_str(), &info) != 0) return false;
   const FileIdentity other = IdentityOf(info);
   return other.device == identity.device && other.file == identity.file;
 }
@@ -451,8 +444,8 @@ void OutputFile::Close() {
   handle_ = -1;
 }
 
-int OutputFile::Open(const std::string& name) {
-  path_ = OutputPath(name);
+int OutputFile::Open(const std::string& path) {
+  path_ = path;
   int stream = -1;
   if (const int error = FollowLinks(path_, target_, stream)) return error;
   struct stat before;

@@ -232,16 +232,9 @@ bool IsNewNameTaken(const FileIdentity& folder, const std::wstring& leaf) {
 
 }  // namespace
 
-std::string g_outputFolder;
-
-namespace {
-
-// Where the output name `name` is taken: in g_outputFolder unless whole.
-std::string OutputPath(const std::string& name) {
-  return IsAbsolute(name) || g_outputFolder.empty() ? name : g_outputFolder + "\\" + name;
+std::string OutputPath(std::string_view folder, const std::string& name) {
+  return IsAbsolute(name) || folder.empty() ? name : std::string(folder) + "\\" + name;
 }
-
-}  // namespace
 
 int ReadWholeFile(const std::string& path, std::string& bytes, FileIdentity* identity) {
   const HANDLE file = CreateFileW(Wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
@@ -266,11 +259,11 @@ int ReadStandardInput(std::string& bytes, FileIdentity* identity) {
   return ReadRest(input, bytes);
 }
 
-bool IsSameFile(const std::string& name, const FileIdentity& identity) {
+bool IsSameFile(const std::string& path, const FileIdentity& identity) {
   if (!identity.known) return false;
   // Opened for no access, so that neither sharing nor permissions stand in
   // the way; the folder flag lets a folder's name through to compare.
-  const HANDLE file = CreateFileW(Wide(OutputPath(name)).c_str(), 0,
+  const HANDLE file = CreateFileW(Wide(path).c_str(), 0,
                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                   OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (file == INVALID_HANDLE_VALUE) return false;
@@ -409,8 +402,8 @@ void OutputFile::Close() {
   handle_ = -1;
 }
 
-int OutputFile::Open(const std::string& name) {
-  path_ = OutputPath(name);
+int OutputFile::Open(const std::string& path) {
+  path_ = path;
   const std::wstring wide = Wide(path_);
   // Read access too, where the file allows it, so that an output written in
   // place can have its old bytes put back; a write-only file or a device

@@ -31,7 +31,7 @@ bool ReadOutputName(TextBuffer& text, std::string_view& name) {
 }
 
 // Reads a key and its value and opens the output the value names.
-bool ReadOutputLine(TextBuffer& text, const FileIdentity& input, std::string_view key,
+bool ReadOutputLine(TextBuffer& text, const OutputPlace& place, std::string_view key,
                     std::string_view syntaxMessage, std::string_view announcement,
                     std::string& name, OutputFile& file) {
   std::string_view keyToken;
@@ -42,12 +42,13 @@ bool ReadOutputLine(TextBuffer& text, const FileIdentity& input, std::string_vie
     return false;
   }
   name = nameValue;
+  const std::string path = OutputPath(place.folder, name);
   // Checked before the open, which would create, lock or block on the file.
-  if (IsSameFile(name, input)) {
+  if (IsSameFile(path, place.input)) {
     g_console += "Unable to open output file: " + name + " (it is the input file)\n";
     return false;
   }
-  if (const int error = file.Open(name)) {
+  if (const int error = file.Open(path)) {
     g_console += "Unable to open output file: " + name + " (" + ErrorText(error) + ")\n";
     return false;
   }
@@ -83,11 +84,11 @@ bool IsOneToken(std::string_view name) {
 
 }  // namespace
 
-bool ReadSettingsHeader(TextBuffer& text, const FileIdentity& input, SettingsHeader& header,
+bool ReadSettingsHeader(TextBuffer& text, const OutputPlace& place, SettingsHeader& header,
                         OutputFile& binaryFile, OutputFile& infFile) {
-  if (!ReadOutputLine(text, input, "binary_file", kFirstLineMessage, "Binary File specified as ",
+  if (!ReadOutputLine(text, place, "binary_file", kFirstLineMessage, "Binary File specified as ",
                       header.binaryName, binaryFile) ||
-      !ReadOutputLine(text, input, "inf_file", kSecondLineMessage, ".Inf File specified as ",
+      !ReadOutputLine(text, place, "inf_file", kSecondLineMessage, ".Inf File specified as ",
                       header.infName, infFile)) {
     return false;
   }

@@ -8,6 +8,14 @@
 #include "platform_file.h"
 #include "token_reader.h"
 
+/// Where the outputs of a run may go: neither may be the file `input` that
+/// the text was read from, and relative names are taken in `folder` (the
+/// current directory when it is empty).
+struct OutputPlace {
+  FileIdentity input;
+  std::string folder;
+};
+
 /// The entries that open every registry settings file.
 struct SettingsHeader {
   std::string binaryName;
@@ -16,11 +24,11 @@ struct SettingsHeader {
 };
 
 /// Reads binary_file, inf_file and disk_id with its quoted id, opening each
-/// output as soon as its line is read, then the token that begins with the
-/// closing quote. An output that is the file `input` was read from is
-/// refused before it is opened. Prints progress and the first error; false
-/// when the run must stop.
-bool ReadSettingsHeader(TextBuffer& text, const FileIdentity& input, SettingsHeader& header,
+/// output in `place` as soon as its line is read, then the token that
+/// begins with the closing quote. An output that is the input is refused
+/// before it is opened. Prints progress and the first error; false when the
+/// run must stop.
+bool ReadSettingsHeader(TextBuffer& text, const OutputPlace& place, SettingsHeader& header,
                         OutputFile& binaryFile, OutputFile& infFile);
 
 /// How `name` is written as an output name so that ReadSettingsHeader reads

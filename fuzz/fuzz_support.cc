@@ -22,7 +22,7 @@ namespace {
 // The input name under which a dump is made and compiled again.
 constexpr const char* kDumpName = "in.bin";
 
-// A scratch directory in $TMPDIR, made once per process and set as the
+// A scratch directory in $TMPDIR, made once per process and given as the
 // folder of the outputs, so that the process's working directory (where
 // libFuzzer finds its corpus) stays as it is: the files that the texts name
 // are created there and removed after each input, and the directory itself
@@ -32,7 +32,6 @@ class Scratch {
   Scratch() {
     std::string pattern = (std::filesystem::temp_directory_path() / "qvfuzz.XXXXXX").string();
     Check(mkdtemp(pattern.data()) != nullptr, "cannot make a scratch directory");
-    g_outputFolder = pattern;
     path_ = pattern;
   }
   ~Scratch() {
@@ -69,7 +68,7 @@ std::string ReadFile(const std::string& name) {
 int Compile(const ConverterTool& tool, std::string_view input, std::string& binary) {
   g_console.clear();
   g_lineNumber = 1;
-  return CompileText(tool, "in.txt", input, {}, &binary);
+  return CompileText(tool, "in.txt", input, {{}, ScratchDirectory().string()}, &binary);
 }
 
 std::string Dump(const ConverterTool& tool, std::string_view bytes,
