@@ -107,8 +107,6 @@ TEST(FullDisk, LeavesNoOutputHalfWritten) {
     std::string diskId;
     std::map<std::string, std::string> before;
     const char* link;  // a second name made for out.bin, or nullptr
-    // "new" stands for the bytes that the same text compiles to on a disk
-    // with room to spare.
     std::map<std::string, std::string> after;
     std::string message;
   } const cases[] = {
@@ -138,8 +136,8 @@ TEST(FullDisk, LeavesNoOutputHalfWritten) {
     ScratchDir roomy;
     std::filesystem::create_directory(roomy.path() + "/disk");
     roomy.Write("in.txt", c.text);
+    // The text compiles where there is room: only the small disk fails it.
     ASSERT_EQ(RunTool(c.tool, {"in.txt"}, roomy.path()).status, 0);
-    const std::string compiled = roomy.Read("disk/out.bin");
 
     ScratchDir dir;
     SmallDisk disk(dir);
@@ -157,11 +155,7 @@ TEST(FullDisk, LeavesNoOutputHalfWritten) {
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, announce + "Disk ID = \"" + c.diskId + "\"\n" + c.message);
     EXPECT_EQ(run.err, "");
-    std::map<std::string, std::string> expected = c.after;
-    for (auto& [name, bytes] : expected) {
-      if (bytes == "new") bytes = Summary(compiled);
-    }
-    EXPECT_EQ(disk.Files(), expected);
+    EXPECT_EQ(disk.Files(), c.after);
   }
 }
 

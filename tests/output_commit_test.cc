@@ -159,7 +159,9 @@ TEST(OutputCommit, LeavesBothOutputsAsTheyWereOrBothNew) {
     ScratchDir dir;
     dir.Write("in.txt", NoModesText());
     for (const auto& [name, bytes] : c.before) dir.Write(name, bytes);
+    const LocalDate start = TodaysLocalDate();
     const ToolRun run = RunToolWith(kTool, {"in.txt"}, dir.path(), c.setup);
+    const LocalDate end = TodaysLocalDate();
     EXPECT_EQ(run.status, c.status);
     EXPECT_EQ(run.signal, c.signal);
     EXPECT_EQ(run.out, c.out);
@@ -167,7 +169,7 @@ TEST(OutputCommit, LeavesBothOutputsAsTheyWereOrBothNew) {
     std::map<std::string, std::string> after = c.after;
     after["in.txt"] = NoModesText();
     std::multiset<std::string> temporaries;
-    EXPECT_EQ(SplitTemporaries(dir, temporaries), after);
+    ExpectFiles(SplitTemporaries(dir, temporaries), after, start, end);
     EXPECT_EQ(temporaries, c.temporaries);
   }
 }
@@ -178,6 +180,7 @@ TEST(OutputCommit, FinishesOrUndoesAnInPlaceWrite) {
   const std::string text = LargeText();
   ScratchDir roomy;
   roomy.Write("in.txt", text);
+  const LocalDate start = TodaysLocalDate();
   ASSERT_EQ(RunTool(kTool, {"in.txt"}, roomy.path()).status, 0);
   const std::string binary = roomy.Read("out.bin");
   const std::string inf = roomy.Read("out.inf");
@@ -215,7 +218,7 @@ TEST(OutputCommit, FinishesOrUndoesAnInPlaceWrite) {
     EXPECT_EQ(run.err, "");
     const std::map<std::string, std::string> files = {
         {"in.txt", text}, {"out.bin", c.binary}, {"link.bin", c.binary}, {"out.inf", c.inf}};
-    EXPECT_EQ(dir.Files(), files);
+    ExpectFiles(dir.Files(), files, start, TodaysLocalDate());
   }
 }
 
@@ -280,6 +283,7 @@ TEST(OutputCommit, WritesStandardStreamsThroughTheRunsOwnDescriptors) {
   ScratchDir dir;
   dir.Write("in.txt", NoModesText("/dev/stderr"));
   dir.Write("build.log", "earlier line\n");
+  const LocalDate start = TodaysLocalDate();
   const ToolRun run = RunToolWith(kTool, {"in.txt"}, dir.path(),
                                   [&dir] {
                                     RunSetup setup;
@@ -292,7 +296,7 @@ TEST(OutputCommit, WritesStandardStreamsThroughTheRunsOwnDescriptors) {
       {"in.txt", NoModesText("/dev/stderr")},
       {"build.log", "earlier line\n" + kNoModesBinary},
       {"out.inf", NoModesInf("out.inf", "/dev/stderr")}};
-  EXPECT_EQ(dir.Files(), files);
+  ExpectFiles(dir.Files(), files, start, TodaysLocalDate());
   // Standard output: the binary file after the messages. Both outputs on
   // one stream are one file named twice.
   const std::string both = NoModesText("/dev/fd/1", "/dev/stdout");
@@ -311,6 +315,7 @@ TEST(OutputCommit, LetsTwoRunsWriteToTheNullDeviceAtOnce) {
   first.Write("in.txt", NoModesText("/dev/null"));
   second.Write("in.txt", NoModesText("/dev/null"));
   ToolRun inner;  // the run made while the first one waits
+  const LocalDate start = TodaysLocalDate();
   const ToolRun outer = RunToolWith(kTool, {"in.txt"}, first.path(),
                                     Hooked("pause:before-commit", [&](int) {
                                       inner = RunTool(kTool, {"in.txt"}, second.path());
@@ -319,7 +324,8 @@ TEST(OutputCommit, LetsTwoRunsWriteToTheNullDeviceAtOnce) {
     EXPECT_EQ(run->status, 0);
     EXPECT_EQ(run->out, NoModesAnnounce("/dev/null"));
   }
-  EXPECT_EQ(second.Read("out.inf"), NoModesInf("out.inf", "/dev/null"));
+  ExpectFiles({{"out.inf", second.Read("out.inf")}}, {{"out.inf", NoModesInf("out.inf", "/dev/null")}},
+              start, TodaysLocalDate());
 }
 
 TEST(OutputCommit, KeepsTheGroupModeAndAttributesOfAnOwnFile) {

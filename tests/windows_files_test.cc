@@ -88,12 +88,13 @@ TEST(WindowsFiles, TakesNamesWithAnyCharacterOnTheCommandLineAndInTheText) {
   const std::string inf = "sortie-\xC3\xA9.inf";
   ScratchDir dir;
   dir.Write(input, NoModesText(binary, inf));
+  const LocalDate start = TodaysLocalDate();
   const ToolRun run = RunTool(kQvcustom, {input}, dir.path());
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.out, NoModesAnnounce(binary, inf));
   const std::map<std::string, std::string> files = {
       {input, NoModesText(binary, inf)}, {binary, kNoModesBinary}, {inf, NoModesInf(inf, binary)}};
-  EXPECT_EQ(dir.Files(), files);
+  ExpectFiles(dir.Files(), files, start, TodaysLocalDate());
   const ToolRun dump = RunTool(kQvcustom, {binary}, dir.path());
   EXPECT_EQ(dump.status, 0);
   EXPECT_EQ(dump.err, "Binary Input File: " + binary + "\n");
@@ -135,13 +136,14 @@ TEST(WindowsFiles, HoldsAnOutputUnderEverySpellingAndWritesDevicesInPlace) {
     ScratchDir dir;
     std::filesystem::create_directory(PathOf(dir.path() + "/sub"));
     dir.Write("in.txt", c.text);
+    const LocalDate start = TodaysLocalDate();
     const ToolRun run = RunTool(kQvcustom, {"in.txt"}, dir.path());
     EXPECT_EQ(run.status, c.status);
     EXPECT_EQ(run.out, c.out);
     std::map<std::string, std::string> files = c.files;
     files["in.txt"] = c.text;
     files["sub"] = "<not a file>";
-    EXPECT_EQ(dir.Files(), files);
+    ExpectFiles(dir.Files(), files, start, TodaysLocalDate());
   }
 }
 
@@ -151,6 +153,7 @@ TEST(WindowsFiles, WritesAHardLinkedOutputInPlace) {
   dir.Write("out.bin", "old");
   std::filesystem::create_hard_link(PathOf(dir.path() + "/out.bin"),
                                     PathOf(dir.path() + "/link.bin"));
+  const LocalDate start = TodaysLocalDate();
   const ToolRun run = RunTool(kQvcustom, {"in.txt"}, dir.path());
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.out, NoModesAnnounce("out.bin", "out.inf"));
@@ -158,7 +161,7 @@ TEST(WindowsFiles, WritesAHardLinkedOutputInPlace) {
                                                     {"link.bin", kNoModesBinary},
                                                     {"out.bin", kNoModesBinary},
                                                     {"out.inf", NoModesInf("out.inf", "out.bin")}};
-  EXPECT_EQ(dir.Files(), files);
+  ExpectFiles(dir.Files(), files, start, TodaysLocalDate());
 }
 
 TEST(WindowsFiles, RefusesAReadOnlyOutputAndKeepsIt) {
@@ -167,13 +170,14 @@ TEST(WindowsFiles, RefusesAReadOnlyOutputAndKeepsIt) {
   dir.Write("out.bin", "old");
   const std::wstring binary = PathOf(dir.path() + "/out.bin").wstring();
   ASSERT_TRUE(SetFileAttributesW(binary.c_str(), FILE_ATTRIBUTE_READONLY));
+  const LocalDate start = TodaysLocalDate();
   const ToolRun run = RunTool(kQvcustom, {"in.txt"}, dir.path());
   SetFileAttributesW(binary.c_str(), FILE_ATTRIBUTE_NORMAL);
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.out, "Unable to open output file: out.bin (" + Reason(Failure::kFolder) + ")\n");
   const std::map<std::string, std::string> files = {{"in.txt", NoModesText("out.bin", "out.inf")},
                                                     {"out.bin", "old"}};
-  EXPECT_EQ(dir.Files(), files);
+  ExpectFiles(dir.Files(), files, start, TodaysLocalDate());
 }
 
 TEST(WindowsFiles, AnswersTheWindowsHelpSwitchWithTheHtmlManual) {
@@ -225,6 +229,7 @@ TEST(WindowsFiles, ReadsNamesThatAreNotUtf8InTheAnsiCodePage) {
   const std::string inf = "Gr\xF6\xDF" "e.inf";
   ScratchDir dir;
   dir.Write("in.txt", NoModesText(binary, inf));
+  const LocalDate start = TodaysLocalDate();
   const ToolRun run = RunTool(kQvcustom, {"in.txt"}, dir.path());
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.out, NoModesAnnounce(binary, inf));
@@ -234,7 +239,7 @@ TEST(WindowsFiles, ReadsNamesThatAreNotUtf8InTheAnsiCodePage) {
       {"in.txt", NoModesText(binary, inf)},
       {"Gr\xC3\xB6\xC3\x9F" "e.bin", kNoModesBinary},
       {"Gr\xC3\xB6\xC3\x9F" "e.inf", NoModesInf(inf, binary)}};
-  EXPECT_EQ(dir.Files(), files);
+  ExpectFiles(dir.Files(), files, start, TodaysLocalDate());
 }
 
 TEST(WindowsFiles, WritesOutputsWhosePathsAreLongerThan260Characters) {
@@ -248,12 +253,14 @@ TEST(WindowsFiles, WritesOutputsWhosePathsAreLongerThan260Characters) {
   const std::string binary = folder + "out.bin";
   const std::string inf = folder + "out.inf";
   dir.Write("in.txt", NoModesText(binary, inf));
+  const LocalDate start = TodaysLocalDate();
   const ToolRun run = RunTool(kQvcustom, {"in.txt"}, dir.path());
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.out, NoModesAnnounce(binary, inf));
   EXPECT_EQ(run.err, "");
   EXPECT_EQ(dir.Read(binary), kNoModesBinary);
-  EXPECT_EQ(dir.Read(inf), NoModesInf(inf, binary));
+  ExpectFiles({{inf, dir.Read(inf)}}, {{inf, NoModesInf(inf, binary)}}, start,
+              TodaysLocalDate());
 }
 
 TEST(WindowsFiles, PrintsConsoleLinesWithCrLfAndKeepsBinaryBytesAsTheyAre) {
