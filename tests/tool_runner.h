@@ -86,7 +86,9 @@ std::string Utf8(const std::filesystem::path& path);
 ToolRun RunToolUnprivileged(const std::string& program, const std::vector<std::string>& args,
                             const std::string& dir);
 
-/// How RunToolWith sets up a run beyond RunTool's. POSIX only.
+/// How RunToolWith sets up a run beyond RunTool's. Every system takes the
+/// hooks and the pause; the standard streams and the file-size limit are
+/// POSIX only (the Windows runner leaves them as RunTool sets them).
 struct RunSetup {
   /// The test hooks of the run (QV_TEST_HOOK), such as "pause:before-commit".
   std::string hooks;
