@@ -30,7 +30,7 @@ int main() {
   for (const SymbolEntry& symbol : SymbolTable) words.insert(symbol.name);
   for (const std::string& word : words) {
     std::putchar('"');
-    for (unsigned char c : word) {
+    for (const char c : word) {
       if (c == '\\' || c == '"') {
         std::printf("\\%c", c);
       } else {
