@@ -8,6 +8,7 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <charconv>
 #include <climits>
@@ -170,11 +171,15 @@ int TakeSlot(dev_t device, ino_t inode) {
 
 void Arm(Removal& removal, int folder, const std::string& name, dev_t device, ino_t inode) {
   removal.live = 0;
+  // The handler sees the entry switched off before it changes, and whole
+  // before it is switched on.
+  std::atomic_signal_fence(std::memory_order_seq_cst);
   if (name.size() > NAME_MAX) return;
   removal.folder = folder;
   removal.device = device;
   removal.inode = inode;
   std::memcpy(removal.name, name.c_str(), name.size() + 1);
+  std::atomic_signal_fence(std::memory_order_seq_cst);
   removal.live = 1;
 }
 
@@ -450,6 +455,13 @@ int OutputFile::Open(const std::string& path) {
   if (const int error = FollowLinks(path_, target_, stream)) return error;
   struct stat before;
   if (stream < 0 && lstat(target_.c_str(), &before) != 0) return OpenNew();
+  // A descriptor that closes on exec was opened by this run itself (an
+  // output, a folder, a staged copy): no inherited descriptor has that flag.
+  if (stream >= 0) {
+    const int descriptorFlags = fcntl(stream, F_GETFD);
+    if (descriptorFlags < 0) return errno;
+    if ((descriptorFlags & FD_CLOEXEC) != 0) return kAlreadyOpenError;
+  }
   // O_NONBLOCK keeps a pipe without a reader from hanging the run.
   const int fd = stream >= 0 ? fcntl(stream, F_DUPFD_CLOEXEC, 3)
                              : open(target_.c_str(),
@@ -545,12 +557,15 @@ int OutputFile::Stage(const std::vector<std::string_view>& pieces) {
   int error = CreateUnique(static_cast<int>(folder_), ".qvtmp-", nullptr, temporary_, fd);
   if (error == EACCES || error == EPERM || error == EROFS) return SwitchToInPlace();
   if (error != 0) return error;
-  struct stat staged;
-  if (fstat(fd, &staged) == 0 && slot_ >= 0) {
+  struct stat staged {};
+  if (fstat(fd, &staged) != 0) {
+    error = errno;
+  } else if (slot_ >= 0) {
     Arm(g_slots[slot_].staged, static_cast<int>(folder_), temporary_, staged.st_dev, staged.st_ino);
   }
   for (std::string_view piece : pieces) {
-    if ((error = WriteAll(fd, piece)) != 0) break;
+    if (error != 0) break;
+    error = WriteAll(fd, piece);
   }
   // A failure to write is no reason to write in place; one to give the copy
   // the old file's attributes is.

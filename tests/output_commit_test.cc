@@ -309,6 +309,25 @@ TEST(OutputCommit, WritesStandardStreamsThroughTheRunsOwnDescriptors) {
                    {}, 1);
 }
 
+// The descriptors above 2 are the run's own (the runner passes none): an
+// output, its folder or its staged copy. Naming one is refused, as the
+// same file named twice is, or fails as a closed descriptor does.
+TEST(OutputCommit, RefusesTheRunsOwnDescriptorsAsAnOutput) {
+  for (int fd = 3; fd <= 8; ++fd) {
+    const std::string name = "/dev/fd/" + std::to_string(fd);
+    SCOPED_TRACE(name);
+    ScratchDir dir;
+    dir.Write("in.txt", NoModesText("out.bin", name));
+    const ToolRun run = RunTool(kTool, {"in.txt"}, dir.path());
+    const std::string head = "Binary File specified as out.bin\nUnable to open output file: " + name;
+    EXPECT_EQ(run.status, 1);
+    EXPECT_TRUE(run.out == head + " (already open for writing)\n" ||
+                run.out == head + " (" + strerror(EBADF) + ")\n")
+        << run.out;
+    EXPECT_EQ(dir.Files(), (std::map<std::string, std::string>{{"in.txt", dir.Read("in.txt")}}));
+  }
+}
+
 TEST(OutputCommit, LetsTwoRunsWriteToTheNullDeviceAtOnce) {
   ScratchDir first;
   ScratchDir second;
