@@ -309,7 +309,7 @@ TEST(OutputCommit, WritesStandardStreamsThroughTheRunsOwnDescriptors) {
                    {}, 1);
 }
 
-// The descriptors above 2 are the run's own (the runner passes none): an
+// The descriptors above 2 are the run's own (RunToolWith passes none): an
 // output, its folder or its staged copy. Naming one is refused, as the
 // same file named twice is, or fails as a closed descriptor does.
 TEST(OutputCommit, RefusesTheRunsOwnDescriptorsAsAnOutput) {
@@ -318,7 +318,7 @@ TEST(OutputCommit, RefusesTheRunsOwnDescriptorsAsAnOutput) {
     SCOPED_TRACE(name);
     ScratchDir dir;
     dir.Write("in.txt", NoModesText("out.bin", name));
-    const ToolRun run = RunTool(kTool, {"in.txt"}, dir.path());
+    const ToolRun run = RunToolWith(kTool, {"in.txt"}, dir.path(), RunSetup{});
     const std::string head = "Binary File specified as out.bin\nUnable to open output file: " + name;
     EXPECT_EQ(run.status, 1);
     EXPECT_TRUE(run.out == head + " (already open for writing)\n" ||
