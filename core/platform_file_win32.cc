@@ -158,13 +158,14 @@ BOOL WINAPI OnConsoleControl(DWORD) {
 }
 
 // Creates a new temporary file (.qvtmp-XXXXXX) in the folder of `target`,
-// held without sharing; `temporary` names it once it exists. On failure
+// held without sharing but for deletion, which a control event may need
+// while it is held; `temporary` names it once it exists. On failure
 // returns the error: ERROR_ACCESS_DENIED when the folder takes no new file.
 int CreateTemporary(const std::string& target, std::string& temporary, int slot, HANDLE& file) {
   file = INVALID_HANDLE_VALUE;
   for (unsigned attempt = 0; file == INVALID_HANDLE_VALUE; ++attempt) {
     const std::string name = UnusedName(target, ".qvtmp-");
-    file = CreateFileW(Wide(name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+    file = CreateFileW(Wide(name).c_str(), GENERIC_WRITE, FILE_SHARE_DELETE, nullptr, CREATE_NEW,
                        FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file != INVALID_HANDLE_VALUE) {
       temporary = name;
@@ -508,6 +509,11 @@ int OutputFile::Replace() {
                               REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr);
   if (!done) {
     const int error = LastError();
+    // The old file has gone to the backup's name, and the copy could not
+    // take its place: the old file goes back.
+    if (error == ERROR_UNABLE_TO_MOVE_REPLACEMENT_2) {
+      MoveFileExW(Wide(backup_).c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH);
+    }
     backup_.clear();
     return error;
   }
