@@ -26,7 +26,8 @@
 
 namespace {
 
-const std::string kTool = QVCUSTOM_PATH;
+// The copy of qvcustom with the pause and fault points.
+const std::string kTool = QVCUSTOM_HOOKED_PATH;
 const std::string kOldBinary = "old binary";
 const std::string kOldInf = "old inf";
 
