@@ -37,7 +37,7 @@ int ReadWholeFile(const std::string& path, std::string& bytes, FileIdentity* ide
 /// error.
 int ReadStandardInput(std::string& bytes, FileIdentity* identity = nullptr);
 
-/// True when the output name `name`, its links followed, is the file
+/// True when the output path `path`, its links followed, is the file
 /// `identity`.
 bool IsSameFile(const std::string& path, const FileIdentity& identity);
 
@@ -96,9 +96,10 @@ void HoldTerminationSignals(bool hold);
 /// Stage prepares the new content where nobody sees it, Replace puts it in
 /// place while the old version stays reachable, PutBack makes the old
 /// version the output again and DropBackup lets it go; so that a run can
-/// change every output or none (output_commit.h). A file that Open created
-/// is removed again unless Replace wrote it, and only while its name still
-/// holds it.
+/// change every output or none (output_commit.h). A new output has no file
+/// before Replace, only its staged copy, which goes again unless Replace
+/// used it; a new file that PutBack takes away goes only while its name
+/// still holds it.
 class OutputFile {
  public:
   OutputFile() = default;

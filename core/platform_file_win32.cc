@@ -111,8 +111,9 @@ std::string UnusedName(const std::string& target, const char* prefix) {
 }
 
 // The files that Ctrl-C, Ctrl-Break or closing the console removes, two
-// per output (the file the run created and its staged copy), guarded by
-// g_commitLock, which a commit holds from its first replacement to its end.
+// entries per output (the first marks the pair as taken, "?"; the second
+// is its staged copy), guarded by g_commitLock, which a commit holds from
+// its first replacement to its end.
 std::wstring g_removals[8];
 CRITICAL_SECTION g_commitLock;
 const bool g_lockReady = (InitializeCriticalSection(&g_commitLock), true);

@@ -118,13 +118,13 @@ TEST(OutputCommit, LeavesBothOutputsAsTheyWereOrBothNew) {
       // The outputs that the run created go again.
       {"signal before the commit, new outputs", {}, Interrupted("before-commit", SIGINT), -1,
        SIGINT, announce, "", {}},
-      // The signal waits for the second replacement.
       // What no program can catch leaves only the staged copies beside
       // the outputs as they were.
       {"killed before the commit", oldFiles, Interrupted("before-commit", SIGKILL), -1, SIGKILL,
        announce, "", oldFiles, {kNoModesBinary, NoModesInf()}},
       {"killed before the commit, new outputs", {}, Interrupted("before-commit", SIGKILL), -1,
        SIGKILL, announce, "", {}, {kNoModesBinary, NoModesInf()}},
+      // The signal waits for the second replacement.
       {"signal between the replacements", oldFiles,
        Interrupted("between-replacements", SIGINT), -1, SIGINT, announce, "", newFiles},
       {"signal between the replacements, new outputs", {},

@@ -312,6 +312,7 @@ TEST(PanelTool, DumpsTheRecordAndEveryWholeExtraSize) {
       {"144 bytes", PanelBinary(0), kDumpOfPanelText},
       {"152 bytes", PanelBinary(1), kDumpOfPanelText + one},
       {"155 bytes", PanelBinary(1) + "abc", kDumpOfPanelText + one},
+      {"157 bytes", PanelBinary(1) + "abcde", kDumpOfPanelText + one},
   };
   for (const Case& c : cases) {
     ExpectToolCase({c.name, kTool, {"in.bin"}, {{"in.bin", c.bytes}}, "", c.out,

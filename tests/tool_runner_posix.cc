@@ -95,7 +95,12 @@ ToolRun RunToolWith(const std::string& program, const std::vector<std::string>& 
   for (std::string& variable : environment) envp.push_back(variable.data());
   envp.push_back(nullptr);
   int pipeEnds[2] = {-1, -1};
-  if (setup.out == "pipe" && pipe(pipeEnds) != 0) throw std::runtime_error("cannot make a pipe");
+  if (setup.out == "pipe") {
+    if (pipe(pipeEnds) != 0) throw std::runtime_error("cannot make a pipe");
+    // The reader goes before the child starts, so that its first write
+    // already finds none.
+    close(pipeEnds[0]);
+  }
   // Under a file-size limit the messages come through pipes, which the
   // limit does not cut; they are short enough to wait in them.
   int captured[2][2] = {{-1, -1}, {-1, -1}};
@@ -131,10 +136,7 @@ ToolRun RunToolWith(const std::string& program, const std::vector<std::string>& 
     if (chdir(dir.c_str()) == 0) execve(program.c_str(), argv.data(), envp.data());
     _exit(127);
   }
-  if (pipeEnds[0] >= 0) {
-    close(pipeEnds[0]);
-    close(pipeEnds[1]);
-  }
+  if (pipeEnds[1] >= 0) close(pipeEnds[1]);
   for (int (&ends)[2] : captured) {
     if (ends[1] >= 0) close(ends[1]);
   }
