@@ -124,13 +124,15 @@ measure() {
            t / 200e6, u / 200e6, t / u }'
 }
 
-measure > table.md
+measure > table.tmp
 # The run itself keeps one core busy: more than that came from elsewhere.
 if [ -z "${BENCH_SMOKE:-}" ] && load_at_least 1.5; then
+  rm -f table.tmp
   echo "The machine grew busy during the run (load average $(load) on $cores cores): no figures" \
        "taken. Run again when nothing else runs." >&2
   exit 3
 fi
 echo "machine: $cores cores; load average $start_load at the start, $(load) at the end${BENCH_SMOKE:+; a smoke run, whatever the load: not figures}"
 echo
+mv table.tmp table.md
 cat table.md
