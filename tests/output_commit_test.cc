@@ -96,7 +96,6 @@ TEST(OutputCommit, LeavesBothOutputsAsTheyWereOrBothNew) {
   const std::string announce = NoModesAnnounce();
   const std::string ioError =
       "Unable to write output file: out.inf (" + std::string(strerror(EIO)) + ")\n";
-  const std::string tooLarge = "Unable to write output file: out.bin (File too large)\n";
   const std::string taken = "Unable to write output file: out.inf (File exists)\n";
   const std::map<std::string, std::string> oldFiles = {{"out.bin", kOldBinary},
                                                        {"out.inf", kOldInf}};
@@ -146,8 +145,6 @@ TEST(OutputCommit, LeavesBothOutputsAsTheyWereOrBothNew) {
       {"first rename busy", oldFiles, Hooked(Fail(1, EBUSY)), 0, 0, announce, "", newFiles},
       {"second rename across file systems", oldFiles, Hooked(Fail(2, EXDEV)), 0, 0, announce, "",
        newFiles},
-      // The staged copy of the binary file (12 bytes) passes the limit.
-      {"file-size limit", oldFiles, Limited(8), 1, 0, announce + tooLarge, "", oldFiles},
       {"standard output full", oldFiles, Output("/dev/full"), 1, 0, "",
        "Unable to write standard output (No space left on device)\n", oldFiles},
       {"standard output closed", oldFiles, Output("closed"), 1, 0, "",
@@ -175,51 +172,77 @@ TEST(OutputCommit, LeavesBothOutputsAsTheyWereOrBothNew) {
   }
 }
 
-// An output with a second hard link is written in place, over its old
-// bytes.
-TEST(OutputCommit, FinishesOrUndoesAnInPlaceWrite) {
-  const std::string text = LargeText();
-  ScratchDir roomy;
-  roomy.Write("in.txt", text);
-  const LocalDate start = TodaysLocalDate();
-  ASSERT_EQ(RunTool(kTool, {"in.txt"}, roomy.path()).status, 0);
-  const std::string binary = roomy.Read("out.bin");
-  const std::string inf = roomy.Read("out.inf");
-  ASSERT_LT(inf.size(), binary.size());
-  const std::string announce =
-      "Binary File specified as out.bin\n.Inf File specified as out.inf\nDisk ID = \"Test Disk\"\n";
-  struct Case {
-    const char* name;
-    RunSetup setup;
-    int status;
-    int signal;
-    std::string out;
-    std::string binary;  // under both names
-    std::string inf;
-  } const cases[] = {
-      // Held until both outputs are new.
-      {"signal during the write", Interrupted("in-place", SIGTERM), -1, SIGTERM, announce, binary,
-       inf},
-      // The INF fits under the limit, the binary file does not: its old
-      // bytes go back.
-      {"file-size limit", Limited(static_cast<long>(inf.size() + 8)), 1, 0,
-       announce + "Unable to write output file: out.bin (File too large)\n", kOldBinary, kOldInf},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    ScratchDir dir;
+// Old outputs beside a mode text whose binary file is larger than its INF;
+// with `linked`, the binary file has a second hard link and is written in
+// place, over its old bytes.
+struct LargeRun {
+  std::string text = LargeText();
+  ScratchDir dir;
+  explicit LargeRun(bool linked) {
     dir.Write("in.txt", text);
     dir.Write("out.bin", kOldBinary);
     dir.Write("out.inf", kOldInf);
-    std::filesystem::create_hard_link(dir.path() + "/out.bin", dir.path() + "/link.bin");
-    const ToolRun run = RunToolWith(kTool, {"in.txt"}, dir.path(), c.setup);
-    EXPECT_EQ(run.status, c.status);
-    EXPECT_EQ(run.signal, c.signal);
-    EXPECT_EQ(run.out, c.out);
+    if (linked) {
+      std::filesystem::create_hard_link(dir.path() + "/out.bin", dir.path() + "/link.bin");
+    }
+  }
+};
+
+// The binary file and the INF that LargeText compiles to.
+struct LargeOutputs {
+  std::string binary;
+  std::string inf;
+  LargeOutputs() {
+    ScratchDir roomy;
+    roomy.Write("in.txt", LargeText());
+    EXPECT_EQ(RunTool(kTool, {"in.txt"}, roomy.path()).status, 0);
+    binary = roomy.Read("out.bin");
+    inf = roomy.Read("out.inf");
+  }
+};
+
+const std::string kLargeAnnounce =
+    "Binary File specified as out.bin\n.Inf File specified as out.inf\nDisk ID = \"Test Disk\"\n";
+
+// A signal during an in-place write is held until both outputs are new.
+TEST(OutputCommit, FinishesAnInPlaceWrite) {
+  const LocalDate start = TodaysLocalDate();
+  const LargeOutputs fresh;
+  LargeRun large(true);
+  const ToolRun run =
+      RunToolWith(kTool, {"in.txt"}, large.dir.path(), Interrupted("in-place", SIGTERM));
+  EXPECT_EQ(run.status, -1);
+  EXPECT_EQ(run.signal, SIGTERM);
+  EXPECT_EQ(run.out, kLargeAnnounce);
+  EXPECT_EQ(run.err, "");
+  const std::map<std::string, std::string> files = {{"in.txt", large.text},
+                                                     {"out.bin", fresh.binary},
+                                                     {"link.bin", fresh.binary},
+                                                     {"out.inf", fresh.inf}};
+  ExpectFiles(large.dir.Files(), files, start, TodaysLocalDate());
+}
+
+// A file-size limit fails the write like a full disk: the staged copy of a
+// replaced binary file, or the in-place binary file after its INF (which
+// fits), passes the limit, and the old bytes of both outputs stay.
+TEST(OutputCommit, ReportsAFileSizeLimitAndKeepsTheOldOutputs) {
+  const LargeOutputs fresh;
+  const long infSize = static_cast<long>(fresh.inf.size());
+  ASSERT_LT(fresh.inf.size(), fresh.binary.size());
+  for (const bool linked : {false, true}) {
+    SCOPED_TRACE(linked ? "in place" : "replaced");
+    LargeRun large(linked);
+    const long limit = linked ? infSize + 8 : 8;
+    const ToolRun run = RunToolWith(kTool, {"in.txt"}, large.dir.path(), Limited(limit));
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.signal, 0);
+    EXPECT_EQ(run.out,
+              kLargeAnnounce + "Unable to write output file: out.bin (File too large)\n");
     EXPECT_EQ(run.err, "");
-    const std::map<std::string, std::string> files = {
-        {"in.txt", text}, {"out.bin", c.binary}, {"link.bin", c.binary}, {"out.inf", c.inf}};
-    ExpectFiles(dir.Files(), files, start, TodaysLocalDate());
+    std::map<std::string, std::string> files = {
+        {"in.txt", large.text}, {"out.bin", kOldBinary}, {"out.inf", kOldInf}};
+    if (linked) files["link.bin"] = kOldBinary;
+    EXPECT_EQ(large.dir.Files(), files);
   }
 }
 
