@@ -70,21 +70,6 @@ RunSetup Appearing(std::string name, std::string bytes) {
   });
 }
 
-// The files of `dir` apart from the temporaries (.qvtmp-XXXXXX), whose
-// bytes go to `temporaries`.
-std::map<std::string, std::string> SplitTemporaries(const ScratchDir& dir,
-                                                    std::multiset<std::string>& temporaries) {
-  std::map<std::string, std::string> files;
-  for (const auto& [name, bytes] : dir.Files()) {
-    if (name.starts_with(".qvtmp-") && name.size() == 13) {
-      temporaries.insert(bytes);
-    } else {
-      files[name] = bytes;
-    }
-  }
-  return files;
-}
-
 // A mode text whose binary file is larger than its INF.
 std::string LargeText() {
   std::string text = ModeHeader(2);
@@ -167,7 +152,7 @@ TEST(OutputCommit, LeavesBothOutputsAsTheyWereOrBothNew) {
     std::map<std::string, std::string> after = c.after;
     after["in.txt"] = NoModesText();
     std::multiset<std::string> temporaries;
-    ExpectFiles(SplitTemporaries(dir, temporaries), after, start, end);
+    ExpectFiles(dir.FilesBesideTemporaries(temporaries), after, start, end);
     EXPECT_EQ(temporaries, c.temporaries);
   }
 }
@@ -343,7 +328,8 @@ TEST(OutputCommit, RefusesTheRunsOwnDescriptorsAsAnOutput) {
     ScratchDir dir;
     dir.Write("in.txt", NoModesText("out.bin", name));
     const ToolRun run = RunToolWith(kTool, {"in.txt"}, dir.path(), RunSetup{});
-    const std::string head = "Binary File specified as out.bin\nUnable to open output file: " + name;
+    const std::string head =
+        "Binary File specified as out.bin\nUnable to open output file: " + name;
     EXPECT_EQ(run.status, 1);
     EXPECT_TRUE(run.out == head + " (already open for writing)\n" ||
                 run.out == head + " (" + strerror(EBADF) + ")\n")
@@ -363,12 +349,18 @@ TEST(OutputCommit, LetsTwoRunsWriteToTheNullDeviceAtOnce) {
                                     Hooked("pause:before-commit", [&](int) {
                                       inner = RunTool(kTool, {"in.txt"}, second.path());
                                     }));
+  const LocalDate end = TodaysLocalDate();
   for (const ToolRun* run : {&outer, static_cast<const ToolRun*>(&inner)}) {
     EXPECT_EQ(run->status, 0);
     EXPECT_EQ(run->out, NoModesAnnounce("/dev/null"));
+    EXPECT_EQ(run->err, "");
   }
-  ExpectFiles({{"out.inf", second.Read("out.inf")}}, {{"out.inf", NoModesInf("out.inf", "/dev/null")}},
-              start, TodaysLocalDate());
+  for (const ScratchDir* dir : {&first, &second}) {
+    ExpectFiles(dir->Files(),
+                {{"in.txt", NoModesText("/dev/null")},
+                 {"out.inf", NoModesInf("out.inf", "/dev/null")}},
+                start, end);
+  }
 }
 
 TEST(OutputCommit, KeepsTheGroupModeAndAttributesOfAnOwnFile) {
@@ -395,12 +387,20 @@ TEST(OutputCommit, KeepsTheGroupModeAndAttributesOfAnOwnFile) {
   struct stat after;
   ASSERT_EQ(stat(binary.c_str(), &after), 0);
   EXPECT_NE(after.st_ino, before.st_ino) << "not replaced by a new file";
-  EXPECT_EQ(after.st_gid, group);
+  // A new file would take the primary group: only another group shows
+  // that the group was kept.
+  const bool otherGroup = group != getegid();
+  if (otherGroup) {
+    EXPECT_EQ(after.st_gid, group);
+  }
   EXPECT_EQ(after.st_mode & 07777, 0640u);
+  if (attributes) {
+    char value[16] = {};
+    EXPECT_EQ(getxattr(binary.c_str(), "user.origin", value, sizeof value), 4);
+    EXPECT_STREQ(value, "kept");
+  }
+  if (!otherGroup) GTEST_SKIP() << "the user has no group but its primary one";
   if (!attributes) GTEST_SKIP() << "the file system takes no user attributes";
-  char value[16] = {};
-  EXPECT_EQ(getxattr(binary.c_str(), "user.origin", value, sizeof value), 4);
-  EXPECT_STREQ(value, "kept");
 }
 
 }  // namespace

@@ -148,8 +148,19 @@ TEST(PosixFiles, DumpsEveryNameSoThatItCompilesBackOrWarns) {
     if (!c.carried) continue;
     dir.Write("dump.txt", dump.out);
     std::filesystem::remove(dir.path() + "/" + c.name);
-    EXPECT_EQ(RunTool(kQvcustom, {"dump.txt"}, dir.path()).status, 0);
-    EXPECT_EQ(dir.Read(c.name), kNoModesBinary);
+    const LocalDate start = TodaysLocalDate();
+    const ToolRun again = RunTool(kQvcustom, {"dump.txt"}, dir.path());
+    EXPECT_EQ(again.status, 0);
+    EXPECT_EQ(again.out, "Binary File specified as " + c.name +
+                             "\n.Inf File specified as custom.inf\n"
+                             "Disk ID = \"Reverse Engineered Registry File\"\n");
+    EXPECT_EQ(again.err, "");
+    ExpectFiles(dir.Files(),
+                {{"dump.txt", dump.out},
+                 {c.name, kNoModesBinary},
+                 {"custom.inf",
+                  NoModesInf("custom.inf", c.name, "Reverse Engineered Registry File")}},
+                start, TodaysLocalDate());
   }
 }
 

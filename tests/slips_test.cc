@@ -160,12 +160,19 @@ TEST(Slips, DumpsNamesWithBlanksInQuotesAndCompilesThemBack) {
     EXPECT_EQ(dump.err, "Binary Input File: " + name + "\n");
     dir.Write("dump.txt", dump.out);
     std::filesystem::remove(PathOf(dir.path() + "/" + name));
+    const LocalDate start = TodaysLocalDate();
     const ToolRun again = RunTool(kQvcustom, {"dump.txt"}, dir.path());
     EXPECT_EQ(again.status, 0);
     EXPECT_EQ(again.out, "Binary File specified as " + name +
                              "\n.Inf File specified as custom.inf\n"
                              "Disk ID = \"Reverse Engineered Registry File\"\n");
-    EXPECT_EQ(dir.Read(name), kNoModesBinary);
+    EXPECT_EQ(again.err, "");
+    ExpectFiles(dir.Files(),
+                {{"dump.txt", dump.out},
+                 {name, kNoModesBinary},
+                 {"custom.inf",
+                  NoModesInf("custom.inf", name, "Reverse Engineered Registry File")}},
+                start, TodaysLocalDate());
   }
 }
 

@@ -106,6 +106,19 @@ std::map<std::string, std::string> ScratchDir::Files() const {
   return files;
 }
 
+std::map<std::string, std::string> ScratchDir::FilesBesideTemporaries(
+    std::multiset<std::string>& temporaries) const {
+  std::map<std::string, std::string> files;
+  for (auto& [name, bytes] : Files()) {
+    if (name.starts_with(".qvtmp-") && name.size() == 13) {
+      temporaries.insert(bytes);
+    } else {
+      files[name] = bytes;
+    }
+  }
+  return files;
+}
+
 std::string Replaced(std::string text, const std::string& from, const std::string& to) {
   const size_t at = text.find(from);
   EXPECT_NE(at, std::string::npos) << from;

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,10 @@ class ScratchDir {
   std::string Read(const std::string& name) const;
   /// Every file in the directory with its bytes.
   std::map<std::string, std::string> Files() const;
+  /// The files apart from the tools' temporaries (.qvtmp-XXXXXX), whose
+  /// bytes go to `temporaries`.
+  std::map<std::string, std::string> FilesBesideTemporaries(
+      std::multiset<std::string>& temporaries) const;
 
  private:
   std::string path_;

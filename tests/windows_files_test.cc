@@ -31,21 +31,6 @@ const std::string kQvpanel = QVPANEL_PATH;
 // qvcustom with the test points that stop a run (QV_TEST_HOOK).
 const std::string kHooked = QVCUSTOM_HOOKED_PATH;
 
-// The files of `dir` apart from the temporaries (.qvtmp-XXXXXX), whose
-// bytes go to `temporaries`.
-std::map<std::string, std::string> SplitTemporaries(const ScratchDir& dir,
-                                                    std::multiset<std::string>& temporaries) {
-  std::map<std::string, std::string> files;
-  for (const auto& [name, bytes] : dir.Files()) {
-    if (name.starts_with(".qvtmp-") && name.size() == 13) {
-      temporaries.insert(bytes);
-    } else {
-      files[name] = bytes;
-    }
-  }
-  return files;
-}
-
 // What another program does while the tool waits at a pause point: given
 // the tool's process id and folder, and the handles that it keeps open
 // until the run has ended.
@@ -377,7 +362,7 @@ TEST(WindowsFiles, LeavesBothOutputsAsTheyWereOrBothNew) {
     std::map<std::string, std::string> after = c.after;
     after["in.txt"] = NoModesText();
     std::multiset<std::string> temporaries;
-    EXPECT_EQ(SplitTemporaries(dir, temporaries), after);
+    EXPECT_EQ(dir.FilesBesideTemporaries(temporaries), after);
     EXPECT_EQ(temporaries, c.temporaries);
   }
   SetConsoleCtrlHandler(passOn, FALSE);
