@@ -567,9 +567,8 @@ int OutputFile::Stage(const std::vector<std::string_view>& pieces) {
     if (error != 0) break;
     error = WriteAll(fd, piece);
   }
-  // A failure to write is no reason to write in place; one to give the copy
-  // the old file's attributes is.
-  if (error == EACCES || error == EPERM) error = EIO;
+  // A failure to write is reported as it is; one to give the copy the old
+  // file's attributes is a reason to write in place instead.
   const bool attributes = error == 0 && CopyAttributes(static_cast<int>(handle_), fd, info) == 0;
   if (error == 0 && attributes && fsync(fd) != 0) error = errno;
   if (close(fd) != 0 && error == 0) error = errno;

@@ -8,10 +8,11 @@
 // signals and failures in the middle of a commit can be tried one by one.
 // Only qvcustom_hooked, a copy of qvcustom that the tests build for
 // themselves, has them (test_hooks.cc and the system's test_hooks_posix.cc
-// or _win32.cc); the tools link test_hooks_none.cc, where they do nothing. A test names the hooks of a
-// run in the environment variable QV_TEST_HOOK, separated by commas:
-// "pause:POINT" stops the process at POINT, "fail:OPERATION:N:ERROR" makes
-// the Nth OPERATION fail with that error number.
+// or _win32.cc); the tools link test_hooks_none.cc, where they do nothing.
+// A test names the hooks of a run in the environment variable QV_TEST_HOOK,
+// separated by commas: "pause:POINT" stops the process at POINT,
+// "fail:OPERATION:N:ERROR" makes the Nth OPERATION fail with that error
+// number.
 
 /// Stops the process when the test asked for a pause at `point`.
 void PauseForTest(std::string_view point);
