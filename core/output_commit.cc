@@ -11,6 +11,15 @@ bool ReportWriteFailure(const PendingOutput& output, int error) {
   return false;
 }
 
+// Names the old version of `output` where a failure left it beside the
+// output under its backup name.
+void ReportKeptBackup(const PendingOutput& output) {
+  const std::string backup = output.file.BackupPath();
+  if (!backup.empty()) {
+    g_console += "The old version of " + output.name + " is kept as " + backup + "\n";
+  }
+}
+
 // The order of the replacements: outputs written in place first, since they
 // are the ones that can still fail (and be put back); then the renames;
 // streams and devices last, since what went to them cannot come back.
@@ -40,12 +49,35 @@ bool CommitOutputs(std::span<PendingOutput> outputs) {
   const std::vector<PendingOutput*> order = ReplacementOrder(outputs);
   PauseForTest("before-commit");
   HoldTerminationSignals(true);
+  // Puts back the first `count` outputs of the order, and says which of
+  // them stay new: a second failure (the disk, or another program holding
+  // the file) can keep the run from undoing the first.
+  const auto putBack = [&order](size_t count) {
+    for (size_t j = 0; j < count; ++j) {
+      if (const int error = order[j]->file.PutBack()) {
+        g_console += "Unable to put back output file: " + order[j]->name + " (" +
+                     ErrorText(error) + ")\n";
+        ReportKeptBackup(*order[j]);
+      }
+    }
+  };
   bool replaced = true;
   for (size_t i = 0; i < order.size() && replaced; ++i) {
     if (i > 0) PauseForTest("between-replacements");
-    if (const int error = order[i]->file.Replace()) {
+    int error = 0;
+    try {
+      error = order[i]->file.Replace();
+    } catch (...) {
+      // Out of memory while reading an old file to write it in place: the
+      // outputs go back before the run reports it.
+      putBack(i);
+      HoldTerminationSignals(false);
+      throw;
+    }
+    if (error != 0) {
       replaced = ReportWriteFailure(*order[i], error);
-      for (size_t j = 0; j < i; ++j) order[j]->file.PutBack();
+      ReportKeptBackup(*order[i]);
+      putBack(i);
     }
   }
   if (replaced) {

@@ -12,7 +12,9 @@
 // The commit of a compile's outputs keeps one promise: afterwards the
 // binary file and its INF are either both exactly as they were before the
 // run, with nothing new beside them, or both fully new. A failure that the
-// run reports goes with "both as before". A termination signal before the
+// run reports goes with "both as before", unless a second failure keeps it
+// from putting an output back, which it then reports by name (and the
+// backup that holds the old version). A termination signal before the
 // first replacement removes what the run created and ends it; from the
 // first replacement to the end of the commit the signal is held, and it
 // ends the run once the commit has reached one of the two states. Each

@@ -130,12 +130,18 @@ class OutputFile {
   /// keeps its old bytes as far as the disk allows.
   int Replace();
 
-  /// Makes the old version the output again after Replace; false when it
-  /// could not, and the backup, if any, stays beside the output.
-  bool PutBack();
+  /// Makes the old version the output again after Replace (a stream or a
+  /// device keeps what it was given). On failure returns the error; the
+  /// output then stays new, and its old version stays where BackupPath says.
+  int PutBack();
 
   /// Lets the old version go once every output is replaced.
   void DropBackup();
+
+  /// The path of the old version while it stays beside the output under a
+  /// backup name (.qvold-XXXXXX): from Replace to DropBackup, and after a
+  /// Replace or PutBack that failed half-way; empty when there is none.
+  std::string BackupPath() const;
 
  private:
   int OpenNew();

@@ -147,13 +147,14 @@ OutputSlot g_slots[4];
 constexpr int kTerminationSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE};
 
 // Removes `name` in `folder` if it is still the file `device`/`inode`;
-// async-signal-safe.
-void RemoveIfSame(int folder, const char* name, dev_t device, ino_t inode) {
+// returns the error of a removal that failed. Async-signal-safe.
+int RemoveIfSame(int folder, const char* name, dev_t device, ino_t inode) {
   struct stat info;
   if (fstatat(folder, name, &info, AT_SYMLINK_NOFOLLOW) == 0 && info.st_dev == device &&
-      info.st_ino == inode) {
-    unlinkat(folder, name, 0);
+      info.st_ino == inode && unlinkat(folder, name, 0) != 0) {
+    return errno;
   }
+  return 0;
 }
 
 // Takes a free entry for an output that holds `device`/`inode`; -1 when
@@ -204,6 +205,22 @@ sigset_t TerminationSignals() {
   for (const int signal : kTerminationSignals) sigaddset(&set, signal);
   return set;
 }
+
+// Holds the termination signals for its lifetime, so that a file is
+// created and recorded for removal as one step.
+class SignalsHeld {
+ public:
+  SignalsHeld() {
+    const sigset_t set = TerminationSignals();
+    sigprocmask(SIG_BLOCK, &set, &before_);
+  }
+  ~SignalsHeld() { sigprocmask(SIG_SETMASK, &before_, nullptr); }
+  SignalsHeld(const SignalsHeld&) = delete;
+  SignalsHeld& operator=(const SignalsHeld&) = delete;
+
+ private:
+  sigset_t before_;
+};
 
 // Creates a new file named PREFIX and six more characters in `folder`,
 // with `mode` less the umask, or a hard link of `linkTo` there when it is
@@ -412,8 +429,15 @@ void CatchTerminationSignals() {
 void StopCatchingBrokenPipe() { signal(SIGPIPE, SIG_IGN); }
 
 void HoldTerminationSignals(bool hold) {
-  const sigset_t set = TerminationSignals();
-  sigprocmask(hold ? SIG_BLOCK : SIG_UNBLOCK, &set, nullptr);
+  // The mask of before the hold comes back after it: a signal that whoever
+  // started the run had blocked stays blocked.
+  static sigset_t before;
+  if (hold) {
+    const sigset_t set = TerminationSignals();
+    sigprocmask(SIG_BLOCK, &set, &before);
+  } else {
+    sigprocmask(SIG_SETMASK, &before, nullptr);
+  }
 }
 
 // How an output is replaced. A complete new copy is staged beside it under
@@ -525,6 +549,8 @@ int OutputFile::OpenNew() {
   }
   int fd = -1;
   const int folderFd = static_cast<int>(folder_);
+  // A signal waits until the staged copy is recorded for removal.
+  const SignalsHeld held;
   if (const int error = CreateUnique(folderFd, ".qvtmp-", nullptr, temporary_, fd, 0666)) {
     return error;
   }
@@ -554,15 +580,22 @@ int OutputFile::Stage(const std::vector<std::string_view>& pieces) {
   if (fstat(static_cast<int>(handle_), &info) != 0) return errno;
   if (info.st_nlink > 1 || info.st_uid != geteuid()) return SwitchToInPlace();
   int fd = -1;
-  int error = CreateUnique(static_cast<int>(folder_), ".qvtmp-", nullptr, temporary_, fd);
-  if (error == EACCES || error == EPERM || error == EROFS) return SwitchToInPlace();
-  if (error != 0) return error;
   struct stat staged {};
-  if (fstat(fd, &staged) != 0) {
-    error = errno;
-  } else if (slot_ >= 0) {
-    Arm(g_slots[slot_].staged, static_cast<int>(folder_), temporary_, staged.st_dev, staged.st_ino);
+  int created = 0;
+  int error = 0;
+  {
+    // A signal waits until the staged copy is recorded for removal; a copy
+    // whose identity cannot be read goes again with the output.
+    const SignalsHeld held;
+    created = CreateUnique(static_cast<int>(folder_), ".qvtmp-", nullptr, temporary_, fd);
+    if (created == 0 && fstat(fd, &staged) != 0) error = errno;
+    if (created == 0 && error == 0 && slot_ >= 0) {
+      Arm(g_slots[slot_].staged, static_cast<int>(folder_), temporary_, staged.st_dev,
+          staged.st_ino);
+    }
   }
+  if (created == EACCES || created == EPERM || created == EROFS) return SwitchToInPlace();
+  if (created != 0) return created;
   for (std::string_view piece : pieces) {
     if (error != 0) break;
     error = WriteAll(fd, piece);
@@ -653,25 +686,29 @@ int OutputFile::WriteInPlace() {
   return error;
 }
 
-bool OutputFile::PutBack() {
-  if (!replaced_) return true;
-  if (!regular_) return false;
+int OutputFile::PutBack() {
+  if (!replaced_ || !regular_) return 0;
   const int folder = static_cast<int>(folder_);
   if (created_) {
-    RemoveIfSame(folder, leaf_.c_str(), device_, inode_);
+    if (const int error = RemoveIfSame(folder, leaf_.c_str(), device_, inode_)) return error;
   } else if (inPlace_) {
-    if (Overwrite(static_cast<int>(handle_), {oldBytes_}) != 0) return false;
+    if (const int error = Overwrite(static_cast<int>(handle_), {oldBytes_})) return error;
   } else {
-    if (RenameInFolder(folder, backup_, leaf_) != 0) return false;
+    if (const int error = RenameInFolder(folder, backup_, leaf_)) return error;
     backup_.clear();
     FlushFolder(folder);
   }
   replaced_ = false;
-  return true;
+  return 0;
 }
 
 void OutputFile::DropBackup() {
   if (backup_.empty()) return;
   unlinkat(static_cast<int>(folder_), backup_.c_str(), 0);
   backup_.clear();
+}
+
+std::string OutputFile::BackupPath() const {
+  if (backup_.empty()) return "";
+  return target_.substr(0, target_.size() - leaf_.size()) + backup_;
 }

@@ -125,6 +125,12 @@ void SetRemoval(int slot, const std::string& name) {
   LeaveCriticalSection(&g_commitLock);
 }
 
+// Records `name` as the staged copy of the output whose pair of entries
+// starts at `pair` (none when TakeSlot found no free pair).
+void SetStaged(int pair, const std::string& name) {
+  if (pair >= 0) SetRemoval(pair + 1, name);
+}
+
 int TakeSlot() {
   EnterCriticalSection(&g_commitLock);
   int slot = -1;
@@ -166,12 +172,17 @@ int CreateTemporary(const std::string& target, std::string& temporary, int slot,
   file = INVALID_HANDLE_VALUE;
   for (unsigned attempt = 0; file == INVALID_HANDLE_VALUE; ++attempt) {
     const std::string name = UnusedName(target, ".qvtmp-");
+    // A control event waits until the new file is recorded for removal.
+    EnterCriticalSection(&g_commitLock);
     file = CreateFileW(Wide(name).c_str(), GENERIC_WRITE, FILE_SHARE_DELETE, nullptr, CREATE_NEW,
                        FILE_ATTRIBUTE_NORMAL, nullptr);
+    const DWORD error = GetLastError();
     if (file != INVALID_HANDLE_VALUE) {
       temporary = name;
-      SetRemoval(slot + 1, name);
-    } else if (const DWORD error = GetLastError(); error != ERROR_FILE_EXISTS || attempt == 100) {
+      SetStaged(slot, name);
+    }
+    LeaveCriticalSection(&g_commitLock);
+    if (file == INVALID_HANDLE_VALUE && (error != ERROR_FILE_EXISTS || attempt == 100)) {
       return static_cast<int>(error);
     }
   }
@@ -187,16 +198,7 @@ int WriteTemporary(HANDLE file, const std::vector<std::string_view>& pieces) {
   }
   if (error == 0 && !FlushFileBuffers(file)) error = LastError();
   if (!CloseHandle(file) && error == 0) error = LastError();
-  // A failure here is no reason to write in place.
-  return error == ERROR_ACCESS_DENIED ? ERROR_WRITE_FAULT : error;
-}
-
-// Writes `pieces` to a new temporary file beside `target`; see above.
-int StageCopy(const std::string& target, const std::vector<std::string_view>& pieces,
-              std::string& temporary, int slot) {
-  HANDLE file;
-  if (const int error = CreateTemporary(target, temporary, slot, file)) return error;
-  return WriteTemporary(file, pieces);
+  return error;
 }
 
 // The identity of the disk file behind `handle`; not known for a device
@@ -478,7 +480,11 @@ int OutputFile::Stage(const std::vector<std::string_view>& pieces) {
   const bool linked = regular_ && GetFileInformationByHandle(Handle(handle_), &info) &&
                       info.nNumberOfLinks > 1;
   if (regular_ && !linked) {
-    const int error = StageCopy(target_, pieces, temporary_, slot_);
+    // A folder that takes no new file is written in place; a failure to
+    // write the copy is reported as it is.
+    HANDLE file;
+    const int error = CreateTemporary(target_, temporary_, slot_, file);
+    if (error == 0) return WriteTemporary(file, pieces);
     if (error != ERROR_ACCESS_DENIED) return error;
   }
   return SwitchToInPlace();
@@ -512,13 +518,14 @@ int OutputFile::Replace() {
     const int error = LastError();
     // The old file has gone to the backup's name, and the copy could not
     // take its place: the old file goes back.
-    if (error == ERROR_UNABLE_TO_MOVE_REPLACEMENT_2) {
-      MoveFileExW(Wide(backup_).c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH);
+    // When that fails too, the backup stays, and BackupPath names it.
+    if (error != ERROR_UNABLE_TO_MOVE_REPLACEMENT_2 ||
+        MoveFileExW(Wide(backup_).c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH)) {
+      backup_.clear();
     }
-    backup_.clear();
     return error;
   }
-  SetRemoval(slot_ + 1, "");
+  SetStaged(slot_, "");
   temporary_.clear();
   replaced_ = true;
   return 0;
@@ -536,26 +543,28 @@ int OutputFile::WriteInPlace() {
   return error;
 }
 
-bool OutputFile::PutBack() {
-  if (!replaced_) return true;
-  if (!regular_) return false;
+int OutputFile::PutBack() {
+  if (!replaced_ || !regular_) return 0;
   if (created_) {
     // Only while the name still holds the file that Replace put there.
-    if (IsSameFile(target_, FileIdentity{true, stagedDevice_, stagedInode_})) {
-      DeleteFileW(Wide(target_).c_str());
+    if (IsSameFile(target_, FileIdentity{true, stagedDevice_, stagedInode_}) &&
+        !DeleteFileW(Wide(target_).c_str())) {
+      return LastError();
     }
   } else if (inPlace_) {
-    if (Overwrite(Handle(handle_), {oldBytes_}) != 0) return false;
+    if (const int error = Overwrite(Handle(handle_), {oldBytes_})) return error;
   } else {
     if (!MoveFileExW(Wide(backup_).c_str(), Wide(target_).c_str(),
                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-      return false;
+      return LastError();
     }
     backup_.clear();
   }
   replaced_ = false;
-  return true;
+  return 0;
 }
+
+std::string OutputFile::BackupPath() const { return backup_; }
 
 void OutputFile::DropBackup() {
   if (backup_.empty()) return;

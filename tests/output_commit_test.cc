@@ -232,30 +232,68 @@ TEST(OutputCommit, ReportsAFileSizeLimitAndKeepsTheOldOutputs) {
 }
 
 TEST(OutputCommit, RemovesOnlyTheFileItCreated) {
-  // While the run waits, another program moves its own file to the name of
-  // the new INF; the run then fails and removes only its binary file.
+  // The new binary file is in place when another program moves its own
+  // file to that name; the INF then fails, and the file at the binary
+  // file's name, no longer the run's, stays.
   ScratchDir dir;
   dir.Write("in.txt", NoModesText());
   dir.Write("mine.txt", "someone else's");
-  const RunSetup setup = Hooked("pause:before-commit," + Fail(1, EIO), [&dir](int) {
-    std::filesystem::rename(dir.path() + "/mine.txt", dir.path() + "/out.inf");
+  const RunSetup setup = Hooked("pause:between-replacements," + Fail(2, EIO), [&dir](int) {
+    std::filesystem::rename(dir.path() + "/mine.txt", dir.path() + "/out.bin");
   });
   const ToolRun run = RunToolWith(kTool, {"in.txt"}, dir.path(), setup);
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.out, NoModesAnnounce() + "Unable to write output file: out.bin (" +
+  EXPECT_EQ(run.signal, 0);
+  EXPECT_EQ(run.out, NoModesAnnounce() + "Unable to write output file: out.inf (" +
                          strerror(EIO) + ")\n");
+  EXPECT_EQ(run.err, "");
   const std::map<std::string, std::string> files = {{"in.txt", NoModesText()},
-                                                    {"out.inf", "someone else's"}};
+                                                    {"out.bin", "someone else's"}};
   EXPECT_EQ(dir.Files(), files);
+}
+
+// A second failure, while the run puts the first output back, leaves that
+// output new: the run says so, and where the old version is.
+TEST(OutputCommit, SaysWhichOutputItCouldNotPutBack) {
+  ScratchDir dir;
+  dir.Write("in.txt", NoModesText());
+  dir.Write("out.bin", kOldBinary);
+  dir.Write("out.inf", kOldInf);
+  const ToolRun run =
+      RunToolWith(kTool, {"in.txt"}, dir.path(), Hooked(Fail(2, EIO) + "," + Fail(3, EIO)));
+  const std::map<std::string, std::string> files = dir.Files();
+  std::string backup;
+  for (const auto& [name, bytes] : files) {
+    if (name.starts_with(".qvold-")) backup = name;
+  }
+  ASSERT_EQ(backup.size(), 13u) << "no backup of out.bin";
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.signal, 0);
+  const std::string ioError = " (" + std::string(strerror(EIO)) + ")\n";
+  EXPECT_EQ(run.out, NoModesAnnounce() + "Unable to write output file: out.inf" + ioError +
+                         "Unable to put back output file: out.bin" + ioError +
+                         "The old version of out.bin is kept as " + backup + "\n");
+  EXPECT_EQ(run.err, "");
+  const std::map<std::string, std::string> expected = {{"in.txt", NoModesText()},
+                                                       {"out.bin", kNoModesBinary},
+                                                       {"out.inf", kOldInf},
+                                                       {backup, kOldBinary}};
+  EXPECT_EQ(files, expected);
 }
 
 TEST(OutputCommit, GivesANewOutputTheModeOfANewFile) {
   ScratchDir dir;
   dir.Write("in.txt", NoModesText());
   const mode_t mask = umask(027);
+  const LocalDate start = TodaysLocalDate();
   const ToolRun run = RunTool(kTool, {"in.txt"}, dir.path());
   umask(mask);
   EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, NoModesAnnounce());
+  EXPECT_EQ(run.err, "");
+  ExpectFiles(dir.Files(),
+              {{"in.txt", NoModesText()}, {"out.bin", kNoModesBinary}, {"out.inf", NoModesInf()}},
+              start, TodaysLocalDate());
   for (const char* name : {"out.bin", "out.inf"}) {
     SCOPED_TRACE(name);
     struct stat info;
@@ -318,23 +356,25 @@ TEST(OutputCommit, WritesStandardStreamsThroughTheRunsOwnDescriptors) {
                    {}, 1);
 }
 
-// The descriptors above 2 are the run's own (RunToolWith passes none): an
-// output, its folder or its staged copy. Naming one is refused, as the
-// same file named twice is, or fails as a closed descriptor does.
+// The descriptors above 2 are the run's own (RunToolWith passes none):
+// when the INF is read, 3 holds the new binary file's folder and 4 its
+// staged copy. Naming one of them is refused, as the same file named twice
+// is; a higher one fails as a closed descriptor does.
 TEST(OutputCommit, RefusesTheRunsOwnDescriptorsAsAnOutput) {
   for (int fd = 3; fd <= 8; ++fd) {
     const std::string name = "/dev/fd/" + std::to_string(fd);
     SCOPED_TRACE(name);
     ScratchDir dir;
-    dir.Write("in.txt", NoModesText("out.bin", name));
+    const std::string text = NoModesText("out.bin", name);
+    dir.Write("in.txt", text);
     const ToolRun run = RunToolWith(kTool, {"in.txt"}, dir.path(), RunSetup{});
-    const std::string head =
-        "Binary File specified as out.bin\nUnable to open output file: " + name;
+    const std::string reason = fd <= 4 ? "already open for writing" : strerror(EBADF);
     EXPECT_EQ(run.status, 1);
-    EXPECT_TRUE(run.out == head + " (already open for writing)\n" ||
-                run.out == head + " (" + strerror(EBADF) + ")\n")
-        << run.out;
-    EXPECT_EQ(dir.Files(), (std::map<std::string, std::string>{{"in.txt", dir.Read("in.txt")}}));
+    EXPECT_EQ(run.signal, 0);
+    EXPECT_EQ(run.out, "Binary File specified as out.bin\nUnable to open output file: " + name +
+                           " (" + reason + ")\n");
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(dir.Files(), (std::map<std::string, std::string>{{"in.txt", text}}));
   }
 }
 
@@ -381,9 +421,14 @@ TEST(OutputCommit, KeepsTheGroupModeAndAttributesOfAnOwnFile) {
   const bool attributes = setxattr(binary.c_str(), "user.origin", "kept", 4, 0) == 0;
   struct stat before;
   ASSERT_EQ(stat(binary.c_str(), &before), 0);
+  const LocalDate start = TodaysLocalDate();
   const ToolRun run = RunTool(kTool, {"in.txt"}, dir.path());
   EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(dir.Read("out.bin"), kNoModesBinary);
+  EXPECT_EQ(run.out, NoModesAnnounce());
+  EXPECT_EQ(run.err, "");
+  ExpectFiles(dir.Files(),
+              {{"in.txt", NoModesText()}, {"out.bin", kNoModesBinary}, {"out.inf", NoModesInf()}},
+              start, TodaysLocalDate());
   struct stat after;
   ASSERT_EQ(stat(binary.c_str(), &after), 0);
   EXPECT_NE(after.st_ino, before.st_ino) << "not replaced by a new file";
