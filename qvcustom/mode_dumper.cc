@@ -109,7 +109,8 @@ void AppendSmbusBlock(TextSink& sink, const std::string& section, std::string_vi
   std::string key;
   // A negative count prints no entry.
   for (int32_t k = 0; k < static_cast<int32_t>(count); ++k) {
-    const uint64_t at = kModeFileHeaderSize + uint64_t{offset} + 12 * uint64_t(k);
+    const uint64_t at =
+        kModeFileHeaderSize + uint64_t{offset} + sizeof(SmbusWrite) * static_cast<uint64_t>(k);
     for (size_t i = 0; i < std::size(kSmbusKeyPrefixes); ++i) {
       key = kSmbusKeyPrefixes[i];
       AppendDecimal(key, k);
@@ -153,7 +154,7 @@ void DumpMode(TextSink& sink, std::string_view bytes, int32_t j, ValueStyle styl
 
 std::string FindModeFileFault(std::string_view bytes) {
   if (bytes.size() < kModeFileHeaderSize) return Missing("the mode count");
-  const int32_t count = static_cast<int32_t>(LoadLe32(bytes, 8));
+  const int32_t count = static_cast<int32_t>(LoadLe32(bytes, kModeCountOffset));
   // The end of the last part the dump shows; a negative count shows none.
   uint64_t end = RecordPosition(std::max(count, 0));
   for (int32_t j = 0; j < count; ++j) {
@@ -165,11 +166,13 @@ std::string FindModeFileFault(std::string_view bytes) {
       return Missing("the coefficient tables of mode ", j);
     }
     const int32_t premode = static_cast<int32_t>(mode.premode_smbus_count);
-    if (premode > 0 && !Fits(bytes, mode.premode_smbus_offset, uint64_t{12} * static_cast<uint32_t>(premode), end)) {
+    if (premode > 0 && !Fits(bytes, mode.premode_smbus_offset,
+                             uint64_t{sizeof(SmbusWrite)} * static_cast<uint32_t>(premode), end)) {
       return Missing("the pre-mode SMBus list of mode ", j);
     }
     const int32_t postmode = static_cast<int32_t>(mode.postmode_smbus_count);
-    if (postmode > 0 && !Fits(bytes, mode.postmode_smbus_offset, uint64_t{12} * static_cast<uint32_t>(postmode), end)) {
+    if (postmode > 0 && !Fits(bytes, mode.postmode_smbus_offset,
+                              uint64_t{sizeof(SmbusWrite)} * static_cast<uint32_t>(postmode), end)) {
       return Missing("the post-mode SMBus list of mode ", j);
     }
   }
@@ -181,7 +184,7 @@ std::string FindModeFileFault(std::string_view bytes) {
 
 void DumpModeFile(std::string_view inputName, std::string_view bytes, TextSink& out,
                   ValueStyle style) {
-  const int32_t count = static_cast<int32_t>(LoadLe32(bytes, 8));
+  const int32_t count = static_cast<int32_t>(LoadLe32(bytes, kModeCountOffset));
   std::string& text = out.text();
   AppendDumpHeader(text, inputName);
   text += "manual_display_mode_count ";

@@ -65,7 +65,9 @@ static_assert(sizeof(SmbusWrite) == 12);
 /// index: entry k of a list reads "base_k", "addr_k" and "data_k".
 inline constexpr const char* kSmbusKeyPrefixes[] = {"base_", "addr_", "data_"};
 
-inline constexpr uint32_t kModeFileHeaderSize = 12;
+/// Where the mode count lies: right after the magic.
+inline constexpr uint32_t kModeCountOffset = static_cast<uint32_t>(kMagic.size());
+inline constexpr uint32_t kModeFileHeaderSize = kModeCountOffset + 4;
 inline constexpr uint32_t kHcoeffEntries = 256;
 inline constexpr uint32_t kVcoeffEntries = 256;
 inline constexpr uint32_t kHcoeffTableSize = kHcoeffEntries * 8;

@@ -31,7 +31,7 @@ struct ExtraSize {
 };
 static_assert(sizeof(ExtraSize) == 8);
 
-inline constexpr size_t kPanelFileHeaderSize = 8 + sizeof(PanelCustomization);
+inline constexpr size_t kPanelFileHeaderSize = kMagic.size() + sizeof(PanelCustomization);
 
 /// A text key and the panel word it fills.
 struct PanelKey {
