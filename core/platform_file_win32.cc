@@ -172,9 +172,10 @@ int CreateTemporary(const std::string& target, std::string& temporary, int slot,
   file = INVALID_HANDLE_VALUE;
   for (unsigned attempt = 0; file == INVALID_HANDLE_VALUE; ++attempt) {
     const std::string name = UnusedName(target, ".qvtmp-");
+    const std::wstring wide = Wide(name);
     // A control event waits until the new file is recorded for removal.
     EnterCriticalSection(&g_commitLock);
-    file = CreateFileW(Wide(name).c_str(), GENERIC_WRITE, FILE_SHARE_DELETE, nullptr, CREATE_NEW,
+    file = CreateFileW(wide.c_str(), GENERIC_WRITE, FILE_SHARE_DELETE, nullptr, CREATE_NEW,
                        FILE_ATTRIBUTE_NORMAL, nullptr);
     const DWORD error = GetLastError();
     if (file != INVALID_HANDLE_VALUE) {
