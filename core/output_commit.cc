@@ -11,6 +11,16 @@ bool ReportWriteFailure(const PendingOutput& output, int error) {
   return false;
 }
 
+// Holds the termination signals from the first replacement to the end of
+// the commit, however it ends.
+class SignalsHeldForCommit {
+ public:
+  SignalsHeldForCommit() { HoldTerminationSignals(true); }
+  ~SignalsHeldForCommit() { HoldTerminationSignals(false); }
+  SignalsHeldForCommit(const SignalsHeldForCommit&) = delete;
+  SignalsHeldForCommit& operator=(const SignalsHeldForCommit&) = delete;
+};
+
 // Names the old version of `output` where a failure left it beside the
 // output under its backup name.
 void ReportKeptBackup(const PendingOutput& output) {
@@ -48,7 +58,7 @@ bool StageOutputs(std::span<PendingOutput> outputs) {
 bool CommitOutputs(std::span<PendingOutput> outputs) {
   const std::vector<PendingOutput*> order = ReplacementOrder(outputs);
   PauseForTest("before-commit");
-  HoldTerminationSignals(true);
+  const SignalsHeldForCommit held;
   // Puts back the first `count` outputs of the order, and says which of
   // them stay new: a second failure (the disk, or another program holding
   // the file) can keep the run from undoing the first.
@@ -61,8 +71,7 @@ bool CommitOutputs(std::span<PendingOutput> outputs) {
       }
     }
   };
-  bool replaced = true;
-  for (size_t i = 0; i < order.size() && replaced; ++i) {
+  for (size_t i = 0; i < order.size(); ++i) {
     if (i > 0) PauseForTest("between-replacements");
     int error = 0;
     try {
@@ -70,19 +79,16 @@ bool CommitOutputs(std::span<PendingOutput> outputs) {
     } catch (...) {
       // Out of memory while reading an old file to write it in place: the
       // outputs go back before the run reports it.
-      putBack(i);
-      HoldTerminationSignals(false);
+      putBack(i + 1);
       throw;
     }
     if (error != 0) {
-      replaced = ReportWriteFailure(*order[i], error);
-      ReportKeptBackup(*order[i]);
-      putBack(i);
+      ReportWriteFailure(*order[i], error);
+      // The failed output too: what it changed in part goes back.
+      putBack(i + 1);
+      return false;
     }
   }
-  if (replaced) {
-    for (PendingOutput* output : order) output->file.DropBackup();
-  }
-  HoldTerminationSignals(false);
-  return replaced;
+  for (PendingOutput* output : order) output->file.DropBackup();
+  return true;
 }

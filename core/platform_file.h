@@ -126,13 +126,16 @@ class OutputFile {
   bool CanPutBack() const { return regular_; }
 
   /// Makes the staged content the file's content, durably, keeping the old
-  /// version until DropBackup. On failure returns the error, and the file
-  /// keeps its old bytes as far as the disk allows.
+  /// version until DropBackup. On failure returns the error; an output that
+  /// it changed in part (an in-place write cut short; on Windows, an old
+  /// file moved to its backup name) waits for PutBack to be made the old
+  /// one again.
   int Replace();
 
-  /// Makes the old version the output again after Replace (a stream or a
-  /// device keeps what it was given). On failure returns the error; the
-  /// output then stays new, and its old version stays where BackupPath says.
+  /// Makes the old version the output again after Replace, whole or failed
+  /// (a stream or a device keeps what it was given). On failure returns the
+  /// error; the output then stays as Replace left it, and its old version
+  /// stays where BackupPath says.
   int PutBack();
 
   /// Lets the old version go once every output is replaced.

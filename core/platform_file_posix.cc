@@ -56,8 +56,11 @@ int WriteAllAt(int fd, std::string_view data, off_t offset) {
 
 // Makes `pieces` the whole content of the regular file fd: written over the
 // old bytes first and cut to length last, so that putting the old bytes
-// back never needs more room than they had.
+// back never needs more room than they had. The tests can make it fail
+// before it writes.
 int Overwrite(int fd, const std::vector<std::string_view>& pieces, bool pauseForTest = false) {
+  static int count = 0;
+  if (const int fault = FaultForTest("overwrite", ++count)) return fault;
   off_t offset = 0;
   for (std::string_view piece : pieces) {
     if (const int error = WriteAllAt(fd, piece, offset)) return error;
@@ -150,8 +153,8 @@ constexpr int kTerminationSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE
 // returns the error of a removal that failed. Async-signal-safe.
 int RemoveIfSame(int folder, const char* name, dev_t device, ino_t inode) {
   struct stat info;
-  if (fstatat(folder, name, &info, AT_SYMLINK_NOFOLLOW) == 0 && info.st_dev == device &&
-      info.st_ino == inode && unlinkat(folder, name, 0) != 0) {
+  if (fstatat(folder, name, &info, AT_SYMLINK_NOFOLLOW) != 0) return errno == ENOENT ? 0 : errno;
+  if (info.st_dev == device && info.st_ino == inode && unlinkat(folder, name, 0) != 0) {
     return errno;
   }
   return 0;
@@ -669,9 +672,10 @@ int OutputFile::Replace() {
     if (created_ || (linked == 0 && error != EBUSY && error != EXDEV)) return error;
     if ((error = SwitchToInPlace()) != 0) return error;
   }
-  const int error = WriteInPlace();
-  replaced_ = error == 0;
-  return error;
+  // Even a write that fails has changed the file: PutBack writes the old
+  // bytes back.
+  replaced_ = true;
+  return WriteInPlace();
 }
 
 int OutputFile::WriteInPlace() {
@@ -681,9 +685,7 @@ int OutputFile::WriteInPlace() {
     }
     return 0;
   }
-  const int error = Overwrite(static_cast<int>(handle_), pieces_, true);
-  if (error != 0) Overwrite(static_cast<int>(handle_), {oldBytes_});
-  return error;
+  return Overwrite(static_cast<int>(handle_), pieces_, true);
 }
 
 int OutputFile::PutBack() {

@@ -120,8 +120,9 @@ const bool g_lockReady = (InitializeCriticalSection(&g_commitLock), true);
 
 void SetRemoval(int slot, const std::string& name) {
   if (slot < 0 || !g_lockReady) return;
+  std::wstring wide = Wide(name);
   EnterCriticalSection(&g_commitLock);
-  g_removals[slot] = Wide(name);
+  g_removals[slot].swap(wide);
   LeaveCriticalSection(&g_commitLock);
 }
 
@@ -501,9 +502,10 @@ int OutputFile::SwitchToInPlace() {
 
 int OutputFile::Replace() {
   if (inPlace_) {
-    const int error = WriteInPlace();
-    replaced_ = error == 0;
-    return error;
+    // Even a write that fails has changed the file: PutBack writes the old
+    // bytes back.
+    replaced_ = true;
+    return WriteInPlace();
   }
   // A file held without sharing cannot be replaced: the handle goes first.
   Close();
@@ -518,10 +520,10 @@ int OutputFile::Replace() {
   if (!done) {
     const int error = LastError();
     // The old file has gone to the backup's name, and the copy could not
-    // take its place: the old file goes back.
-    // When that fails too, the backup stays, and BackupPath names it.
-    if (error != ERROR_UNABLE_TO_MOVE_REPLACEMENT_2 ||
-        MoveFileExW(Wide(backup_).c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH)) {
+    // take its place: PutBack moves the old file back.
+    if (error == ERROR_UNABLE_TO_MOVE_REPLACEMENT_2) {
+      replaced_ = true;
+    } else {
       backup_.clear();
     }
     return error;
@@ -539,9 +541,7 @@ int OutputFile::WriteInPlace() {
     }
     return 0;
   }
-  const int error = Overwrite(Handle(handle_), pieces_);
-  if (error != 0) Overwrite(Handle(handle_), {oldBytes_});
-  return error;
+  return Overwrite(Handle(handle_), pieces_);
 }
 
 int OutputFile::PutBack() {

@@ -231,6 +231,37 @@ TEST(OutputCommit, ReportsAFileSizeLimitAndKeepsTheOldOutputs) {
   }
 }
 
+// An in-place write that fails is undone by writing the old bytes back;
+// when that fails too, the run says so.
+TEST(OutputCommit, PutsBackAFailedInPlaceWriteOrSaysItCannot) {
+  const std::string ioError = " (" + std::string(strerror(EIO)) + ")\n";
+  const std::string failed = "Unable to write output file: out.bin" + ioError;
+  struct Case {
+    const char* name;
+    std::string hooks;
+    std::string out;
+  } const cases[] = {
+      {"the write fails", "fail:overwrite:1:5", kLargeAnnounce + failed},
+      {"the write and its put-back fail", "fail:overwrite:1:5,fail:overwrite:2:5",
+       kLargeAnnounce + failed + "Unable to put back output file: out.bin" + ioError},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LargeRun large(true);
+    const ToolRun run = RunToolWith(kTool, {"in.txt"}, large.dir.path(), Hooked(c.hooks));
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.signal, 0);
+    EXPECT_EQ(run.out, c.out);
+    EXPECT_EQ(run.err, "");
+    // The hook fails each call before it writes: the bytes stay old.
+    const std::map<std::string, std::string> files = {{"in.txt", large.text},
+                                                      {"out.bin", kOldBinary},
+                                                      {"link.bin", kOldBinary},
+                                                      {"out.inf", kOldInf}};
+    EXPECT_EQ(large.dir.Files(), files);
+  }
+}
+
 TEST(OutputCommit, RemovesOnlyTheFileItCreated) {
   // The new binary file is in place when another program moves its own
   // file to that name; the INF then fails, and the file at the binary
@@ -250,6 +281,29 @@ TEST(OutputCommit, RemovesOnlyTheFileItCreated) {
   const std::map<std::string, std::string> files = {{"in.txt", NoModesText()},
                                                     {"out.bin", "someone else's"}};
   EXPECT_EQ(dir.Files(), files);
+}
+
+// A signal that whoever started the run had blocked stays blocked after the
+// commit, which holds the termination signals only while it runs.
+TEST(OutputCommit, LeavesASignalBlockedThatTheCallerBlocked) {
+  ScratchDir dir;
+  dir.Write("in.txt", NoModesText());
+  sigset_t terminate;
+  sigset_t before;
+  sigemptyset(&terminate);
+  sigaddset(&terminate, SIGTERM);
+  ASSERT_EQ(sigprocmask(SIG_BLOCK, &terminate, &before), 0);
+  const LocalDate start = TodaysLocalDate();
+  const ToolRun run = RunToolWith(kTool, {"in.txt"}, dir.path(),
+                                  Interrupted("between-replacements", SIGTERM));
+  sigprocmask(SIG_SETMASK, &before, nullptr);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.signal, 0);
+  EXPECT_EQ(run.out, NoModesAnnounce());
+  EXPECT_EQ(run.err, "");
+  ExpectFiles(dir.Files(),
+              {{"in.txt", NoModesText()}, {"out.bin", kNoModesBinary}, {"out.inf", NoModesInf()}},
+              start, TodaysLocalDate());
 }
 
 // A second failure, while the run puts the first output back, leaves that
