@@ -70,6 +70,18 @@ RunSetup Appearing(std::string name, std::string bytes) {
   });
 }
 
+// Expects `run` to have compiled NoModesText in `dir`, which it began on
+// `start`, to new outputs with nothing else beside them.
+void ExpectNewOutputs(const ToolRun& run, const ScratchDir& dir, const LocalDate& start) {
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.signal, 0);
+  EXPECT_EQ(run.out, NoModesAnnounce());
+  EXPECT_EQ(run.err, "");
+  ExpectFiles(dir.Files(),
+              {{"in.txt", NoModesText()}, {"out.bin", kNoModesBinary}, {"out.inf", NoModesInf()}},
+              start, TodaysLocalDate());
+}
+
 // A mode text whose binary file is larger than its INF.
 std::string LargeText() {
   std::string text = ModeHeader(2);
@@ -297,13 +309,7 @@ TEST(OutputCommit, LeavesASignalBlockedThatTheCallerBlocked) {
   const ToolRun run = RunToolWith(kTool, {"in.txt"}, dir.path(),
                                   Interrupted("between-replacements", SIGTERM));
   sigprocmask(SIG_SETMASK, &before, nullptr);
-  EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.signal, 0);
-  EXPECT_EQ(run.out, NoModesAnnounce());
-  EXPECT_EQ(run.err, "");
-  ExpectFiles(dir.Files(),
-              {{"in.txt", NoModesText()}, {"out.bin", kNoModesBinary}, {"out.inf", NoModesInf()}},
-              start, TodaysLocalDate());
+  ExpectNewOutputs(run, dir, start);
 }
 
 // A second failure, while the run puts the first output back, leaves that
@@ -342,12 +348,7 @@ TEST(OutputCommit, GivesANewOutputTheModeOfANewFile) {
   const LocalDate start = TodaysLocalDate();
   const ToolRun run = RunTool(kTool, {"in.txt"}, dir.path());
   umask(mask);
-  EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.out, NoModesAnnounce());
-  EXPECT_EQ(run.err, "");
-  ExpectFiles(dir.Files(),
-              {{"in.txt", NoModesText()}, {"out.bin", kNoModesBinary}, {"out.inf", NoModesInf()}},
-              start, TodaysLocalDate());
+  ExpectNewOutputs(run, dir, start);
   for (const char* name : {"out.bin", "out.inf"}) {
     SCOPED_TRACE(name);
     struct stat info;
@@ -477,12 +478,7 @@ TEST(OutputCommit, KeepsTheGroupModeAndAttributesOfAnOwnFile) {
   ASSERT_EQ(stat(binary.c_str(), &before), 0);
   const LocalDate start = TodaysLocalDate();
   const ToolRun run = RunTool(kTool, {"in.txt"}, dir.path());
-  EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.out, NoModesAnnounce());
-  EXPECT_EQ(run.err, "");
-  ExpectFiles(dir.Files(),
-              {{"in.txt", NoModesText()}, {"out.bin", kNoModesBinary}, {"out.inf", NoModesInf()}},
-              start, TodaysLocalDate());
+  ExpectNewOutputs(run, dir, start);
   struct stat after;
   ASSERT_EQ(stat(binary.c_str(), &after), 0);
   EXPECT_NE(after.st_ino, before.st_ino) << "not replaced by a new file";
