@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <optional>
 #include <vector>
 
 #include "test_hooks.h"
@@ -434,12 +435,11 @@ void StopCatchingBrokenPipe() { signal(SIGPIPE, SIG_IGN); }
 void HoldTerminationSignals(bool hold) {
   // The mask of before the hold comes back after it: a signal that whoever
   // started the run had blocked stays blocked.
-  static sigset_t before;
+  static std::optional<SignalsHeld> held;
   if (hold) {
-    const sigset_t set = TerminationSignals();
-    sigprocmask(SIG_BLOCK, &set, &before);
+    held.emplace();
   } else {
-    sigprocmask(SIG_SETMASK, &before, nullptr);
+    held.reset();
   }
 }
 

@@ -134,9 +134,7 @@ TEST(CommandLine, CompilesAPowerShellDumpToTheSameBytes) {
     std::filesystem::remove(dir.path() + "/" + example + ".bin");
     const ToolRun again = RunTool(kQvcustom, {"dump.txt"}, dir.path());
     EXPECT_EQ(again.status, 0);
-    EXPECT_EQ(again.out, std::string("Binary File specified as ") + example +
-                             ".bin\n.Inf File specified as custom.inf\n"
-                             "Disk ID = \"Reverse Engineered Registry File\"\n");
+    EXPECT_EQ(again.out, DumpCompileAnnounce(std::string(example) + ".bin"));
     EXPECT_EQ(dir.Read(std::string(example) + ".bin"), binary);
   }
 }

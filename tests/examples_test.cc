@@ -307,9 +307,7 @@ TEST(Examples, CompileAndSurviveADump) {
     // A dump reads back whole, without a warning about its values or text.
     const ToolRun again = RunTool(c.tool, {"dump.txt"}, dir.path());
     EXPECT_EQ(again.status, 0);
-    EXPECT_EQ(again.out, std::string("Binary File specified as ") + c.binary +
-                             "\n.Inf File specified as custom.inf\n"
-                             "Disk ID = \"Reverse Engineered Registry File\"\n");
+    EXPECT_EQ(again.out, DumpCompileAnnounce(c.binary));
     EXPECT_EQ(dir.Read(c.binary), binary);
   }
 }
@@ -343,9 +341,7 @@ TEST(Examples, DumpWithNamesAsWrittenAndCompileBackToTheSameBytes) {
     dir.Write("dump.txt", dump.out);
     const ToolRun again = RunTool(c.tool, {"dump.txt"}, dir.path());
     EXPECT_EQ(again.status, 0);
-    EXPECT_EQ(again.out, std::string("Binary File specified as ") + c.binary +
-                             "\n.Inf File specified as custom.inf\n"
-                             "Disk ID = \"Reverse Engineered Registry File\"\n");
+    EXPECT_EQ(again.out, DumpCompileAnnounce(c.binary));
     EXPECT_EQ(dir.Read(c.binary), binary);
   }
 }

@@ -293,8 +293,7 @@ TEST(ModeTool, DumpCompilesBackToTheSameBytes) {
   EXPECT_EQ(dump.err, "Binary Input File: out.bin\n");
   dir.Write("dump.txt", dump.out);
   const ToolRun again = RunTool(kTool, {"dump.txt"}, dir.path());
-  EXPECT_EQ(again.out, "Binary File specified as out.bin\n.Inf File specified as custom.inf\n"
-                       "Disk ID = \"Reverse Engineered Registry File\"\n");
+  EXPECT_EQ(again.out, DumpCompileAnnounce("out.bin"));
   EXPECT_EQ(dir.Read("out.bin"), binary);
   EXPECT_EQ(dir.Read("out.bin"), ModeBinary(shapes, 2));
 }
@@ -319,8 +318,7 @@ TEST(ModeTool, DumpsMoreThanOneBlockWholeAndCompilesItBack) {
   const ToolRun again = RunTool(kTool, {"dump.txt"}, dir.path());
   const LocalDate end = TodaysLocalDate();
   EXPECT_EQ(again.status, 0);
-  EXPECT_EQ(again.out, "Binary File specified as big.bin\n.Inf File specified as custom.inf\n"
-                       "Disk ID = \"Reverse Engineered Registry File\"\n");
+  EXPECT_EQ(again.out, DumpCompileAnnounce("big.bin"));
   EXPECT_EQ(again.err, "");
   ExpectFiles(dir.Files(),
               {{"dump.txt", dumpText},

@@ -357,8 +357,7 @@ TEST(PanelTool, DumpCompilesBackToTheSameBytes) {
   dir.Write("dump.txt", dump.out);
   const ToolRun again = RunTool(kTool, {"dump.txt"}, dir.path());
   const LocalDate end = TodaysLocalDate();
-  EXPECT_EQ(again.out, "Binary File specified as out.bin\n.Inf File specified as custom.inf\n"
-                       "Disk ID = \"Reverse Engineered Registry File\"\n");
+  EXPECT_EQ(again.out, DumpCompileAnnounce("out.bin"));
   ExpectFiles(dir.Files(),
               {{"in.txt", text},
                {"out.bin", binary},

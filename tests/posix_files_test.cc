@@ -151,9 +151,7 @@ TEST(PosixFiles, DumpsEveryNameSoThatItCompilesBackOrWarns) {
     const LocalDate start = TodaysLocalDate();
     const ToolRun again = RunTool(kQvcustom, {"dump.txt"}, dir.path());
     EXPECT_EQ(again.status, 0);
-    EXPECT_EQ(again.out, "Binary File specified as " + c.name +
-                             "\n.Inf File specified as custom.inf\n"
-                             "Disk ID = \"Reverse Engineered Registry File\"\n");
+    EXPECT_EQ(again.out, DumpCompileAnnounce(c.name));
     EXPECT_EQ(again.err, "");
     ExpectFiles(dir.Files(),
                 {{"dump.txt", dump.out},

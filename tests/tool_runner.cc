@@ -65,6 +65,12 @@ std::string NoModesAnnounce(const std::string& binaryName, const std::string& in
          "\nDisk ID = \"x\"\n";
 }
 
+std::string DumpCompileAnnounce(const std::string& binaryName) {
+  return "Binary File specified as " + binaryName +
+         "\n.Inf File specified as custom.inf\n"
+         "Disk ID = \"Reverse Engineered Registry File\"\n";
+}
+
 const std::string kNotAFile = "<not a file>";
 
 ScratchDir::ScratchDir() {

@@ -130,6 +130,10 @@ extern const std::string kNoModesBinary;
 std::string NoModesInf(const std::string& infName = "out.inf",
                        const std::string& binaryName = "out.bin", const std::string& diskId = "x");
 
+/// The lines that compiling a dump prints: its binary file `binaryName`,
+/// the INF custom.inf and the disk id that a dump gives.
+std::string DumpCompileAnnounce(const std::string& binaryName);
+
 /// The lines that a successful compile of NoModesText prints.
 std::string NoModesAnnounce(const std::string& binaryName = "out.bin",
                             const std::string& infName = "out.inf");
