@@ -100,14 +100,25 @@ ToolRun Run(const std::string& program, const std::vector<std::string>& args,
   PROCESS_INFORMATION process{};
   // The child takes the hooks from the environment that it inherits.
   if (setup != nullptr) SetEnvironmentVariableW(L"QV_TEST_HOOK", Wide(setup->hooks).c_str());
-  const BOOL started =
-      CreateProcessW(NativePath(program).c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0,
-                     nullptr, NativePath(dir).c_str(), &startup, &process);
+  // Under Wine a start now and then fails for no reason of the program's
+  // (three runs of the whole suite in some fifty, one start each): it is
+  // tried again before the test gives up.
+  BOOL started = FALSE;
+  DWORD startError = 0;
+  for (int attempt = 0; attempt < 3 && !started; ++attempt) {
+    if (attempt > 0) Sleep(100);
+    started = CreateProcessW(NativePath(program).c_str(), commandLine.data(), nullptr, nullptr,
+                             TRUE, 0, nullptr, NativePath(dir).c_str(), &startup, &process);
+    startError = started ? 0 : GetLastError();
+  }
   SetEnvironmentVariableW(L"QV_TEST_HOOK", nullptr);
   CloseHandle(input);
   CloseHandle(output);
   CloseHandle(error);
-  if (!started) throw std::runtime_error("cannot start " + program);
+  if (!started) {
+    throw std::runtime_error("cannot start " + program + " (error " +
+                             std::to_string(startError) + ")");
+  }
   WaitForEnd(process, setup);
   DWORD code = 0;
   GetExitCodeProcess(process.hProcess, &code);
