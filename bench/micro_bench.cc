@@ -78,13 +78,13 @@ void BM_FindSymbol(benchmark::State& state) {
 }
 BENCHMARK(BM_FindSymbol);
 
-template <bool (*compile)(TextBuffer&, BinaryImage&)>
+template <bool (*compile)(TextBuffer&, BinaryImage&, TimingLines*)>
 void Compile(benchmark::State& state, const std::string& source, std::string_view firstKey) {
   for (auto _ : state) {
     Reset();
     TextBuffer text = Body(source, firstKey);
     BinaryImage binary;
-    if (!compile(text, binary)) state.SkipWithError("the text does not compile");
+    if (!compile(text, binary, nullptr)) state.SkipWithError("the text does not compile");
     benchmark::DoNotOptimize(binary.size());
   }
   state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(source.size()));
@@ -100,14 +100,14 @@ void BM_CompilePanel(benchmark::State& state) {
 }
 BENCHMARK(BM_CompilePanel);
 
-template <bool (*compile)(TextBuffer&, BinaryImage&),
+template <bool (*compile)(TextBuffer&, BinaryImage&, TimingLines*),
           void (*dump)(std::string_view, std::string_view, TextSink&, ValueStyle)>
 void Dump(benchmark::State& state, const std::string& source, std::string_view firstKey,
           ValueStyle style = ValueStyle::kNumbers) {
   Reset();
   TextBuffer text = Body(source, firstKey);
   BinaryImage image;
-  if (!compile(text, image)) state.SkipWithError("the text does not compile");
+  if (!compile(text, image, nullptr)) state.SkipWithError("the text does not compile");
   const std::string binary = image.Bytes();
   size_t bytes = 0;
   for (auto _ : state) {

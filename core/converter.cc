@@ -6,6 +6,7 @@
 
 #include "console.h"
 #include "display_timing.h"
+#include "number_format.h"
 #include "output_commit.h"
 #include "platform_file.h"
 #include "settings_header.h"
@@ -13,24 +14,32 @@
 
 namespace {
 
+// Adds to `errors` why the dump refuses the binary file `inputName`, if it
+// does; false then.
+bool AcceptBinary(const ConverterTool& tool, std::string_view inputName, std::string_view bytes,
+                  std::string& errors) {
+  const std::string fault = tool.findFault(bytes);
+  if (fault.empty()) return true;
+  errors += "Invalid binary file: ";
+  errors += inputName;
+  errors += " - " + fault + "\n";
+  return false;
+}
+
 int DumpBinary(const ConverterTool& tool, std::string_view inputName, std::string_view bytes,
                ValueStyle style) {
   std::string errors = "Binary Input File: ";
   errors += inputName;
   errors += '\n';
-  const std::string fault = tool.findFault(bytes);
+  const bool accepted = AcceptBinary(tool, inputName, bytes, errors);
   std::string written;
-  if (!fault.empty()) {
-    errors += "Invalid binary file: ";
-    errors += inputName;
-    errors += " - " + fault + "\n";
-  } else if (!WriteOutputName(inputName, written)) {
+  if (accepted && !WriteOutputName(inputName, written)) {
     errors += "Warning: the name ";
     errors += inputName;
     errors += " cannot be written so that this text compiles back to it\n";
   }
   WriteStandard(StandardStream::kError, errors);
-  if (!fault.empty()) return 1;
+  if (!accepted) return 1;
   TextSink out(StandardStream::kOutput);
   tool.dump(inputName, bytes, out, style);
   if (!out.Flush()) {
@@ -55,28 +64,45 @@ bool PrintMessagesFirst() {
   return true;
 }
 
+// A registry settings text compiled in memory.
+struct CompiledText {
+  std::string converted;  // the text, when it had to be converted from UTF-16
+  SettingsHeader header;  // its disk id lies in the text
+  BinaryImage image;
+};
+
+// Decodes the bytes of the file `inputName`, reads the header (opening the
+// outputs when they are given) and compiles the rest, adding the lines of
+// the timing values to `lines` when it is given. False after a message.
+bool CompileInMemory(const ConverterTool& tool, std::string_view inputName,
+                     std::string_view input, const HeaderOutputs* outputs, CompiledText& compiled,
+                     TimingLines* lines) {
+  std::string_view decoded;
+  if (!DecodeText(input, compiled.converted, decoded)) {
+    g_console += "Invalid file: ";
+    g_console += inputName;
+    g_console += " is not valid UTF-16 text\n";
+    return false;
+  }
+  // The text ends at the first zero byte.
+  TextBuffer text{decoded.substr(0, decoded.find('\0'))};
+  return ReadSettingsHeader(text, compiled.header, outputs) &&
+         tool.compile(text, compiled.image, lines);
+}
+
 // The text path of a run; `printFirst` prints the messages before the
 // outputs change, as the tools do.
 int CompileAndCommit(const ConverterTool& tool, std::string_view inputName,
                      std::string_view input, const OutputPlace& place, bool printFirst,
                      std::string* binary) {
   if (binary != nullptr) binary->clear();
-  std::string converted;
-  std::string_view decoded;
-  if (!DecodeText(input, converted, decoded)) {
-    g_console += "Invalid file: ";
-    g_console += inputName;
-    g_console += " is not valid UTF-16 text\n";
-    return 1;
-  }
-  // The text ends at the first zero byte.
-  TextBuffer text{decoded.substr(0, decoded.find('\0'))};
-  SettingsHeader header;
   OutputFile binaryFile;
   OutputFile infFile;
-  if (!ReadSettingsHeader(text, place, header, binaryFile, infFile)) return 1;
-  BinaryImage image;
-  if (!tool.compile(text, image)) return 1;
+  const HeaderOutputs files{place, binaryFile, infFile};
+  CompiledText compiled;
+  if (!CompileInMemory(tool, inputName, input, &files, compiled, nullptr)) return 1;
+  const SettingsHeader& header = compiled.header;
+  const BinaryImage& image = compiled.image;
   std::string inf;
   WriteDriverInf(tool.infVariant, inf, header.infName, header.diskId, header.binaryName,
                  static_cast<int64_t>(image.size()), TodaysLocalDate());
@@ -97,16 +123,21 @@ int PrintUsage(const ConverterTool& tool, bool asked) {
 }
 
 int Convert(const std::vector<std::string>& arguments, const ConverterTool& tool) {
-  // The word after --names is the file name, whatever it looks like.
+  // The word after --names or --check is the file name, whatever it looks
+  // like; either option alone is no command.
   const bool names = arguments.size() == 3 && arguments[1] == "--names";
-  if (arguments.size() != 2 && !names) return PrintUsage(tool, false);
+  const bool check = arguments.size() == 3 && arguments[1] == "--check";
+  if (arguments.size() != 2 && !names && !check) return PrintUsage(tool, false);
   const std::string& inputName = arguments.back();
-  if (!names && IsHelpSwitch(inputName)) return PrintUsage(tool, true);
-  if (!names && inputName == "--version") {
+  const bool option = names || check;
+  if (!option && IsHelpSwitch(inputName)) return PrintUsage(tool, true);
+  if (!option && inputName == "--version") {
     g_console += std::string(tool.name) + " (qvtools) " QV_VERSION "\n";
     return 0;
   }
-  if (!names && inputName == "--names") return PrintUsage(tool, false);
+  if (!option && (inputName == "--names" || inputName == "--check")) {
+    return PrintUsage(tool, false);
+  }
   std::string input;
   FileIdentity identity;
   const int error = inputName == "-" ? ReadStandardInput(input, &identity)
@@ -114,6 +145,12 @@ int Convert(const std::vector<std::string>& arguments, const ConverterTool& tool
   if (error != 0) {
     g_console += "Unable to open input file: " + inputName + " (" + ErrorText(error) + ")\n";
     return 1;
+  }
+  if (check) {
+    std::string errors;
+    const int status = CheckInput(tool, inputName, input, errors);
+    if (!errors.empty()) WriteStandard(StandardStream::kError, errors);
+    return status;
   }
   const ValueStyle style = names ? ValueStyle::kNames : ValueStyle::kNumbers;
   if (HasMagic(input)) return DumpBinary(tool, inputName, input, style);
@@ -127,6 +164,30 @@ int Convert(const std::vector<std::string>& arguments, const ConverterTool& tool
 }
 
 }  // namespace
+
+int CheckInput(const ConverterTool& tool, std::string_view inputName, std::string_view input,
+               std::string& errors) {
+  CompiledText compiled;
+  TimingLines lines;
+  const bool binary = HasMagic(input);
+  if (binary ? !AcceptBinary(tool, inputName, input, errors)
+             : !CompileInMemory(tool, inputName, input, nullptr, compiled, &lines)) {
+    return 1;
+  }
+  // A compiled text holds its timing sets in the records at its head.
+  const std::string_view bytes = binary ? input : std::string_view(compiled.image.head);
+  const size_t count = tool.countTimingSets(bytes);
+  for (size_t i = 0; i < count; ++i) {
+    AppendTimingReport(g_console, tool.loadTimingSet(bytes, i), binary ? nullptr : &lines[i]);
+  }
+  const uint32_t findings = CountWarningLines(g_console);
+  g_console += "Timing sets: ";
+  AppendDecimal(g_console, static_cast<int64_t>(count));
+  g_console += ", findings: ";
+  AppendDecimal(g_console, findings);
+  g_console += '\n';
+  return findings == 0 ? 0 : 1;
+}
 
 int CompileText(const ConverterTool& tool, std::string_view inputName, std::string_view input,
                 const OutputPlace& place, std::string* binary) {

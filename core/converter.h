@@ -11,6 +11,7 @@
 #include "settings_header.h"
 #include "symbol_table.h"
 #include "text_sink.h"
+#include "timing_check.h"
 #include "token_reader.h"
 
 /// What one tool adds to the run that both tools share: read the input,
@@ -22,9 +23,10 @@ struct ConverterTool {
   /// Printed when the command line does not hold exactly one argument.
   std::string_view usage;
   InfVariant infVariant;
-  /// Compiles the text after the header into the binary file's bytes;
+  /// Compiles the text after the header into the binary file's bytes,
+  /// adding the lines of each timing set's values to `lines` when given;
   /// false after printing why.
-  bool (*compile)(TextBuffer& text, BinaryImage& binary);
+  bool (*compile)(TextBuffer& text, BinaryImage& binary, TimingLines* lines);
   /// Says why the dump refuses a binary file (a part that lies beyond its
   /// end, bytes that its text would drop), or returns an empty text when
   /// the dump shows all of it.
@@ -33,6 +35,10 @@ struct ConverterTool {
   /// that take constants in the given style.
   void (*dump)(std::string_view inputName, std::string_view bytes, TextSink& out,
                ValueStyle style);
+  /// The number of timing sets of a checked binary file, and each of them,
+  /// in file order.
+  size_t (*countTimingSets)(std::string_view bytes);
+  TimingSet (*loadTimingSet)(std::string_view bytes, size_t index);
 };
 
 /// The text path of a run: decodes the bytes of the file `inputName`, reads
@@ -45,10 +51,19 @@ struct ConverterTool {
 int CompileText(const ConverterTool& tool, std::string_view inputName, std::string_view input,
                 const OutputPlace& place = {}, std::string* binary = nullptr);
 
+/// The --check run on the bytes of the file `inputName`: compiles a text in
+/// memory, or checks that the dump would take a binary file, then reports
+/// each timing set and the rules it breaks; messages and the report go to
+/// g_console, the refusal of a binary file to `errors`. Writes no file.
+/// Returns the exit status: 0 when the run printed no warning, else 1.
+int CheckInput(const ConverterTool& tool, std::string_view inputName, std::string_view input,
+               std::string& errors);
+
 /// Runs a tool on its command line and returns the exit status: 0 when the
-/// run did what was asked (warnings included), 1 when it failed, 2 when the
-/// command line holds neither one argument nor "--names" and one argument,
-/// or when --names is given a text.
+/// run did what was asked (warnings included, but for --check), 1 when it
+/// failed or a check found something, 2 when the command line holds
+/// neither one argument nor "--names" or "--check" and one argument, or
+/// when --names is given a text.
 int RunConverter(int argc, char** argv, const ConverterTool& tool);
 
 #endif  // QV_CORE_CONVERTER_H_

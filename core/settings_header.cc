@@ -30,10 +30,11 @@ bool ReadOutputName(TextBuffer& text, std::string_view& name) {
   return true;
 }
 
-// Reads a key and its value and opens the output the value names.
-bool ReadOutputLine(TextBuffer& text, const OutputPlace& place, std::string_view key,
+// Reads a key and its value and opens the output the value names, when
+// there is a place to open it in.
+bool ReadOutputLine(TextBuffer& text, const OutputPlace* place, std::string_view key,
                     std::string_view syntaxMessage, std::string_view announcement,
-                    std::string& name, OutputFile& file) {
+                    std::string& name, OutputFile* file) {
   std::string_view keyToken;
   std::string_view nameValue;
   if (!ReadToken(text, keyToken, false) || !ReadOutputName(text, nameValue)) return false;
@@ -42,13 +43,14 @@ bool ReadOutputLine(TextBuffer& text, const OutputPlace& place, std::string_view
     return false;
   }
   name = nameValue;
-  const std::string path = OutputPath(place.folder, name);
+  if (place == nullptr) return true;
+  const std::string path = OutputPath(place->folder, name);
   // Checked before the open, which would create, lock or block on the file.
-  if (IsSameFile(path, place.input)) {
+  if (IsSameFile(path, place->input)) {
     g_console += "Unable to open output file: " + name + " (it is the input file)\n";
     return false;
   }
-  if (const int error = file.Open(path)) {
+  if (const int error = file->Open(path)) {
     g_console += "Unable to open output file: " + name + " (" + ErrorText(error) + ")\n";
     return false;
   }
@@ -84,12 +86,12 @@ bool IsOneToken(std::string_view name) {
 
 }  // namespace
 
-bool ReadSettingsHeader(TextBuffer& text, const OutputPlace& place, SettingsHeader& header,
-                        OutputFile& binaryFile, OutputFile& infFile) {
+bool ReadSettingsHeader(TextBuffer& text, SettingsHeader& header, const HeaderOutputs* outputs) {
+  const OutputPlace* place = outputs != nullptr ? &outputs->place : nullptr;
   if (!ReadOutputLine(text, place, "binary_file", kFirstLineMessage, "Binary File specified as ",
-                      header.binaryName, binaryFile) ||
+                      header.binaryName, outputs != nullptr ? &outputs->binaryFile : nullptr) ||
       !ReadOutputLine(text, place, "inf_file", kSecondLineMessage, ".Inf File specified as ",
-                      header.infName, infFile)) {
+                      header.infName, outputs != nullptr ? &outputs->infFile : nullptr)) {
     return false;
   }
   std::string_view token;
@@ -98,9 +100,11 @@ bool ReadSettingsHeader(TextBuffer& text, const OutputPlace& place, SettingsHead
     g_console += kThirdLineMessage;
     return false;
   }
-  g_console += "Disk ID = \"";
-  g_console += header.diskId;
-  g_console += "\"\n";
+  if (outputs != nullptr) {
+    g_console += "Disk ID = \"";
+    g_console += header.diskId;
+    g_console += "\"\n";
+  }
   // The token that begins with the closing quote is read and dropped.
   return ReadToken(text, token, false);
 }

@@ -23,13 +23,20 @@ struct SettingsHeader {
   std::string_view diskId;
 };
 
-/// Reads binary_file, inf_file and disk_id with its quoted id, opening each
-/// output in `place` as soon as its line is read, then the token that
-/// begins with the closing quote. An output that is the input is refused
-/// before it is opened. Prints progress and the first error; false when the
-/// run must stop.
-bool ReadSettingsHeader(TextBuffer& text, const OutputPlace& place, SettingsHeader& header,
-                        OutputFile& binaryFile, OutputFile& infFile);
+/// The outputs of a run that writes them, opened as the header names them.
+struct HeaderOutputs {
+  const OutputPlace& place;
+  OutputFile& binaryFile;
+  OutputFile& infFile;
+};
+
+/// Reads binary_file, inf_file and disk_id with its quoted id, then the
+/// token that begins with the closing quote. With `outputs` it opens each
+/// output as soon as its line is read, refusing an output that is the input
+/// before it is opened, and prints the lines that name the outputs and the
+/// disk id; without, it only reads the names (a check writes nothing).
+/// Prints the first error; false when the run must stop.
+bool ReadSettingsHeader(TextBuffer& text, SettingsHeader& header, const HeaderOutputs* outputs);
 
 /// How `name` is written as an output name so that ReadSettingsHeader reads
 /// it back: as it is when it is one token, else between double quotes.

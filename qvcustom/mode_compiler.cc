@@ -63,7 +63,8 @@ struct ModeCompile {
   TextBuffer& text;
   uint64_t recordsSize;
   std::string& tables;
-  std::string mode;  // "manual_mode_j"
+  TimingLines* lines;  // the lines of the timing values, when asked for
+  std::string mode;    // "manual_mode_j"
 
   uint64_t NextTableOffset() const { return recordsSize + tables.size(); }
   std::string Section(std::string_view suffix) const { return mode + std::string(suffix); }
@@ -190,10 +191,23 @@ bool ReadSmbusSection(ModeCompile& c, const SmbusList& list, uint32_t count, uin
   return true;
 }
 
+// Reads the timing section, noting the line on which each value ends.
+bool ReadTimingSection(ModeCompile& c, DisplayTiming& timing) {
+  const std::string section = c.Section(kTimingSection);
+  TimingKeyLines lines{};
+  for (size_t i = 0; i < std::size(kTimingKeys); ++i) {
+    if (!ReadSetting(c.text, section, kTimingKeys[i].name, timing.*kTimingKeys[i].field)) {
+      return false;
+    }
+    lines[i] = g_lineNumber;
+  }
+  if (c.lines != nullptr) c.lines->push_back(lines);
+  return true;
+}
+
 bool CompileMode(ModeCompile& c, ManualMode& mode) {
   uint32_t customCoefficients = 0;
-  if (!ReadMainSection(c, mode, customCoefficients) ||
-      !ReadSettings(c.text, c.Section(kTimingSection), kTimingKeys, mode.timing)) {
+  if (!ReadMainSection(c, mode, customCoefficients) || !ReadTimingSection(c, mode.timing)) {
     return false;
   }
   if (mode.configure_vop != 0 && !ReadVopSections(c, mode)) return false;
@@ -213,8 +227,9 @@ bool CompileMode(ModeCompile& c, ManualMode& mode) {
 // to `tables`, the bytes that follow the records. Prints the first error,
 // and warnings as they come; false after an error.
 bool CompileModeText(TextBuffer& text, int32_t count, std::vector<ManualMode>& modes,
-                     std::string& tables) {
-  ModeCompile c{text, uint64_t{sizeof(ManualMode)} * static_cast<uint32_t>(count), tables, {}};
+                     std::string& tables, TimingLines* lines) {
+  ModeCompile c{text, uint64_t{sizeof(ManualMode)} * static_cast<uint32_t>(count), tables, lines,
+                {}};
   for (int32_t j = 0; j < count; ++j) {
     c.mode = "manual_mode_" + std::to_string(j);
     ManualMode mode{};
@@ -226,7 +241,7 @@ bool CompileModeText(TextBuffer& text, int32_t count, std::vector<ManualMode>& m
 
 }  // namespace
 
-bool CompileModeFile(TextBuffer& text, BinaryImage& image) {
+bool CompileModeFile(TextBuffer& text, BinaryImage& image, TimingLines* lines) {
   std::string_view key;
   std::string_view value;
   if (!ReadToken(text, key, false) || !ReadToken(text, value, false)) return false;
@@ -242,7 +257,7 @@ bool CompileModeFile(TextBuffer& text, BinaryImage& image) {
   }
   std::vector<ManualMode> modes;
   std::string tables;
-  if (count > 0 && !CompileModeText(text, count, modes, tables)) return false;
+  if (count > 0 && !CompileModeText(text, count, modes, tables, lines)) return false;
   std::string_view unread;
   if (ReadToken(text, unread, true)) {
     PrintLineWarning("the text after the last mode is not read\n");

@@ -3,10 +3,12 @@
 #define QV_QVCUSTOM_MODE_COMPILER_H_
 
 #include "binary_image.h"
+#include "timing_check.h"
 #include "token_reader.h"
 
 /// Reads the mode count line that follows the header, compiles the modes
-/// and makes the whole binary file in `binary`. False after a message.
-bool CompileModeFile(TextBuffer& text, BinaryImage& binary);
+/// and makes the whole binary file in `binary`; adds the lines of each
+/// mode's timing values to `lines` when it is given. False after a message.
+bool CompileModeFile(TextBuffer& text, BinaryImage& binary, TimingLines* lines);
 
 #endif  // QV_QVCUSTOM_MODE_COMPILER_H_

@@ -192,3 +192,13 @@ void DumpModeFile(std::string_view inputName, std::string_view bytes, TextSink& 
   text += "\n\n";
   for (int32_t j = 0; j < count; ++j) DumpMode(out, bytes, j, style);
 }
+
+size_t CountModeTimingSets(std::string_view bytes) {
+  return static_cast<size_t>(std::max(static_cast<int32_t>(LoadLe32(bytes, kModeCountOffset)), 0));
+}
+
+TimingSet LoadModeTimingSet(std::string_view bytes, size_t index) {
+  const int32_t j = static_cast<int32_t>(index);
+  const std::string mode = "manual_mode_" + std::to_string(j);
+  return {mode, mode + kTimingSection, LoadMode(bytes, j).timing, true};
+}

@@ -17,4 +17,6 @@ const ConverterTool kModeTool = {
     CompileModeFile,
     FindModeFileFault,
     DumpModeFile,
+    CountModeTimingSets,
+    LoadModeTimingSet,
 };

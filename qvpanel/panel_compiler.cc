@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "panel_compiler.h"
 
+#include <iterator>
 #include <new>
 #include <string>
 #include <string_view>
@@ -59,18 +60,24 @@ ExtraSizeRead ReadExtraSize(TextBuffer& text) {
   return AppendExtraSize(size) ? ExtraSizeRead::kAppended : ExtraSizeRead::kNoMemory;
 }
 
-// Reads the 23 key lines into `panel`, sets g_simultaneousCrt, warns when
-// hactive differs from panel_width, then reads extra sizes until one is
+// Reads the 23 key lines into `panel`, noting in `lines` (when given) the
+// line of each timing value, sets g_simultaneousCrt, warns when hactive
+// differs from panel_width, then reads extra sizes until one is
 // incomplete, warning when text other than blanks is left unread. False
 // after printing the first error.
-bool CompilePanelText(TextBuffer& text, PanelCustomization& panel) {
+bool CompilePanelText(TextBuffer& text, PanelCustomization& panel, TimingLines* lines) {
   panel = PanelCustomization{};
   for (const PanelKey& key : kPanelSwitchKeys) {
     if (!ReadKeyLine(text, key.name, panel.*key.field)) return false;
   }
-  for (const TimingKey& key : kTimingKeys) {
-    if (key.inPanel && !ReadKeyLine(text, key.name, panel.timing.*key.field)) return false;
+  TimingKeyLines keyLines{};
+  for (size_t i = 0; i < std::size(kTimingKeys); ++i) {
+    const TimingKey& key = kTimingKeys[i];
+    if (!key.inPanel) continue;
+    if (!ReadKeyLine(text, key.name, panel.timing.*key.field)) return false;
+    keyLines[i] = g_lineNumber;
   }
+  if (lines != nullptr) lines->push_back(keyLines);
   g_simultaneousCrt = static_cast<int32_t>(panel.simultaneous_CRT);
   if (panel.timing.hactive != panel.timing.panel_width) {
     g_console += "WARNING: Panel width does not match hactive.\n";
@@ -92,10 +99,10 @@ bool CompilePanelText(TextBuffer& text, PanelCustomization& panel) {
 
 }  // namespace
 
-bool CompilePanelFile(TextBuffer& text, BinaryImage& image) {
+bool CompilePanelFile(TextBuffer& text, BinaryImage& image, TimingLines* lines) {
   g_extraSizes.clear();
   PanelCustomization panel;
-  if (!CompilePanelText(text, panel)) return false;
+  if (!CompilePanelText(text, panel, lines)) return false;
   image.head = kMagic;
   AppendRecord(image.head, panel);
   // The list can be as large as the text: it is written where it lies.

@@ -3,10 +3,12 @@
 #define QV_QVPANEL_PANEL_COMPILER_H_
 
 #include "binary_image.h"
+#include "timing_check.h"
 #include "token_reader.h"
 
 /// Compiles the text after the header into the whole panel binary file and
-/// sets g_simultaneousCrt for the INF. False after printing the first error.
-bool CompilePanelFile(TextBuffer& text, BinaryImage& binary);
+/// sets g_simultaneousCrt for the INF; adds the lines of the timing values
+/// to `lines` when it is given. False after printing the first error.
+bool CompilePanelFile(TextBuffer& text, BinaryImage& binary, TimingLines* lines);
 
 #endif  // QV_QVPANEL_PANEL_COMPILER_H_

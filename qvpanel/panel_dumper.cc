@@ -77,3 +77,9 @@ void DumpPanelFile(std::string_view inputName, std::string_view bytes, TextSink&
     out.FlushIfFull();
   }
 }
+
+size_t CountPanelTimingSets(std::string_view) { return 1; }
+
+TimingSet LoadPanelTimingSet(std::string_view bytes, size_t) {
+  return {"panel", "", LoadPanel(bytes).timing, false};
+}

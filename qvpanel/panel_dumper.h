@@ -7,6 +7,7 @@
 
 #include "symbol_table.h"
 #include "text_sink.h"
+#include "timing_check.h"
 
 /// Says why the dump refuses `bytes`: too short to hold the panel record, or
 /// a word that no panel key fills is not 0; or returns "".
@@ -16,5 +17,12 @@ std::string FindPanelFileFault(std::string_view bytes);
 /// the flags in `style`.
 void DumpPanelFile(std::string_view inputName, std::string_view bytes, TextSink& out,
                    ValueStyle style = ValueStyle::kNumbers);
+
+/// The number of timing sets of a checked panel binary file: one.
+size_t CountPanelTimingSets(std::string_view bytes);
+
+/// The timing set of a checked panel binary file; its keys have no section
+/// and it has no even field.
+TimingSet LoadPanelTimingSet(std::string_view bytes, size_t index);
 
 #endif  // QV_QVPANEL_PANEL_DUMPER_H_

@@ -17,4 +17,6 @@ const ConverterTool kPanelTool = {
     CompilePanelFile,
     FindPanelFileFault,
     DumpPanelFile,
+    CountPanelTimingSets,
+    LoadPanelTimingSet,
 };

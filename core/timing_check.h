@@ -1,0 +1,55 @@
+// SPDX-License-Identifier: MIT
+#ifndef QV_CORE_TIMING_CHECK_H_
+#define QV_CORE_TIMING_CHECK_H_
+
+// The report of --check: one block per timing set that restates the stored
+// words in the lengths people draw a line of timing in (active, border,
+// front porch, sync, back porch, border, total), then a finding for each
+// rule the words break.
+//
+//   0        active   blankstart  syncstart   syncend   blankend    total
+//   |========|--------|-----------|___________|---------|-----------|
+//    active   right    front       sync        back      left
+//             border   porch                   porch     border
+//
+// Every display scans the words of one line (or frame) in this order, so
+// each must be at least the one before it: a sync that starts before its
+// blanking, or a total smaller than the active size, cannot show a picture.
+
+#include <array>
+#include <cstdint>
+#include <iterator>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "display_timing.h"
+
+/// The line on which each timing key's value ends in a registry settings
+/// text, indexed like kTimingKeys; 0 for a key that the text does not give.
+using TimingKeyLines = std::array<int32_t, std::size(kTimingKeys)>;
+
+/// The lines of every timing set a compile read, in file order.
+using TimingLines = std::vector<TimingKeyLines>;
+
+/// One timing set of a binary file and where it is.
+struct TimingSet {
+  /// The title of its block: "manual_mode_3" or "panel".
+  std::string name;
+  /// The section of its keys in the text ("manual_mode_3\manual_timings"),
+  /// or empty where the keys have none (a panel's).
+  std::string keySection;
+  DisplayTiming timing;
+  /// Whether the set has the even-field words of an interlaced mode.
+  bool hasEvenField;
+};
+
+/// Appends the block of `set` to `out`: its title, a line per direction,
+/// then a finding line per broken rule. `lines` gives the line of each
+/// value when the set was read from a text, or is null for a binary file.
+void AppendTimingReport(std::string& out, const TimingSet& set, const TimingKeyLines* lines);
+
+/// The number of lines of `text` that begin with "Warning" or "WARNING".
+uint32_t CountWarningLines(std::string_view text);
+
+#endif  // QV_CORE_TIMING_CHECK_H_
