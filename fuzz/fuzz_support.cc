@@ -15,6 +15,7 @@
 #include "display_timing.h"
 #include "platform_file.h"
 #include "text_encoding.h"
+#include "timing_check.h"
 #include "token_reader.h"
 
 namespace {
@@ -95,6 +96,66 @@ std::vector<std::string> OutputNames(std::string_view input) {
   return names;
 }
 
+// A --check run, from a fresh process state.
+struct CheckRun {
+  int status;
+  std::string out;
+  std::string errors;
+};
+
+CheckRun RunCheck(const ConverterTool& tool, std::string_view name, std::string_view input) {
+  g_console.clear();
+  g_lineNumber = 1;
+  CheckRun run;
+  run.status = CheckInput(tool, name, input, run.errors);
+  run.out = std::move(g_console);
+  g_console.clear();
+  return run;
+}
+
+// The lines of a check's report that are neither warnings nor its last
+// line: the blocks, which a text and its compiled file share.
+std::string ReportBlocks(std::string_view out) {
+  std::string blocks;
+  size_t start = 0;
+  while (start < out.size()) {
+    const std::string_view line = out.substr(start, out.find('\n', start) + 1 - start);
+    if (CountWarningLines(line) == 0 && !line.starts_with("Timing sets: ")) blocks += line;
+    start += line.size();
+  }
+  return blocks;
+}
+
+// A check that reports says so in its last line, and fails when it warns.
+bool Reported(const CheckRun& run) {
+  const bool reported = run.out.find("Timing sets: ") != std::string::npos;
+  if (reported) {
+    Check(run.status == (CountWarningLines(run.out) == 0 ? 0 : 1),
+          "a check's exit status disagrees with its warnings");
+  }
+  return reported;
+}
+
+// The warnings of a successful compile: what it printed after the disk id,
+// whose line is the last to end in a double quote (an id holds no quote but
+// one right after the opening quote, and may hold line breaks).
+uint32_t CompileWarnings(const std::string& compileMessages) {
+  return CountWarningLines(std::string_view(compileMessages).substr(compileMessages.rfind("\"\n") + 2));
+}
+
+// The check of a text that compiled and the check of the file it compiled
+// to give the same blocks, and the text's findings are the file's and the
+// compile's warnings.
+void CheckSameReport(const CheckRun& text, const CheckRun& binary,
+                     const std::string& compileMessages) {
+  Check(Reported(text) && Reported(binary), "a check does not report a file that compiles");
+  Check(ReportBlocks(text.out) == ReportBlocks(binary.out),
+        "a text and its compiled file report other timing sets");
+  Check(CountWarningLines(text.out) ==
+            CompileWarnings(compileMessages) + CountWarningLines(binary.out),
+        "a text and its compiled file have other findings");
+}
+
 // A dump is read back whole: no value of it is read as something else and
 // no text of it is left unread.
 void CheckNoTextWarning() {
@@ -134,9 +195,14 @@ int FuzzCompile(const ConverterTool& tool, std::string_view input) {
     }
   }
   const ExactBytes text(input);
+  const CheckRun textCheck = RunCheck(tool, "in.txt", text.view());
   std::string binary;
   const int status = Compile(tool, text.view(), binary);
+  const std::string compileMessages = g_console;
   Check((status == 0) != binary.empty(), "the exit status disagrees with the outcome");
+  // A check fails only where the compile does; the compile also fails on
+  // outputs that cannot be written, which the check does not open.
+  Check(Reported(textCheck) || binary.empty(), "a check fails on a text that compiles");
   if (binary.empty()) {
     // A failed compile removes the outputs it created.
     for (const std::filesystem::path& path : newNames) {
@@ -150,6 +216,7 @@ int FuzzCompile(const ConverterTool& tool, std::string_view input) {
     Check(!ReadFile(names[1]).empty(), "a compiled text left its INF empty");
     const ExactBytes compiled(binary);
     Check(tool.findFault(compiled.view()).empty(), "a compiled file fails the dump's checks");
+    CheckSameReport(textCheck, RunCheck(tool, kDumpName, compiled.view()), compileMessages);
     for (const ValueStyle style : {ValueStyle::kNumbers, ValueStyle::kNames}) {
       std::string again;
       Compile(tool, Dump(tool, compiled.view(), style), again);
@@ -165,13 +232,22 @@ int FuzzDump(const ConverterTool& tool, std::string_view input) {
   std::string file(input);
   if (!HasMagic(file)) file.insert(0, kMagic);
   const ExactBytes bytes(file);
-  if (!tool.findFault(bytes.view()).empty()) return 0;
+  const CheckRun binaryCheck = RunCheck(tool, kDumpName, bytes.view());
+  if (!tool.findFault(bytes.view()).empty()) {
+    Check(binaryCheck.status == 1 && binaryCheck.out.empty() && !binaryCheck.errors.empty(),
+          "a check reports a file that the dump refuses");
+    return 0;
+  }
+  Check(binaryCheck.errors.empty() && Reported(binaryCheck),
+        "a check refuses a file that the dump takes");
   const std::string text = Dump(tool, bytes.view());
   Check(Dump(tool, bytes.view()) == text, "two dumps of one file differ");
   ScratchDirectory();
+  const CheckRun textCheck = RunCheck(tool, "in.txt", text);
   std::string binary;
   Compile(tool, text, binary);
   if (!binary.empty()) {
+    CheckSameReport(textCheck, binaryCheck, g_console);
     CheckNoTextWarning();
     const ExactBytes compiled(binary);
     Check(tool.findFault(compiled.view()).empty(), "a compiled dump fails the dump's checks");
