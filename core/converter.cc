@@ -143,7 +143,10 @@ int Convert(const std::vector<std::string>& arguments, const ConverterTool& tool
   const int error = inputName == "-" ? ReadStandardInput(input, &identity)
                                      : ReadWholeFile(inputName, input, &identity);
   if (error != 0) {
-    g_console += "Unable to open input file: " + inputName + " (" + ErrorText(error) + ")\n";
+    // On the screen even when standard output goes to the file that the
+    // dump was meant to make.
+    WriteStandard(StandardStream::kError,
+                  "Unable to open input file: " + inputName + " (" + ErrorText(error) + ")\n");
     return 1;
   }
   if (check) {

@@ -44,6 +44,12 @@ bool ReadOutputLine(TextBuffer& text, const OutputPlace* place, std::string_view
   }
   name = nameValue;
   if (place == nullptr) return true;
+  // A dump of standard input names its binary file "-", which would become
+  // a file of that name.
+  if (name == "-") {
+    g_console += "Unable to open output file: - (it names standard input: write a file name)\n";
+    return false;
+  }
   const std::string path = OutputPath(place->folder, name);
   // Checked before the open, which would create, lock or block on the file.
   if (IsSameFile(path, place->input)) {

@@ -93,6 +93,18 @@ void CheckCoefficientSum(int64_t sum) {
   if (sum != 512) PrintLineWarning(kCoefficientSum);
 }
 
+// A horizontal coefficient below the 10-bit range keeps only its low bits
+// and reads back as another number.
+void CheckCoefficientRange(int32_t value) {
+  if (value >= -512) return;
+  std::string message = "coefficient ";
+  AppendDecimal(message, value);
+  message += " lies below -512; stored as ";
+  AppendDecimal(message, CoefficientAt(static_cast<uint32_t>(value), 0));
+  message += '\n';
+  PrintLineWarning(message);
+}
+
 uint32_t PackCoefficients(const int32_t* c, int n) {
   uint32_t word = 0;
   for (int i = 0; i < n; ++i) word |= (static_cast<uint32_t>(c[i]) & 0x3FF) << (10 * i);
@@ -120,6 +132,7 @@ bool ReadCoefficientSections(ModeCompile& c, ManualMode& mode) {
       // keeps its low 10 bits.
       values[i] = static_cast<int32_t>(value);
       if (!CheckCoefficient(values[i] >= 512)) return false;
+      CheckCoefficientRange(values[i]);
       sum += values[i];
     }
     CheckCoefficientSum(sum);
@@ -248,6 +261,7 @@ bool CompileModeFile(TextBuffer& text, BinaryImage& image, TimingLines* lines) {
   if (key != "manual_display_mode_count") {
     g_console +=
         "Invalid File Syntax!  Fourth line should be 'manual_display_mode_count xxxx'\n";
+    if (key == "show_crt_modes") g_console += "(a panel text? qvpanel reads those)\n";
     return false;
   }
   const int32_t count = static_cast<int32_t>(ParseTextValue(value));

@@ -34,9 +34,38 @@ bool Fits(std::string_view bytes, uint32_t offset, uint64_t size, uint64_t& end)
   return tableEnd <= bytes.size();
 }
 
-std::string Missing(std::string what) { return what + " lies beyond the end of the file"; }
+constexpr std::string_view kPanelFileHint = "(a panel file? qvpanel reads those)";
 
-std::string Missing(const char* what, int32_t j) { return Missing(what + std::to_string(j)); }
+// True when qvpanel reads `bytes` whole: they hold the panel record (the
+// magic, two switches and the timing words, 144 bytes), and the words of
+// the timing block that no panel key fills are 0.
+bool PanelToolReadsWhole(std::string_view bytes) {
+  constexpr size_t kPanelTimingAt = 16;
+  constexpr size_t kPanelRecordEnd = kPanelTimingAt + sizeof(DisplayTiming);
+  if (bytes.size() < kPanelRecordEnd) return false;
+  const DisplayTiming timing = LoadRecord<DisplayTiming>(bytes, kPanelTimingAt);
+  if (timing.reserved != 0) return false;
+  for (const TimingKey& key : kTimingKeys) {
+    if (!key.inPanel && timing.*key.field != 0) return false;
+  }
+  return true;
+}
+
+// Says that `what` lies beyond the end of the file, naming qvpanel when
+// it is a panel file that qvpanel reads whole (one with show_crt_modes 1
+// reads as a count of one mode).
+std::string Missing(std::string_view bytes, std::string what) {
+  what += " lies beyond the end of the file";
+  if (PanelToolReadsWhole(bytes)) {
+    what += ' ';
+    what += kPanelFileHint;
+  }
+  return what;
+}
+
+std::string Missing(std::string_view bytes, const char* what, int32_t j) {
+  return Missing(bytes, what + std::to_string(j));
+}
 
 // One setting line: the section, a blank and the key padded to `width`.
 void AppendKey(std::string& out, std::string_view section, std::string_view key, size_t width) {
@@ -67,11 +96,6 @@ void AppendMainBlock(std::string& out, const std::string& section, const ManualM
   out += '\n';
 }
 
-int32_t SignExtend10(uint32_t word, int field) {
-  const uint32_t bits = (word >> (10 * field)) & 0x3FF;
-  return static_cast<int32_t>(bits ^ 0x200) - 0x200;
-}
-
 void AppendCoefficient(std::string& out, std::string_view section, std::string_view key,
                        int32_t value) {
   AppendKey(out, section, key, 24);
@@ -89,15 +113,15 @@ void AppendCoefficientBlock(TextSink& sink, const std::string& mode, std::string
     const uint64_t at = kModeFileHeaderSize + uint64_t{record.hcoeff_offset} + 8 * k;
     const uint32_t w0 = LoadLe32(bytes, at);
     const uint32_t w1 = LoadLe32(bytes, at + 4);
-    for (int i = 0; i < 3; ++i) AppendCoefficient(out, hSection, keys.h[k][i], SignExtend10(w0, i));
+    for (int i = 0; i < 3; ++i) AppendCoefficient(out, hSection, keys.h[k][i], CoefficientAt(w0, i));
     for (int i = 0; i < 2; ++i)
-      AppendCoefficient(out, hSection, keys.h[k][3 + i], SignExtend10(w1, i));
+      AppendCoefficient(out, hSection, keys.h[k][3 + i], CoefficientAt(w1, i));
   }
   sink.FlushIfFull();
   for (uint32_t k = 0; k < kVcoeffEntries; ++k) {
     const uint32_t w =
         LoadLe32(bytes, kModeFileHeaderSize + uint64_t{record.vcoeff_offset} + 4 * k);
-    for (int i = 0; i < 3; ++i) AppendCoefficient(out, vSection, keys.v[k][i], SignExtend10(w, i));
+    for (int i = 0; i < 3; ++i) AppendCoefficient(out, vSection, keys.v[k][i], CoefficientAt(w, i));
   }
   out += '\n';
   sink.FlushIfFull();
@@ -153,33 +177,33 @@ void DumpMode(TextSink& sink, std::string_view bytes, int32_t j, ValueStyle styl
 }  // namespace
 
 std::string FindModeFileFault(std::string_view bytes) {
-  if (bytes.size() < kModeFileHeaderSize) return Missing("the mode count");
+  if (bytes.size() < kModeFileHeaderSize) return Missing(bytes, "the mode count");
   const int32_t count = static_cast<int32_t>(LoadLe32(bytes, kModeCountOffset));
   // The end of the last part the dump shows; a negative count shows none.
   uint64_t end = RecordPosition(std::max(count, 0));
   for (int32_t j = 0; j < count; ++j) {
     if (RecordPosition(j) + sizeof(ManualMode) > bytes.size())
-      return Missing("the record of mode ", j);
+      return Missing(bytes, "the record of mode ", j);
     const ManualMode mode = LoadMode(bytes, j);
     if (HasCoefficients(mode) && (!Fits(bytes, mode.hcoeff_offset, kHcoeffTableSize, end) ||
                                   !Fits(bytes, mode.vcoeff_offset, kVcoeffTableSize, end))) {
-      return Missing("the coefficient tables of mode ", j);
+      return Missing(bytes, "the coefficient tables of mode ", j);
     }
     const int32_t premode = static_cast<int32_t>(mode.premode_smbus_count);
     if (premode > 0 && !Fits(bytes, mode.premode_smbus_offset,
                              uint64_t{sizeof(SmbusWrite)} * static_cast<uint32_t>(premode), end)) {
-      return Missing("the pre-mode SMBus list of mode ", j);
+      return Missing(bytes, "the pre-mode SMBus list of mode ", j);
     }
     const int32_t postmode = static_cast<int32_t>(mode.postmode_smbus_count);
     if (postmode > 0 && !Fits(bytes, mode.postmode_smbus_offset,
                               uint64_t{sizeof(SmbusWrite)} * static_cast<uint32_t>(postmode), end)) {
-      return Missing("the post-mode SMBus list of mode ", j);
+      return Missing(bytes, "the post-mode SMBus list of mode ", j);
     }
   }
   if (end == bytes.size()) return "";
   // A panel file, for one, holds a record where this count shows no mode.
-  return "its last " + std::to_string(bytes.size() - end) +
-         " bytes belong to no mode (a panel file? qvpanel reads those)";
+  return "its last " + std::to_string(bytes.size() - end) + " bytes belong to no mode " +
+         std::string(kPanelFileHint);
 }
 
 void DumpModeFile(std::string_view inputName, std::string_view bytes, TextSink& out,

@@ -73,6 +73,13 @@ inline constexpr uint32_t kVcoeffEntries = 256;
 inline constexpr uint32_t kHcoeffTableSize = kHcoeffEntries * 8;
 inline constexpr uint32_t kVcoeffTableSize = kVcoeffEntries * 4;
 inline constexpr uint32_t kCoefficientBlockSize = kHcoeffTableSize + kVcoeffTableSize;
+/// The coefficient in 10-bit field `field` (0 to 2, from the low bits up) of
+/// a table word, a two's-complement number from -512 to 511.
+inline int32_t CoefficientAt(uint32_t word, int field) {
+  const uint32_t bits = (word >> (10 * field)) & 0x3FF;
+  return static_cast<int32_t>(bits ^ 0x200) - 0x200;
+}
+
 /// The `mode` value that adds the VOP 601 settings (VOP_MODE_601).
 inline constexpr uint32_t kVopMode601 = 5;
 

@@ -23,6 +23,9 @@ bool ReadKeyLine(TextBuffer& text, std::string_view expected, uint32_t& field) {
   if (!ReadToken(text, key, false) || !ReadToken(text, value, false)) return false;
   if (key != expected) {
     PrintExpected(expected, key);
+    if (expected == kPanelSwitchKeys[0].name && key == "manual_display_mode_count") {
+      g_console += "(a mode text? qvcustom reads those)\n";
+    }
     return false;
   }
   return ReadFieldValue(text, value, field);

@@ -26,11 +26,27 @@ PanelCustomization LoadPanel(std::string_view bytes) {
   return LoadRecord<PanelCustomization>(bytes, kMagic.size());
 }
 
+constexpr std::string_view kModeFileHint = "(a mode file? qvcustom reads those)";
+
+// True when qvcustom reads `bytes`, shorter than a panel file, whole: the
+// only such mode file is the magic and a count that shows no mode.
+bool ModeToolReadsWhole(std::string_view bytes) {
+  constexpr size_t kModeCountAt = kMagic.size();
+  return bytes.size() == kModeCountAt + 4 &&
+         static_cast<int32_t>(LoadLe32(bytes, kModeCountAt)) <= 0;
+}
+
 }  // namespace
 
 std::string FindPanelFileFault(std::string_view bytes) {
-  if (bytes.size() < kPanelFileHeaderSize)
-    return "the panel record lies beyond the end of the file";
+  if (bytes.size() < kPanelFileHeaderSize) {
+    std::string fault = "the panel record lies beyond the end of the file";
+    if (ModeToolReadsWhole(bytes)) {
+      fault += ' ';
+      fault += kModeFileHint;
+    }
+    return fault;
+  }
   // The record as the dump's text gives it back: the words that no key
   // fills are 0 in every file the tool writes. A mode file, for one, holds
   // other words there.
@@ -45,8 +61,7 @@ std::string FindPanelFileFault(std::string_view bytes) {
   for (size_t i = 0; i < shownBytes.size(); i += 4) {
     const size_t at = kMagic.size() + i;
     if (LoadLe32(bytes, at) != LoadLe32(shownBytes, i)) {
-      return "the word at offset " + std::to_string(at) +
-             " is not 0 (a mode file? qvcustom reads those)";
+      return "the word at offset " + std::to_string(at) + " is not 0 " + std::string(kModeFileHint);
     }
   }
   return "";

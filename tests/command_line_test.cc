@@ -160,8 +160,8 @@ TEST(CommandLine, FailedRunsRemoveNewOutputsAndKeepOldOnes) {
        {{"in.txt", badModeText}, {"out.inf", "old"}}, "",
        kAnnounce + "Invalid File! - File ended abruptly on line 5\n", "", 1,
        {{"in.txt", badModeText}, {"out.inf", "old"}}},
-      {"missing input", kQvpanel, {"in.txt"}, {}, "",
-       "Unable to open input file: in.txt (" + Reason(Failure::kNoSuchFile) + ")\n", "", 1, {}},
+      {"missing input", kQvpanel, {"in.txt"}, {}, "", "",
+       "Unable to open input file: in.txt (" + Reason(Failure::kNoSuchFile) + ")\n", 1, {}},
   };
   for (const ToolCase& c : cases) ExpectToolCase(c);
 }

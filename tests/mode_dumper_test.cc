@@ -198,6 +198,9 @@ TEST(ModeDumper, MovesTheValueColumnFromModeTen) {
 
 TEST(ModeDumper, NamesWhatLiesBeyondTheEndOrAfterTheLastPart) {
   const std::string beyond = " lies beyond the end of the file";
+  // A file of at least 144 bytes whose words that no panel key fills are 0
+  // is one that qvpanel reads whole, as all of these are.
+  const std::string beyondInPanelFile = beyond + " (a panel file? qvpanel reads those)";
   const std::string noMode = " bytes belong to no mode (a panel file? qvpanel reads those)";
   struct Case {
     const char* fault;
@@ -206,19 +209,19 @@ TEST(ModeDumper, NamesWhatLiesBeyondTheEndOrAfterTheLastPart) {
   } const cases[] = {
       {"no count", [] { ModeFileBuilder f; f.bytes.resize(11); return f; }(), "the mode count" + beyond},
       {"count larger than the records", [] { ModeFileBuilder f; return f.Set(8, 2); }(),
-       "the record of mode 1" + beyond},
+       "the record of mode 1" + beyondInPanelFile},
       {"huge count", [] { ModeFileBuilder f; return f.Set(8, 0x7FFFFFFF); }(),
-       "the record of mode 1" + beyond},
+       "the record of mode 1" + beyondInPanelFile},
       {"vertical table past the end",
        [] { ModeFileBuilder f; f.bytes.resize(12 + 212 + 3072); return f.Word(49, 212).Word(50, 2261); }(),
-       "the coefficient tables of mode 0" + beyond},
+       "the coefficient tables of mode 0" + beyondInPanelFile},
       {"offset that wraps in 32 bits",
        [] { ModeFileBuilder f; f.bytes.resize(12 + 212 + 3072); return f.Word(49, 0xFFFFFFFF).Word(50, 212); }(),
-       "the coefficient tables of mode 0" + beyond},
+       "the coefficient tables of mode 0" + beyondInPanelFile},
       {"pre-mode list too long", [] { ModeFileBuilder f; return f.Word(47, 18).Word(51, 0); }(),
-       "the pre-mode SMBus list of mode 0" + beyond},
+       "the pre-mode SMBus list of mode 0" + beyondInPanelFile},
       {"post-mode list count huge", [] { ModeFileBuilder f; return f.Word(48, 0x7FFFFFFF); }(),
-       "the post-mode SMBus list of mode 0" + beyond},
+       "the post-mode SMBus list of mode 0" + beyondInPanelFile},
       {"a word after the record", [] { ModeFileBuilder f; return f.Append(0); }(), "its last 4" + noMode},
       // Coefficients need both offsets: a table behind one alone is not shown.
       {"a table behind the horizontal offset alone",

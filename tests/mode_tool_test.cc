@@ -44,11 +44,11 @@ TEST(ModeTool, PrintsUsageUnlessGivenOneArgument) {
 
 TEST(ModeTool, ReportsAnInputItCannotRead) {
   const ToolCase cases[] = {
-      {"missing", kTool, {"missing.txt"}, {}, "",
-       "Unable to open input file: missing.txt (" + Reason(Failure::kNoSuchFile) + ")\n", "", 1,
+      {"missing", kTool, {"missing.txt"}, {}, "", "",
+       "Unable to open input file: missing.txt (" + Reason(Failure::kNoSuchFile) + ")\n", 1,
        {}},
-      {"folder", kTool, {"folder"}, {{"folder", kNotAFile}}, "",
-       "Unable to open input file: folder (" + Reason(Failure::kFolder) + ")\n", "", 1,
+      {"folder", kTool, {"folder"}, {{"folder", kNotAFile}}, "", "",
+       "Unable to open input file: folder (" + Reason(Failure::kFolder) + ")\n", 1,
        {{"folder", kNotAFile}}},
   };
   for (const ToolCase& c : cases) ExpectToolCase(c);
@@ -134,6 +134,42 @@ TEST(ModeTool, WarnsWhenCoefficientsDoNotAddUpTo512) {
   SetWord(binary, 12 + 212 + 8 * 3, 2u << 20 | 507u << 10 | 3u);
   ExpectRun(text, kAnnounce + "Warning: line 65 - Coefficients do not add up to 512\n",
             {{"out.bin", binary}, {"out.inf", ExpectedInf(binary)}});
+}
+
+TEST(ModeTool, WarnsOfAHorizontalCoefficientBelowTheTenBitRange) {
+  const ModeShape shape{0, 0, true};
+  const std::string base = ModeHeader(1) + ModeText(0, shape);
+  // Entry 3, (3, 508, 2, -1, 0) on lines 61 to 65, with its third, fourth
+  // and fifth coefficients changed; the stored field is the low 10 bits of
+  // the fourth, read back as a signed number.
+  struct Case {
+    uint32_t third;
+    int32_t fourth;
+    uint32_t fifth;
+    uint32_t field;
+    std::string warnings;
+  } const cases[] = {
+      {500, -600, 101, 0x1A8,
+       "Warning: line 64 - coefficient -600 lies below -512; stored as 424\n"},
+      {2, -1500, 0, 0x224,
+       "Warning: line 64 - coefficient -1500 lies below -512; stored as -476\n"
+       "Warning: line 65 - Coefficients do not add up to 512\n"},
+      {2, -70000, 0, 0x290,
+       "Warning: line 64 - coefficient -70000 lies below -512; stored as -368\n"
+       "Warning: line 65 - Coefficients do not add up to 512\n"},
+      {500, -512, 13, 0x200, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fourth);
+    std::string text = Replaced(base, "hcoeff_3_2 2", "hcoeff_3_2 " + std::to_string(c.third));
+    text = Replaced(text, "hcoeff_3_3 -1", "hcoeff_3_3 " + std::to_string(c.fourth));
+    text = Replaced(text, "hcoeff_3_4 0", "hcoeff_3_4 " + std::to_string(c.fifth));
+    std::string binary = ModeBinary(&shape, 1);
+    SetWord(binary, 12 + 212 + 8 * 3, c.third << 20 | 508u << 10 | 3u);
+    SetWord(binary, 12 + 212 + 8 * 3 + 4, c.fifth << 10 | c.field);
+    ExpectRun(text, kAnnounce + c.warnings,
+              {{"out.bin", binary}, {"out.inf", ExpectedInf(binary)}});
+  }
 }
 
 TEST(ModeTool, StopsAtHeaderErrors) {

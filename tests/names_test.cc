@@ -224,7 +224,7 @@ TEST(ConstantNames, TakesTheOptionBeforeTheOneFileName) {
        "the end of the file\n",
        1},
       {"no file", qvcustom, {"--names", "none.bin"}, mode,
-       "Unable to open input file: none.bin (" + Reason(Failure::kNoSuchFile) + ")\n", "", 1},
+       "", "Unable to open input file: none.bin (" + Reason(Failure::kNoSuchFile) + ")\n", 1},
       {"the option alone", qvcustom, {"--names"}, mode, kModeUsage, "", 2},
       {"the option twice", qvpanel, {"--names", "--names", "in.bin"}, mode, kPanelUsage, "", 2},
       {"the option after the file", qvcustom, {"in.bin", "--names"}, mode, kModeUsage, "", 2},

@@ -172,8 +172,8 @@ TEST(PosixFiles, SaysWhyAnInputCannotBeRead) {
   ASSERT_EQ(chmod((dir.path() + "/in.txt").c_str(), 0), 0);
   const ToolRun run = RunToolUnprivileged(kQvcustom, {"in.txt"}, dir.path());
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.out, "Unable to open input file: in.txt (Permission denied)\n");
-  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err, "Unable to open input file: in.txt (Permission denied)\n");
 }
 
 }  // namespace

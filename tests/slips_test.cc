@@ -53,6 +53,8 @@ TEST(Slips, EachToolRefusesTheOthersBinaryFile) {
   SetWord(reserved, 116, 1);  // vactive_even
   std::string twoReserved = reserved;
   SetWord(twoReserved, 24, 0x300);  // src_width
+  const std::string noModes = ModeBinary(&plain, 0);
+  const std::string oneModeCut = ModeBinary(&plain, 1).substr(0, 12);
   const std::string modeFile = "a mode file? qvcustom reads those)";
   const std::string panelFile = "a panel file? qvpanel reads those)";
   const ToolCase cases[] = {
@@ -64,7 +66,7 @@ TEST(Slips, EachToolRefusesTheOthersBinaryFile) {
        {{"x.bin", panel}}},
       {"a panel file that shows CRT modes given to qvcustom", kQvcustom, {"x.bin"},
        {{"x.bin", panelShowingModes}}, "", "",
-       Refusal("x.bin", "the record of mode 0 lies beyond the end of the file"), 1,
+       Refusal("x.bin", "the record of mode 0 lies beyond the end of the file (" + panelFile), 1,
        {{"x.bin", panelShowingModes}}},
       {"a mode file with a word after its last table", kQvcustom, {"x.bin"},
        {{"x.bin", modeAndWord}}, "", "",
@@ -75,6 +77,18 @@ TEST(Slips, EachToolRefusesTheOthersBinaryFile) {
        {{"x.bin", reserved}}},
       {"a panel file with two reserved words set", kQvpanel, {"-"}, {}, twoReserved, "",
        Refusal("-", "the word at offset 24 is not 0 (" + modeFile), 1, {}},
+      // The mode file of no modes, 12 bytes, is shorter than a panel record.
+      {"a mode file of no modes given to qvpanel", kQvpanel, {"x.bin"}, {{"x.bin", noModes}},
+       "", "",
+       Refusal("x.bin", "the panel record lies beyond the end of the file (" + modeFile), 1,
+       {{"x.bin", noModes}}},
+      {"a short file that neither tool reads", kQvpanel, {"x.bin"}, {{"x.bin", oneModeCut}},
+       "", "", Refusal("x.bin", "the panel record lies beyond the end of the file"), 1,
+       {{"x.bin", oneModeCut}}},
+      // A word that no panel key fills keeps qvpanel from reading it whole.
+      {"a panel file that qvpanel refuses too", kQvcustom, {"x.bin"}, {{"x.bin", reserved}},
+       "", "", Refusal("x.bin", "the record of mode 0 lies beyond the end of the file"), 1,
+       {{"x.bin", reserved}}},
   };
   for (const ToolCase& c : cases) ExpectToolCase(c);
 }
@@ -98,6 +112,53 @@ TEST(Slips, RefusesAnOutputThatIsTheInput) {
       {"panel INF", kQvpanel, {"in.txt"}, {{"in.txt", panelInf}}, "",
        "Binary File specified as out.bin\nUnable to open output file: ./in.txt" + refused, "", 1,
        {{"in.txt", panelInf}}},
+  };
+  for (const ToolCase& c : cases) ExpectToolCase(c);
+}
+
+TEST(Slips, NamesTheOtherToolForTheOthersText) {
+  const std::string panelText = "binary_file out.bin\ninf_file out.inf\ndisk_id \"x\"\n"
+                                "show_crt_modes 1\nsimultaneous_CRT 0\n";
+  const std::string modeText = NoModesText();
+  const ToolCase cases[] = {
+      {"a panel text given to qvcustom", kQvcustom, {"in.txt"}, {{"in.txt", panelText}}, "",
+       NoModesAnnounce() +
+           "Invalid File Syntax!  Fourth line should be 'manual_display_mode_count xxxx'\n"
+           "(a panel text? qvpanel reads those)\n",
+       "", 1, {{"in.txt", panelText}}},
+      {"a mode text given to qvpanel", kQvpanel, {"in.txt"}, {{"in.txt", modeText}}, "",
+       NoModesAnnounce() +
+           "Error on line 4 - Expected show_crt_modes  Read manual_display_mode_count\n"
+           "(a mode text? qvcustom reads those)\n",
+       "", 1, {{"in.txt", modeText}}},
+      // Another key in that place is no text of the other tool.
+      {"another fourth key", kQvcustom, {"in.txt"},
+       {{"in.txt", Replaced(panelText, "show_crt_modes", "show_crt_mode")}}, "",
+       NoModesAnnounce() +
+           "Invalid File Syntax!  Fourth line should be 'manual_display_mode_count xxxx'\n",
+       "", 1, {{"in.txt", Replaced(panelText, "show_crt_modes", "show_crt_mode")}}},
+  };
+  for (const ToolCase& c : cases) ExpectToolCase(c);
+}
+
+TEST(Slips, RefusesAnOutputNamedLikeStandardInput) {
+  const std::string tail = " disk_id \"x\" manual_display_mode_count 0";
+  const std::string binary = "binary_file - inf_file out.inf" + tail;
+  const std::string quoted = "binary_file \"-\" inf_file out.inf" + tail;
+  const std::string inf = "binary_file out.bin inf_file -" + tail;
+  const std::string refused = "Unable to open output file: - (it names standard input: write a "
+                              "file name)\n";
+  const ToolCase cases[] = {
+      {"binary file", kQvcustom, {"in.txt"}, {{"in.txt", binary}}, "", refused, "", 1,
+       {{"in.txt", binary}}},
+      {"binary file in quotes", kQvpanel, {"in.txt"}, {{"in.txt", quoted}}, "", refused, "", 1,
+       {{"in.txt", quoted}}},
+      // The binary file opened first is removed again; an old one keeps its bytes.
+      {"INF", kQvcustom, {"in.txt"}, {{"in.txt", inf}}, "",
+       "Binary File specified as out.bin\n" + refused, "", 1, {{"in.txt", inf}}},
+      {"INF beside an old binary file", kQvcustom, {"in.txt"},
+       {{"in.txt", inf}, {"out.bin", "old"}}, "", "Binary File specified as out.bin\n" + refused,
+       "", 1, {{"in.txt", inf}, {"out.bin", "old"}}},
   };
   for (const ToolCase& c : cases) ExpectToolCase(c);
 }

@@ -375,9 +375,8 @@ TEST(TimingCheck, ChecksTextsAndBinaryFilesOfBothToolsWithoutWritingAFile) {
        {{"x.bin", modeBinary.substr(0, 300)}}, "", "",
        "Invalid binary file: x.bin - the record of mode 1 lies beyond the end of the file\n", 1,
        {{"x.bin", modeBinary.substr(0, 300)}}},
-      {"a missing file", kQvpanel, {"--check", "none.txt"}, {}, "",
-       "Unable to open input file: none.txt (" + Reason(Failure::kNoSuchFile) + ")\n", "", 1,
-       {}},
+      {"a missing file", kQvpanel, {"--check", "none.txt"}, {}, "", "",
+       "Unable to open input file: none.txt (" + Reason(Failure::kNoSuchFile) + ")\n", 1, {}},
   };
   for (const ToolCase& c : cases) ExpectToolCase(c);
 }

@@ -88,9 +88,9 @@ TEST(WindowsFiles, TakesNamesWithAnyCharacterOnTheCommandLineAndInTheText) {
                           "manual_display_mode_count 0\n\n");
   const ToolRun missing = RunTool(kQvpanel, {"\xC3\xA9.txt"}, dir.path());
   EXPECT_EQ(missing.status, 1);
-  EXPECT_EQ(missing.out, "Unable to open input file: \xC3\xA9.txt (" +
+  EXPECT_EQ(missing.out, "");
+  EXPECT_EQ(missing.err, "Unable to open input file: \xC3\xA9.txt (" +
                              Reason(Failure::kNoSuchFile) + ")\n");
-  EXPECT_EQ(missing.err, "");
 }
 
 TEST(WindowsFiles, HoldsAnOutputUnderEverySpellingAndWritesDevicesInPlace) {
