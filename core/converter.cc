@@ -115,10 +115,16 @@ int CompileAndCommit(const ConverterTool& tool, std::string_view inputName,
   return 0;
 }
 
+bool IsHelpSwitch(std::string_view argument) {
+  return argument == "--help" || argument == "-h" || argument == "-?" ||
+         IsSystemHelpSwitch(argument);
+}
+
 int PrintUsage(const ConverterTool& tool, bool asked) {
   g_console += tool.usage;
   if (!asked) return 2;
-  g_console += HelpText(tool.name);
+  g_console += HelpOptions(tool.name);
+  g_console += ManualPointer(tool.name);
   return 0;
 }
 
@@ -167,6 +173,15 @@ int Convert(const std::vector<std::string>& arguments, const ConverterTool& tool
 }
 
 }  // namespace
+
+std::string HelpOptions(std::string_view program) {
+  const std::string name(program);
+  return "   " + name + " -              reads the file from standard input\n" +
+         "   " + name + " --names file   dumps a binary file with constants by name\n" +
+         "   " + name + " --check file   says whether the file's timings can work\n" +
+         "   " + name + " --help | -h    prints this help\n" +
+         "   " + name + " --version      prints the version\n";
+}
 
 int CheckInput(const ConverterTool& tool, std::string_view inputName, std::string_view input,
                std::string& errors) {

@@ -51,6 +51,10 @@ struct ConverterTool {
 int CompileText(const ConverterTool& tool, std::string_view inputName, std::string_view input,
                 const OutputPlace& place = {}, std::string* binary = nullptr);
 
+/// The options of `program`, one line each, as --help lists them after the
+/// usage text.
+std::string HelpOptions(std::string_view program);
+
 /// The --check run on the bytes of the file `inputName`: compiles a text in
 /// memory, or checks that the dump would take a binary file, then reports
 /// each timing set and the rules it breaks; messages and the report go to

@@ -53,12 +53,12 @@ std::string ErrorText(int error);
 /// The command line's arguments, the program's name first, in UTF-8.
 std::vector<std::string> CommandLineArguments(int argc, char** argv);
 
-/// True for an argument that asks for help: "--help", and on Windows "/?".
-bool IsHelpSwitch(std::string_view argument);
+/// True for the system's own way of asking a program for help: "/?" on
+/// Windows, none elsewhere.
+bool IsSystemHelpSwitch(std::string_view argument);
 
-/// What --help prints after the usage text of `program`: where its manual
-/// is, and on Windows the other ways to run it.
-std::string HelpText(std::string_view program);
+/// Where the manual of `program` is, as the last line of its help.
+std::string ManualPointer(std::string_view program);
 
 /// Today's date on the local calendar; all zero when the clock cannot be
 /// read.

@@ -387,9 +387,9 @@ std::vector<std::string> CommandLineArguments(int argc, char** argv) {
   return std::vector<std::string>(argv, argv + argc);
 }
 
-bool IsHelpSwitch(std::string_view argument) { return argument == "--help"; }
+bool IsSystemHelpSwitch(std::string_view) { return false; }
 
-std::string HelpText(std::string_view program) {
+std::string ManualPointer(std::string_view program) {
   const std::string name(program);
   return "See the manual pages " + name + "(1) and " + name +
          "(5) for the options and the file format.\n";

@@ -328,14 +328,9 @@ std::vector<std::string> CommandLineArguments(int argc, char** argv) {
   return arguments;
 }
 
-bool IsHelpSwitch(std::string_view argument) { return argument == "--help" || argument == "/?"; }
+bool IsSystemHelpSwitch(std::string_view argument) { return argument == "/?"; }
 
-std::string HelpText(std::string_view program) {
-  const std::string name(program);
-  std::string text = "   " + name + " -            reads the file from standard input\n" +
-                     "   " + name + " --names file dumps a binary file with constants by name\n" +
-                     "   " + name + " --help | /?  prints this help\n" +
-                     "   " + name + " --version    prints the version\n";
+std::string ManualPointer(std::string_view) {
   // The manual is installed, and unzipped, beside the programs.
   std::wstring path(MAX_PATH, L'\0');
   DWORD length;
@@ -346,7 +341,7 @@ std::string HelpText(std::string_view program) {
   path.resize(length);
   const size_t slash = path.find_last_of(L"\\/");
   const std::string folder = slash == std::wstring::npos ? "" : Narrow(path.substr(0, slash + 1));
-  return text + "See the manual, " + folder +
+  return "See the manual, " + folder +
          "manual\\index.html, for the options and the file format.\n";
 }
 

@@ -10,6 +10,7 @@
 #include <map>
 #include <string>
 
+#include "converter.h"
 #include "tool_runner.h"
 
 namespace {
@@ -47,6 +48,15 @@ std::string Utf16(const std::string& ascii, bool bigEndian, bool mark = true) {
   return out;
 }
 
+TEST(CommandLine, ListsTheOptionsAfterTheUsageText) {
+  EXPECT_EQ(HelpOptions("qvpanel"),
+            "   qvpanel -              reads the file from standard input\n"
+            "   qvpanel --names file   dumps a binary file with constants by name\n"
+            "   qvpanel --check file   says whether the file's timings can work\n"
+            "   qvpanel --help | -h    prints this help\n"
+            "   qvpanel --version      prints the version\n");
+}
+
 TEST(CommandLine, AnswersHelpVersionAndStandardInput) {
   const std::string seeMode = HelpAfterUsage(kQvcustom);
   const std::string seePanel = HelpAfterUsage(kQvpanel);
@@ -55,6 +65,8 @@ TEST(CommandLine, AnswersHelpVersionAndStandardInput) {
   const ToolCase cases[] = {
       {"help", kQvcustom, {"--help"}, {}, "", kModeUsage + seeMode, "", 0, {}},
       {"panel help", kQvpanel, {"--help"}, {}, "", kPanelUsage + seePanel, "", 0, {}},
+      {"short help", kQvcustom, {"-h"}, {}, "", kModeUsage + seeMode, "", 0, {}},
+      {"help with a question mark", kQvpanel, {"-?"}, {}, "", kPanelUsage + seePanel, "", 0, {}},
       {"version", kQvcustom, {"--version"}, {}, "", "qvcustom (qvtools) " QV_VERSION "\n", "", 0,
        {}},
       {"panel version", kQvpanel, {"--version"}, {}, "", "qvpanel (qvtools) " QV_VERSION "\n", "",

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include "converter.h"
 #include "tool_runner.h"
 
 extern char** environ;
@@ -74,7 +75,7 @@ std::string Reason(Failure failure) {
 
 std::string HelpAfterUsage(const std::string& program) {
   const std::string name = std::filesystem::path(program).filename().string();
-  return "See the manual pages " + name + "(1) and " + name +
+  return HelpOptions(name) + "See the manual pages " + name + "(1) and " + name +
          "(5) for the options and the file format.\n";
 }
 

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include "converter.h"
 #include "tool_runner.h"
 
 namespace {
@@ -174,10 +175,6 @@ std::string HelpAfterUsage(const std::string& program) {
   for (char& c : folder) {
     if (c == '/') c = '\\';
   }
-  return "   " + name + " -            reads the file from standard input\n"
-         "   " + name + " --names file dumps a binary file with constants by name\n"
-         "   " + name + " --help | /?  prints this help\n"
-         "   " + name + " --version    prints the version\n"
-         "See the manual, " + folder +
+  return HelpOptions(name) + "See the manual, " + folder +
          "manual\\index.html, for the options and the file format.\n";
 }

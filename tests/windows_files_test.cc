@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "converter.h"
 #include "display_timing.h"
 #include "panel_file.h"
 #include "platform_file.h"
@@ -179,12 +180,7 @@ TEST(WindowsFiles, AnswersTheWindowsHelpSwitchWithTheHtmlManual) {
     ScratchDir dir;
     const ToolRun run = RunTool(c.program, {"/?"}, dir.path());
     EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.out, c.usage +
-                           "   " + name + " -            reads the file from standard input\n" +
-                           "   " + name + " --names file dumps a binary file with constants by name\n" +
-                           "   " + name + " --help | /?  prints this help\n" +
-                           "   " + name + " --version    prints the version\n" +
-                           "See the manual, " + folder +
+    EXPECT_EQ(run.out, c.usage + HelpOptions(name) + "See the manual, " + folder +
                            "\\manual\\index.html, for the options and the file format.\n");
     EXPECT_EQ(run.err, "");
   }
@@ -375,9 +371,8 @@ TEST(WindowsFileLayer, GivesSystemErrorTextsWithoutTheirLineBreak) {
     EXPECT_EQ(text.find_first_of("\r\n"), std::string::npos) << text;
   }
   EXPECT_EQ(ErrorText(kAlreadyOpenError), "already open for writing");
-  EXPECT_TRUE(IsHelpSwitch("/?"));
-  EXPECT_TRUE(IsHelpSwitch("--help"));
-  EXPECT_FALSE(IsHelpSwitch("-?"));
+  EXPECT_TRUE(IsSystemHelpSwitch("/?"));
+  EXPECT_FALSE(IsSystemHelpSwitch("--help"));
 }
 
 }  // namespace
