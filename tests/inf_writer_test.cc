@@ -5,19 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include "platform_file.h"
 #include "tool_runner.h"
 
 namespace {
-
-std::string Golden(const std::string& name) {
-  std::ifstream in(std::string(QV_SOURCE_DIR) + "/tests/golden/" + name, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 std::string Inf(InfVariant variant, std::string_view infName, std::string_view diskId,
                 std::string_view binaryName, int64_t size, LocalDate date = {3, 7, 2006}) {

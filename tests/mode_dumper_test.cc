@@ -7,6 +7,7 @@
 
 #include "le32.h"
 #include "mode_text.h"
+#include "tool_runner.h"
 
 namespace {
 
@@ -39,50 +40,8 @@ constexpr const char* kHeader =
     "inf_file custom.inf\n"
     "disk_id = \"Reverse Engineered Registry File\"\n";
 
-constexpr const char* kPlainMode =
-    "manual_mode_0 bpp_mask                              0x10\n"
-    "manual_mode_0 output_path                           0x0\n"
-    "manual_mode_0 output_space                          0x0\n"
-    "manual_mode_0 flicker_strength                      0x0\n"
-    "manual_mode_0 line_double_video_on_interlaced       0x0\n"
-    "manual_mode_0 border_color                          0xFFFFFFFF\n"
-    "manual_mode_0 premode_smbus_count                   0x0\n"
-    "manual_mode_0 postmode_smbus_count                  0x0\n"
-    "manual_mode_0 custom_coefficients                   0x0\n"
-    "manual_mode_0 configure_vop                         0x0\n"
-    "\n"
-    "manual_mode_0\\manual_timings flags                  0xABCDEF\n"
-    "manual_mode_0\\manual_timings src_width              0x0\n"
-    "manual_mode_0\\manual_timings src_height             0x0\n"
-    "manual_mode_0\\manual_timings mode_width             0x0\n"
-    "manual_mode_0\\manual_timings mode_height            0x0\n"
-    "manual_mode_0\\manual_timings panel_width            0x0\n"
-    "manual_mode_0\\manual_timings panel_height           0x0\n"
-    "manual_mode_0\\manual_timings panel_tim1             0x0\n"
-    "manual_mode_0\\manual_timings panel_tim2             0x0\n"
-    "manual_mode_0\\manual_timings panel_dither_ctl       0x0\n"
-    "manual_mode_0\\manual_timings panel_pad_sel_low      0x0\n"
-    "manual_mode_0\\manual_timings panel_pad_sel_high     0x0\n"
-    "manual_mode_0\\manual_timings hactive                0x400\n"
-    "manual_mode_0\\manual_timings hblankstart            0x0\n"
-    "manual_mode_0\\manual_timings hsyncstart             0x0\n"
-    "manual_mode_0\\manual_timings hsyncend               0x0\n"
-    "manual_mode_0\\manual_timings hblankend              0x0\n"
-    "manual_mode_0\\manual_timings htotal                 0x0\n"
-    "manual_mode_0\\manual_timings vactive                0x0\n"
-    "manual_mode_0\\manual_timings vblankstart            0x0\n"
-    "manual_mode_0\\manual_timings vsyncstart             0x0\n"
-    "manual_mode_0\\manual_timings vsyncend               0x0\n"
-    "manual_mode_0\\manual_timings vblankend              0x0\n"
-    "manual_mode_0\\manual_timings vtotal                 0x0\n"
-    "manual_mode_0\\manual_timings vactive_even           0x0\n"
-    "manual_mode_0\\manual_timings vblankstart_even       0x0\n"
-    "manual_mode_0\\manual_timings vsyncstart_even        0x0\n"
-    "manual_mode_0\\manual_timings vsyncend_even          0x0\n"
-    "manual_mode_0\\manual_timings vblankend_even         0x0\n"
-    "manual_mode_0\\manual_timings vtotal_even            0x0\n"
-    "manual_mode_0\\manual_timings frequency              0x1\n"
-    "\n";
+// The dump of PlainMode after its count line.
+std::string PlainModeDump() { return Golden("plain_mode.txt"); }
 
 ModeFileBuilder PlainMode() {
   ModeFileBuilder file;
@@ -94,7 +53,7 @@ ModeFileBuilder PlainMode() {
 
 TEST(ModeDumper, PrintsAPlainModeWhole) {
   EXPECT_EQ(Dump(PlainMode().bytes),
-            std::string(kHeader) + "manual_display_mode_count 1\n\n" + kPlainMode);
+            std::string(kHeader) + "manual_display_mode_count 1\n\n" + PlainModeDump());
 }
 
 TEST(ModeDumper, PrintsTheHeaderAloneForNoModes) {
@@ -132,7 +91,8 @@ TEST(ModeDumper, PrintsVopBlocksOnlyWhenConfigured) {
     ModeFileBuilder file = PlainMode();
     file.Word(40, c.configureVop).Word(32, 1).Word(33, c.mode).Word(34, 3).Word(35, 4);
     file.Word(36, 6).Word(37, 7).Word(38, 8).Word(39, 9);
-    std::string expected = std::string(kHeader) + "manual_display_mode_count 1\n\n" + kPlainMode;
+    std::string expected =
+        std::string(kHeader) + "manual_display_mode_count 1\n\n" + PlainModeDump();
     expected.replace(expected.find("configure_vop                         0x0"), 41,
                      "configure_vop                         0x" + std::to_string(c.configureVop));
     EXPECT_EQ(Dump(file.bytes), expected + c.lines);
@@ -180,7 +140,8 @@ TEST(ModeDumper, NeedsBothOffsetsForCoefficients) {
   ModeFileBuilder file = PlainMode();
   file.Word(49, 212);
   EXPECT_EQ(FindModeFileFault(file.bytes), "");
-  EXPECT_EQ(Dump(file.bytes), std::string(kHeader) + "manual_display_mode_count 1\n\n" + kPlainMode);
+  EXPECT_EQ(Dump(file.bytes),
+            std::string(kHeader) + "manual_display_mode_count 1\n\n" + PlainModeDump());
 }
 
 TEST(ModeDumper, MovesTheValueColumnFromModeTen) {

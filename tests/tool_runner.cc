@@ -28,6 +28,12 @@ std::string Slurp(const std::string& path) {
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
+std::string Golden(const std::string& name) {
+  const std::string text = Slurp(std::string(QV_SOURCE_DIR) + "/tests/golden/" + name);
+  EXPECT_FALSE(text.empty()) << "no golden file " << name;
+  return text;
+}
+
 const std::string kModeUsage =
     "Usage: qvcustom filename\n"
     "   Process a binary customization file or a registry settings file\n"

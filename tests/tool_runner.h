@@ -81,6 +81,10 @@ std::string Reason(Failure failure);
 /// The bytes of the file at `path` (UTF-8), or nothing when it cannot be read.
 std::string Slurp(const std::string& path);
 
+/// The expected output kept in tests/golden/`name`; fails the test when
+/// there is no such file.
+std::string Golden(const std::string& name);
+
 /// A file name in UTF-8 as a path, and back.
 std::filesystem::path PathOf(const std::string& utf8);
 std::string Utf8(const std::filesystem::path& path);
