@@ -1,11 +1,12 @@
 // SPDX-License-Identifier: MIT
-// Fills the disk under the tools while they write their outputs: a 64 KiB
-// tmpfs that runs out in the middle of the binary file, or right at the
-// INF, for a copy staged beside an output or for an output written in
+// Fills the disk under the tools while they write their outputs: a tmpfs
+// of 16 pages that runs out in the middle of the binary file, or right at
+// the INF, for a copy staged beside an output or for an output written in
 // place. Whatever fails, both outputs stay as they were, and no temporary
 // file is left.
 
 #include <sys/mount.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -39,12 +40,16 @@ std::string Summary(const std::string& bytes) {
   return std::to_string(bytes.size()) + " bytes, FNV-1a " + std::to_string(hash);
 }
 
+// The memory page, the unit in which a tmpfs hands out room.
+const size_t kPage = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+
 // A tmpfs of 16 pages mounted at dir/disk for as long as the object lives.
 class SmallDisk {
  public:
   explicit SmallDisk(const ScratchDir& dir) : path_(dir.path() + "/disk") {
     std::filesystem::create_directory(path_);
-    if (mount("tmpfs", path_.c_str(), "tmpfs", 0, "size=64k") == 0) {
+    const std::string size = "size=" + std::to_string(16 * kPage);
+    if (mount("tmpfs", path_.c_str(), "tmpfs", 0, size.c_str()) == 0) {
       mounted_ = true;
     } else {
       reason_ = std::strerror(errno);
@@ -76,12 +81,13 @@ class SmallDisk {
   std::string reason_;
 };
 
-// The panel example, which brings three extra sizes, with `count` more.
-std::string PanelWithExtraSizes(int count) {
+// The panel example, which brings three extra sizes, with as many more as
+// make its binary file `bytes` long: 144 bytes and 8 per extra size.
+std::string PanelOfSize(size_t bytes) {
   std::string text = ReadSource("examples/panel_800x480.txt");
   text.replace(0, text.find("show_crt_modes"),
                "binary_file disk/out.bin\ninf_file disk/out.inf\ndisk_id \"d\"\n");
-  for (int i = 0; i < count; ++i) text += "extra_width 640 extra_height 480\n";
+  for (size_t i = 3; i < (bytes - 144) / 8; ++i) text += "extra_width 640 extra_height 480\n";
   return text;
 }
 
@@ -110,24 +116,26 @@ TEST(FullDisk, LeavesNoOutputHalfWritten) {
     std::map<std::string, std::string> after;
     std::string message;
   } const cases[] = {
-      // 65 768 bytes do not fit in 16 pages: the binary file fails midway.
-      {"panel binary, files there before", QVPANEL_PATH, PanelWithExtraSizes(8200), "d",
+      // A binary file of 16 pages and a bit fails midway.
+      {"panel binary, files there before", QVPANEL_PATH, PanelOfSize(16 * kPage + 232), "d",
        {{"out.bin", "old binary"}, {"out.inf", "old inf"}}, nullptr,
        {{"out.bin", "old binary"}, {"out.inf", "old inf"}}, binaryFull},
-      // 61 440 bytes fill the 15 pages that the old INF leaves free.
-      {"panel INF, binary new", QVPANEL_PATH, PanelWithExtraSizes(7659), "d",
+      // A binary file fills the 15 pages that the old INF leaves free.
+      {"panel INF, binary new", QVPANEL_PATH, PanelOfSize(15 * kPage), "d",
        {{"out.inf", "old inf"}}, nullptr, {{"out.inf", "old inf"}}, infFull},
-      // 57 344 bytes fill the 14 pages that the old files leave free: the
+      // A binary file fills the 14 pages that the old files leave free: the
       // staged binary file fits, the staged INF does not.
-      {"panel INF, files there before", QVPANEL_PATH, PanelWithExtraSizes(7147), "d",
+      {"panel INF, files there before", QVPANEL_PATH, PanelOfSize(14 * kPage), "d",
        {{"out.bin", "old binary"}, {"out.inf", "old inf"}}, nullptr,
        {{"out.bin", "old binary"}, {"out.inf", "old inf"}}, infFull},
-      {"mode binary, files new", QVCUSTOM_PATH, ModesWithCoefficients(20), "Test Disk",
+      // Modes of 3284 bytes each, one more than 16 pages hold.
+      {"mode binary, files new", QVCUSTOM_PATH,
+       ModesWithCoefficients(static_cast<int>(16 * kPage / 3284 + 1)), "Test Disk",
        {}, nullptr, {}, binaryFull},
       // A hard-linked binary file is written in place; the 14 pages left
-      // beside it and the staged INF do not hold 65 768 bytes, and the old
-      // bytes go back under both names.
-      {"panel binary in place", QVPANEL_PATH, PanelWithExtraSizes(8200), "d",
+      // beside it and the staged INF do not hold 16 pages and a bit, and the
+      // old bytes go back under both names.
+      {"panel binary in place", QVPANEL_PATH, PanelOfSize(16 * kPage + 232), "d",
        {{"out.bin", "old binary"}}, "other.bin",
        {{"out.bin", "old binary"}, {"other.bin", "old binary"}}, binaryFull},
   };
