@@ -19,14 +19,19 @@ constexpr std::string_view kQuoteEnds = "\"\r\n";
 // Reads an output name: a value that opens with a double quote closed on
 // its own line is the text between the quotes, blanks and all; any other
 // value is one token.
-bool ReadOutputName(TextBuffer& text, std::string_view& name) {
-  if (!ReadToken(text, name, false)) return false;
-  if (!name.starts_with('"')) return true;
-  const size_t open = static_cast<size_t>(name.data() - text.text.data());
-  const size_t close = text.text.find_first_of(kQuoteEnds, open + 1);
-  if (close == std::string_view::npos || text.text[close] != '"') return true;
-  name = text.text.substr(open + 1, close - open - 1);
-  text.pos = close + 1;
+bool ReadOutputName(TextBuffer& text, std::string& name) {
+  SkipBlanks(text);
+  if (Ahead(text, 1) == "\"") {
+    const size_t close = FindAhead(text, 1, kQuoteEnds);
+    if (close != std::string_view::npos && Ahead(text, close + 1)[close] == '"') {
+      name = Ahead(text, close + 1).substr(1, close - 1);
+      SkipText(text, close + 1);
+      return true;
+    }
+  }
+  std::string_view token;
+  if (!ReadToken(text, token, false)) return false;
+  name = token;
   return true;
 }
 
@@ -36,13 +41,14 @@ bool ReadOutputLine(TextBuffer& text, const OutputPlace* place, std::string_view
                     std::string_view syntaxMessage, std::string_view announcement,
                     std::string& name, OutputFile* file) {
   std::string_view keyToken;
-  std::string_view nameValue;
-  if (!ReadToken(text, keyToken, false) || !ReadOutputName(text, nameValue)) return false;
-  if (keyToken != key) {
+  if (!ReadToken(text, keyToken, false)) return false;
+  // The key is compared before the name is read, which moves on in the text.
+  const bool keyRead = keyToken == key;
+  if (!ReadOutputName(text, name)) return false;
+  if (!keyRead) {
     g_console += syntaxMessage;
     return false;
   }
-  name = nameValue;
   if (place == nullptr) return true;
   // A dump of standard input names its binary file "-", which would become
   // a file of that name.
@@ -68,14 +74,14 @@ bool ReadOutputLine(TextBuffer& text, const OutputPlace* place, std::string_view
 
 // Cuts the id out from the first double quote to the next one that is not
 // right behind it, leaving the closing quote unread; the line feeds passed
-// count like those between tokens.
-bool CutDiskId(TextBuffer& text, std::string_view& diskId) {
-  const std::string_view rest = text.Rest();
-  const size_t open = rest.find('"');
+// count like those between tokens. The text is held from the read position
+// to the closing quote, however far on it lies.
+bool CutDiskId(TextBuffer& text, std::string& diskId) {
+  const size_t open = FindAhead(text, 0, "\"");
   if (open == std::string_view::npos) return false;
-  const size_t close = rest.find('"', open + 2);
+  const size_t close = FindAhead(text, open + 2, "\"");
   if (close == std::string_view::npos) return false;
-  diskId = rest.substr(open + 1, close - open - 1);
+  diskId = Ahead(text, close).substr(open + 1);
   SkipText(text, close);
   return true;
 }

@@ -20,7 +20,7 @@ struct OutputPlace {
 struct SettingsHeader {
   std::string binaryName;
   std::string infName;
-  std::string_view diskId;
+  std::string diskId;
 };
 
 /// The outputs of a run that writes them, opened as the header names them.

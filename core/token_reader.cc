@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "token_reader.h"
 
+#include <algorithm>
 #include <array>
+#include <cstring>
 #include <string>
 
 #include "console.h"
@@ -23,25 +25,90 @@ constexpr std::array<CharClass, 256> kCharClasses = MakeCharClasses();
 
 CharClass ClassOf(char c) { return kCharClasses[static_cast<unsigned char>(c)]; }
 
-}  // namespace
-
-bool IsDelimiter(char c) { return ClassOf(c) != kWord; }
-
-namespace {
-
 // The counter wraps instead of overflowing on absurdly long inputs.
 void CountLineFeeds(uint32_t lineFeeds) {
   g_lineNumber = static_cast<int32_t>(static_cast<uint32_t>(g_lineNumber) + lineFeeds);
 }
 
+uint32_t LineFeedsIn(std::string_view text) {
+  return static_cast<uint32_t>(std::count(text.begin(), text.end(), '\n'));
+}
+
 }  // namespace
 
-void SkipText(TextBuffer& buffer, size_t length) {
-  const std::string_view skipped = buffer.Rest().substr(0, length);
+TextBuffer::TextBuffer(std::string_view text, size_t pos) : data_(text), pos_(pos) {}
+
+TextBuffer::TextBuffer(TextSource& source, size_t capacity)
+    : source_(&source), storage_(std::max<size_t>(capacity, 1), '\0'), ended_(false) {
+  data_ = std::string_view(storage_.data(), 0);
+}
+
+bool TextBuffer::Load(size_t count, size_t keep) {
+  while (data_.size() - pos_ < count && !ended_) {
+    // The kept bytes go to the front; the buffer grows only when they and
+    // the bytes asked for do not fit, as for a quoted text that runs on.
+    const size_t kept = data_.size() - keep;
+    const size_t needed = pos_ - keep + count;
+    if (keep > 0) {
+      std::memmove(storage_.data(), storage_.data() + keep, kept);
+      dropped_ += keep;
+      pos_ -= keep;
+      keep = 0;
+    }
+    if (needed > storage_.size()) storage_.resize(std::max(needed, 2 * storage_.size()), '\0');
+    const size_t read = source_->Read(storage_.data() + kept, storage_.size() - kept);
+    std::string_view fresh(storage_.data() + kept, read);
+    // The text ends at its first zero byte.
+    const size_t zero = fresh.find('\0');
+    if (zero != std::string_view::npos) fresh = fresh.substr(0, zero);
+    ended_ = read == 0 || zero != std::string_view::npos;
+    data_ = std::string_view(storage_.data(), kept + fresh.size());
+  }
+  return data_.size() - pos_ >= count;
+}
+
+size_t StringSource::Read(char* data, size_t size) {
+  const size_t count = std::min({size, piece_, text_.size()});
+  std::memcpy(data, text_.data(), count);
+  text_.remove_prefix(count);
+  return count;
+}
+
+bool IsDelimiter(char c) { return ClassOf(c) != kWord; }
+
+void SkipBlanks(TextBuffer& buffer) {
   uint32_t lineFeeds = 0;
-  for (char c : skipped) lineFeeds += c == '\n';
+  do {
+    const std::string_view data = buffer.data_;
+    size_t p = buffer.pos_;
+    while (p != data.size() && ClassOf(data[p]) == kWhitespace) lineFeeds += data[p++] == '\n';
+    buffer.pos_ = p;
+  } while (buffer.pos_ == buffer.data_.size() && buffer.Load(1, buffer.pos_));
   CountLineFeeds(lineFeeds);
-  buffer.pos += skipped.size();
+}
+
+size_t FindAhead(TextBuffer& buffer, size_t from, std::string_view bytes) {
+  size_t at = from;
+  for (;;) {
+    const std::string_view held = buffer.data_.substr(buffer.pos_);
+    if (at < held.size()) {
+      const size_t found = held.find_first_of(bytes, at);
+      if (found != std::string_view::npos) return found;
+      at = held.size();
+    }
+    if (!buffer.Load(at + 1, buffer.pos_)) return std::string_view::npos;
+  }
+}
+
+std::string_view Ahead(TextBuffer& buffer, size_t length) {
+  buffer.Load(length, buffer.pos_);
+  return buffer.data_.substr(buffer.pos_, length);
+}
+
+void SkipText(TextBuffer& buffer, size_t length) {
+  const std::string_view skipped = Ahead(buffer, length);
+  CountLineFeeds(LineFeedsIn(skipped));
+  buffer.pos_ += skipped.size();
 }
 
 void PrintExpected(std::string_view expected, std::string_view read) {
@@ -62,17 +129,8 @@ void PrintLineWarning(std::string_view message) {
 }
 
 bool ReadToken(TextBuffer& buffer, std::string_view& token, bool quiet) {
-  const char* const begin = buffer.text.data();
-  const char* const end = begin + buffer.text.size();
-  const char* p = begin + buffer.pos;
-  uint32_t lineFeeds = 0;
-  while (p != end && ClassOf(*p) == kWhitespace) {
-    lineFeeds += *p == '\n';
-    ++p;
-  }
-  CountLineFeeds(lineFeeds);
-  if (p == end) {
-    // The skipped whitespace stays unread although its line feeds counted.
+  SkipBlanks(buffer);
+  if (buffer.pos_ == buffer.data_.size()) {
     if (!quiet) {
       g_console += "Invalid File! - File ended abruptly on line ";
       g_console += std::to_string(g_lineNumber);
@@ -80,11 +138,16 @@ bool ReadToken(TextBuffer& buffer, std::string_view& token, bool quiet) {
     }
     return false;
   }
-  const char* tokenEnd = p + 1;
-  if (ClassOf(*p) != kMark) {
-    while (tokenEnd != end && ClassOf(*tokenEnd) == kWord) ++tokenEnd;
+  // A word runs on to the next delimiter, in however many refills.
+  size_t length = 1;
+  if (ClassOf(buffer.data_[buffer.pos_]) != kMark) {
+    for (;;) {
+      const std::string_view held = buffer.data_.substr(buffer.pos_);
+      while (length != held.size() && ClassOf(held[length]) == kWord) ++length;
+      if (length != held.size() || !buffer.Load(length + 1, buffer.pos_)) break;
+    }
   }
-  token = std::string_view(p, static_cast<size_t>(tokenEnd - p));
-  buffer.pos = static_cast<size_t>(tokenEnd - begin);
+  token = buffer.data_.substr(buffer.pos_, length);
+  buffer.pos_ += length;
   return true;
 }

@@ -4,16 +4,75 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
-/// The not yet consumed rest of a registry settings file: the whole text and
-/// a read position that only moves forward, so reading stays linear.
-struct TextBuffer {
-  std::string_view text;
-  size_t pos = 0;
+/// Where the bytes of a text come from when they are read piece by piece.
+class TextSource {
+ public:
+  virtual ~TextSource() = default;
+  /// Reads at most `size` bytes into `data` and returns how many; 0 at the
+  /// end of the input, or after a failure that the source keeps to tell.
+  virtual size_t Read(char* data, size_t size) = 0;
+};
 
-  /// The unread rest of the text.
-  std::string_view Rest() const { return text.substr(pos); }
+/// A text in memory given out in pieces of at most `piece` bytes, as a
+/// file or pipe may give it; for tests of the refills.
+class StringSource : public TextSource {
+ public:
+  explicit StringSource(std::string_view text, size_t piece = SIZE_MAX)
+      : text_(text), piece_(piece) {}
+  size_t Read(char* data, size_t size) override;
+
+ private:
+  std::string_view text_;
+  size_t piece_;
+};
+
+/// The not yet consumed rest of a registry settings file. A text held in
+/// memory is read where it lies; a text from a TextSource goes through one
+/// buffer of fixed size that is refilled as the reader moves on, so memory
+/// does not grow with the text. Either way the read position only moves
+/// forward, and the text ends at its first zero byte.
+class TextBuffer {
+ public:
+  /// The size of the buffer of a text read from a source.
+  static constexpr size_t kDefaultCapacity = size_t{1} << 20;
+
+  /// A text held whole in memory, which must outlive the buffer.
+  explicit TextBuffer(std::string_view text, size_t pos = 0);
+  /// A text read from `source` through a buffer of `capacity` bytes.
+  explicit TextBuffer(TextSource& source, size_t capacity = kDefaultCapacity);
+
+  TextBuffer(const TextBuffer&) = delete;
+  TextBuffer& operator=(const TextBuffer&) = delete;
+
+  /// The unread bytes that the buffer holds now: all of the rest for a text
+  /// in memory.
+  std::string_view Rest() const { return data_.substr(pos_); }
+  /// How many bytes of the text have been read.
+  uint64_t Position() const { return dropped_ + pos_; }
+
+ private:
+  friend bool ReadToken(TextBuffer&, std::string_view&, bool);
+  friend void SkipBlanks(TextBuffer&);
+  friend void SkipText(TextBuffer&, size_t);
+  friend size_t FindAhead(TextBuffer&, size_t, std::string_view);
+  friend std::string_view Ahead(TextBuffer&, size_t);
+
+  // Makes at least `count` unread bytes available unless the text ends
+  // first, keeping the bytes from `keep` (at most the read position) on;
+  // returns whether they are there. Only a text from a source changes:
+  // the kept bytes move to the front of the buffer, which grows only when
+  // they and the bytes asked for do not fit.
+  bool Load(size_t count, size_t keep);
+
+  std::string_view data_;  // the bytes held; for a source, the front of storage_
+  size_t pos_ = 0;         // the read position in data_
+  uint64_t dropped_ = 0;   // the bytes of the text before data_
+  TextSource* source_ = nullptr;
+  std::string storage_;
+  bool ended_ = true;  // no more bytes come from the source
 };
 
 /// The line of the last token read, 1-based; only the token reader's
@@ -23,13 +82,28 @@ extern int32_t g_lineNumber;
 /// True for the bytes that end a word: blank, tab, CR, LF, "(", ")" and "|".
 bool IsDelimiter(char c);
 
-/// Takes the next token off the front of `buffer` into `token` (a view into
-/// the buffer's text), counting the line feeds it skips. At the end of the
-/// input it returns false, leaves buffer and token as they were and, unless
-/// `quiet`, prints the end-of-input message.
+/// Takes the next token off the front of `buffer` into `token`, counting the
+/// line feeds it skips. The token views the buffer and stays valid until the
+/// next call of a reader function on it. At the end of the input it
+/// returns false, with the blanks skipped and their line feeds counted,
+/// leaves token as it was and, unless `quiet`, prints the end-of-input
+/// message.
 bool ReadToken(TextBuffer& buffer, std::string_view& token, bool quiet);
 
-/// Moves `buffer` past its next `length` bytes, which a caller has read
+/// Skips the blanks, tabs and line breaks at the front of `buffer`, counting
+/// the line feeds.
+void SkipBlanks(TextBuffer& buffer);
+
+/// The offset from the read position of the first byte at or after offset
+/// `from` that is one of `bytes`, or npos when the text ends first. Keeps
+/// every byte from the read position on, however far it looks.
+size_t FindAhead(TextBuffer& buffer, size_t from, std::string_view bytes);
+
+/// The next `length` bytes of `buffer` (fewer at the end of the text),
+/// without reading them; valid until the next call of a reader function.
+std::string_view Ahead(TextBuffer& buffer, size_t length);
+
+/// Moves `buffer` past its next `length` bytes, which a caller has looked at
 /// itself (a quoted text), counting their line feeds.
 void SkipText(TextBuffer& buffer, size_t length);
 

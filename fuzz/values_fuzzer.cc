@@ -66,31 +66,34 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const bool quiet = size > 0 && (data[0] & 1) != 0;
   g_console.clear();
   g_lineNumber = 1;
-  TextBuffer buffer{text};
+  // A buffer of a few bytes, filled in pieces of fewer, refills on every
+  // token; the third byte of the input chooses its size.
+  StringSource source(text, 3);
+  TextBuffer buffer(source, size > 2 ? 1 + data[2] % 8 : 4);
   std::string_view token;
-  // The line of text[buffer.pos], kept up as the reads go on.
+  // The line of text[buffer.Position()], kept up as the reads go on.
   int32_t line = 1;
   for (;;) {
-    const size_t before = buffer.pos;
+    const size_t before = buffer.Position();
     const size_t printed = g_console.size();
     if (!ReadToken(buffer, token, quiet)) {
-      Check(buffer.pos == before, "a failed read moved the read position");
+      Check(buffer.Position() == text.size(), "a failed read left text unread");
       Check(g_lineNumber == line + LineFeeds(text, before, text.size()),
             "the end was reported on a wrong line");
       Check((g_console.size() == printed) == quiet, "a quiet read printed, or a loud one did not");
       break;
     }
-    Check(token.data() >= text.data() + before && token.data() + token.size() ==
-                                                       text.data() + buffer.pos,
-          "a token lies outside the text just read");
+    const size_t after = buffer.Position();
+    Check(token.size() <= after - before &&
+              token == text.substr(after - token.size(), token.size()),
+          "a token is not the text just read");
     Check(IsWellFormed(token), "a token holds a delimiter");
-    line += LineFeeds(text, before, buffer.pos);
+    line += LineFeeds(text, before, after);
     Check(g_lineNumber == line, "the line counter lost a line feed");
     CheckNumber(token);
     uint32_t field = 0;
-    const size_t listStart = buffer.pos;
     if (!ReadFieldValue(buffer, token, field)) break;
-    line += LineFeeds(text, listStart, buffer.pos);
+    line += LineFeeds(text, after, buffer.Position());
     Check(g_lineNumber == line, "an OR-list lost a line feed");
   }
   return 0;

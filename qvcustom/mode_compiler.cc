@@ -28,25 +28,27 @@ void PrintLineError(std::string_view message) {
 }
 
 // Reads one setting line: the section, the key and the value, which may be
-// an OR-list.
+// an OR-list. All three words are read before a wrong name is reported;
+// each is compared as it is read, since reading on moves the text.
 bool ReadSetting(TextBuffer& text, std::string_view section, std::string_view key,
                  uint32_t& value) {
-  std::string_view sectionToken;
-  std::string_view keyToken;
-  std::string_view valueToken;
-  if (!ReadToken(text, sectionToken, false) || !ReadToken(text, keyToken, false) ||
-      !ReadToken(text, valueToken, false)) {
+  std::string_view token;
+  if (!ReadToken(text, token, false)) return false;
+  std::string wrongSection;
+  if (token != section) wrongSection = token;
+  if (!ReadToken(text, token, false)) return false;
+  std::string wrongKey;
+  if (token != key) wrongKey = token;
+  if (!ReadToken(text, token, false)) return false;
+  if (!wrongSection.empty()) {
+    PrintExpected(section, wrongSection);
     return false;
   }
-  if (sectionToken != section) {
-    PrintExpected(section, sectionToken);
+  if (!wrongKey.empty()) {
+    PrintExpected(key, wrongKey);
     return false;
   }
-  if (keyToken != key) {
-    PrintExpected(key, keyToken);
-    return false;
-  }
-  return ReadFieldValue(text, valueToken, value);
+  return ReadFieldValue(text, token, value);
 }
 
 template <typename Record, typename Key, size_t N>
@@ -255,13 +257,16 @@ bool CompileModeText(TextBuffer& text, int32_t count, std::vector<ManualMode>& m
 }  // namespace
 
 bool CompileModeFile(TextBuffer& text, BinaryImage& image, TimingLines* lines) {
-  std::string_view key;
+  std::string_view token;
+  if (!ReadToken(text, token, false)) return false;
+  const bool countKey = token == "manual_display_mode_count";
+  const bool panelKey = token == "show_crt_modes";
   std::string_view value;
-  if (!ReadToken(text, key, false) || !ReadToken(text, value, false)) return false;
-  if (key != "manual_display_mode_count") {
+  if (!ReadToken(text, value, false)) return false;
+  if (!countKey) {
     g_console +=
         "Invalid File Syntax!  Fourth line should be 'manual_display_mode_count xxxx'\n";
-    if (key == "show_crt_modes") g_console += "(a panel text? qvpanel reads those)\n";
+    if (panelKey) g_console += "(a panel text? qvpanel reads those)\n";
     return false;
   }
   const int32_t count = static_cast<int32_t>(ParseTextValue(value));

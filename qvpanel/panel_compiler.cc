@@ -18,17 +18,19 @@ namespace {
 
 // Reads a key and its value, which may be an OR-list.
 bool ReadKeyLine(TextBuffer& text, std::string_view expected, uint32_t& field) {
-  std::string_view key;
-  std::string_view value;
-  if (!ReadToken(text, key, false) || !ReadToken(text, value, false)) return false;
-  if (key != expected) {
-    PrintExpected(expected, key);
-    if (expected == kPanelSwitchKeys[0].name && key == "manual_display_mode_count") {
+  std::string_view token;
+  if (!ReadToken(text, token, false)) return false;
+  // The key is kept when it is wrong, since reading the value moves the text.
+  const std::string wrongKey = token != expected ? std::string(token) : std::string();
+  if (!ReadToken(text, token, false)) return false;
+  if (!wrongKey.empty()) {
+    PrintExpected(expected, wrongKey);
+    if (expected == kPanelSwitchKeys[0].name && wrongKey == "manual_display_mode_count") {
       g_console += "(a mode text? qvcustom reads those)\n";
     }
     return false;
   }
-  return ReadFieldValue(text, value, field);
+  return ReadFieldValue(text, token, field);
 }
 
 bool AppendExtraSize(const ExtraSize& size) {

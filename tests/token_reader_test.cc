@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -10,18 +11,22 @@
 
 namespace {
 
-// Reads tokens until the end of the input; each token is followed by "@"
-// and the line it was read on.
-std::string Tokenize(std::string_view text) {
+// Reads tokens from `buffer` until the end of its input; each token is
+// followed by "@" and the line it was read on.
+std::string Tokenize(TextBuffer& buffer) {
   g_lineNumber = 1;
   g_console.clear();
-  TextBuffer buffer{text};
   std::string result;
   std::string_view token;
   while (ReadToken(buffer, token, true)) {
     result += std::string(token) + "@" + std::to_string(g_lineNumber) + " ";
   }
   return result;
+}
+
+std::string Tokenize(std::string_view text) {
+  TextBuffer buffer{text};
+  return Tokenize(buffer);
 }
 
 TEST(TokenReader, SplitsTokensAndCountsLines) {
@@ -48,7 +53,7 @@ TEST(TokenReader, SplitsTokensAndCountsLines) {
   }
 }
 
-TEST(TokenReader, EndOfInputLeavesBufferAndTokenAndReportsLine) {
+TEST(TokenReader, EndOfInputSkipsTheBlanksAndReportsTheLine) {
   struct Case {
     const char* text;
     bool quiet;
@@ -57,7 +62,6 @@ TEST(TokenReader, EndOfInputLeavesBufferAndTokenAndReportsLine) {
   } const cases[] = {
       {"", false, 1, "Invalid File! - File ended abruptly on line 1\n"},
       {"", true, 1, ""},
-      // The line feeds are counted although the whitespace stays unread.
       {"\n\n  \t", false, 3, "Invalid File! - File ended abruptly on line 3\n"},
   };
   for (const Case& c : cases) {
@@ -68,9 +72,54 @@ TEST(TokenReader, EndOfInputLeavesBufferAndTokenAndReportsLine) {
     std::string_view token = "before";
     EXPECT_FALSE(ReadToken(buffer, token, c.quiet));
     EXPECT_EQ(token, "before");
-    EXPECT_EQ(buffer.pos, 0u);
+    EXPECT_EQ(buffer.Position(), std::string_view(c.text).size());
     EXPECT_EQ(g_lineNumber, c.line);
     EXPECT_EQ(g_console, c.message);
+  }
+}
+
+// A text read through a small buffer gives the tokens and lines of the
+// same text in memory, wherever the refills cut it: in a word, between CR
+// and LF, in a run of blanks, at a mark; and it ends at its first zero byte.
+TEST(TokenReader, ReadsTheSameTokensWhereverARefillCutsTheText) {
+  const std::string text =
+      "manual_mode_0\\manual_timings flags ( VG_MODEFLAG_NEG_HSYNC|0x2 )\r\n"
+      "\r\n   \t  hactive\t1024\n(x)|y ) \"quoted name\" end";
+  const std::string expected = Tokenize(text);
+  const std::string withZero = text + std::string(1, '\0') + "after the end";
+  for (size_t capacity = 1; capacity <= text.size() + 1; ++capacity) {
+    for (size_t piece : {size_t{1}, size_t{2}, size_t{7}, SIZE_MAX}) {
+      SCOPED_TRACE(std::to_string(capacity) + " bytes read " + std::to_string(piece) + " at once");
+      StringSource source(withZero, piece);
+      TextBuffer buffer(source, capacity);
+      EXPECT_EQ(Tokenize(buffer), expected);
+      EXPECT_EQ(buffer.Position(), text.size());
+    }
+  }
+}
+
+// Looking ahead holds the text from the read position on, however far the
+// byte looked for lies, and skipping it counts its line feeds.
+TEST(TokenReader, LooksAheadAcrossRefills) {
+  const std::string text = "=  \"a\nlong\nid\" next";
+  for (size_t capacity : {size_t{1}, size_t{3}, size_t{64}}) {
+    SCOPED_TRACE(capacity);
+    g_lineNumber = 1;
+    StringSource source(text, 2);
+    TextBuffer buffer(source, capacity);
+    const size_t open = FindAhead(buffer, 0, "\"");
+    const size_t close = FindAhead(buffer, open + 2, "\"");
+    EXPECT_EQ(open, 3u);
+    EXPECT_EQ(close, 13u);
+    EXPECT_EQ(Ahead(buffer, close).substr(open + 1), "a\nlong\nid");
+    EXPECT_EQ(FindAhead(buffer, 0, "!"), std::string_view::npos);
+    SkipText(buffer, close);
+    EXPECT_EQ(g_lineNumber, 3);
+    std::string_view token;
+    ASSERT_TRUE(ReadToken(buffer, token, true));
+    EXPECT_EQ(token, "\"");
+    ASSERT_TRUE(ReadToken(buffer, token, true));
+    EXPECT_EQ(token, "next");
   }
 }
 

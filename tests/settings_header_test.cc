@@ -1,0 +1,54 @@
+// SPDX-License-Identifier: MIT
+#include "settings_header.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "console.h"
+
+namespace {
+
+// What reading the header of `buffer`, without opening outputs, gives.
+std::string ReadHeader(TextBuffer& buffer) {
+  g_console.clear();
+  g_lineNumber = 1;
+  SettingsHeader header;
+  const bool read = ReadSettingsHeader(buffer, header, nullptr);
+  std::string_view next;
+  const bool more = ReadToken(buffer, next, true);
+  return std::string(read ? "read" : "stopped") + " [" + header.binaryName + "] [" +
+         header.infName + "] [" + header.diskId + "] line " + std::to_string(g_lineNumber) +
+         " next [" + std::string(more ? next : "") + "] " + g_console;
+}
+
+// Quoted names and a disk id over several lines read the same wherever the
+// refills of a small buffer cut them.
+TEST(SettingsHeader, ReadsTheSameHeaderWhereverARefillCutsIt) {
+  const std::string texts[] = {
+      "binary_file \"my out (1).bin\"inf_file \"a\tb.inf\"\r\ndisk_id =\n\"Disk\nOne\" count",
+      "binary_file \"open.bin\ninf_file x.inf disk_id \"\"x\" y",
+      "binary_file a.bin inf_file b.inf disk_id \"never closed",
+  };
+  for (const std::string& text : texts) {
+    SCOPED_TRACE(text);
+    TextBuffer whole{text};
+    const std::string expected = ReadHeader(whole);
+    for (size_t capacity = 1; capacity <= text.size(); ++capacity) {
+      SCOPED_TRACE(capacity);
+      StringSource source(text, 3);
+      TextBuffer buffer(source, capacity);
+      EXPECT_EQ(ReadHeader(buffer), expected);
+    }
+  }
+  TextBuffer first{texts[0]};
+  EXPECT_EQ(ReadHeader(first), "read [my out (1).bin] [a\tb.inf] [Disk\nOne] line 4 next [count] ");
+  TextBuffer second{texts[1]};
+  EXPECT_EQ(ReadHeader(second), "read [\"open.bin] [x.inf] [\"x] line 2 next [y] ");
+  TextBuffer third{texts[2]};
+  EXPECT_EQ(ReadHeader(third),
+            "stopped [a.bin] [b.inf] [] line 1 next [\"never] "
+            "Invalid File Syntax!  Third line should be 'disk_id \"xxxx\"'\n");
+}
+
+}  // namespace
