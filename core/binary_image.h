@@ -3,20 +3,71 @@
 #define QV_CORE_BINARY_IMAGE_H_
 
 #include <cstddef>
+#include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
-/// The bytes of a compiled binary file in two pieces, written one after the
-/// other: what the compiler built, and a block that it keeps elsewhere (the
-/// panel's extra sizes), so that a large list is written where it lies
-/// instead of being copied.
+#include "le32.h"
+#include "record_bytes.h"
+
+/// Bytes appended in blocks of a fixed size, so that memory follows the
+/// bytes: a growing string would copy itself at each reallocation and
+/// briefly hold twice as much.
+class BlockBytes {
+ public:
+  BlockBytes() = default;
+  BlockBytes(const BlockBytes&) = delete;
+  BlockBytes& operator=(const BlockBytes&) = delete;
+  BlockBytes(BlockBytes&&) = default;
+  BlockBytes& operator=(BlockBytes&&) = default;
+
+  void Append(std::string_view bytes);
+  /// Appends the words of `record` as the file holds them.
+  template <typename Record>
+  void AppendRecord(const Record& record) {
+    std::string bytes;
+    ::AppendRecord(bytes, record);
+    Append(bytes);
+  }
+  void clear();
+  uint64_t size() const { return size_; }
+  /// Adds the bytes, block by block, to `pieces`.
+  void AddPieces(std::vector<std::string_view>& pieces) const;
+
+ private:
+  static constexpr size_t kBlockSize = size_t{1} << 20;
+
+  std::vector<std::unique_ptr<char[]>> blocks_;
+  size_t lastUsed_ = kBlockSize;  // the bytes used in the last block
+  uint64_t size_ = 0;
+};
+
+/// Appends `value` as four little-endian bytes.
+inline void AppendLe32(BlockBytes& out, uint32_t value) {
+  char bytes[4];
+  StoreLe32(bytes, value);
+  out.Append({bytes, 4});
+}
+
+/// The bytes of a compiled binary file in parts, written one after the
+/// other: a head that the compiler builds whole (the magic and the mode
+/// count, or the magic and the panel record), then parts that grow with the
+/// text (the mode records, then their tables; the panel's extra sizes,
+/// which the compiler keeps elsewhere).
 struct BinaryImage {
   std::string head;
-  std::string_view tail;
+  BlockBytes records;
+  BlockBytes tables;
+  /// Bytes that the compiler keeps elsewhere, or null.
+  const BlockBytes* tail = nullptr;
 
-  size_t size() const { return head.size() + tail.size(); }
+  uint64_t size() const;
+  /// The parts as pieces to write in order.
+  std::vector<std::string_view> Pieces() const;
   /// All the bytes in one string.
-  std::string Bytes() const { return head + std::string(tail); }
+  std::string Bytes() const;
 };
 
 #endif  // QV_CORE_BINARY_IMAGE_H_

@@ -64,37 +64,78 @@ bool PrintMessagesFirst() {
   return true;
 }
 
+// Where the text of a run comes from: its first bytes, and the source of
+// the rest when they are not all of it.
+struct TextInput {
+  std::string_view head;
+  TextSource* rest = nullptr;
+  /// The size of the buffer that the text is read through; 0 reads a text
+  /// that is all in `head` where it lies.
+  size_t bufferSize = 0;
+};
+
+// The first bytes of an input, then the rest from its source.
+class ChainedSource : public TextSource {
+ public:
+  ChainedSource(std::string_view head, TextSource* rest) : head_(head), rest_(rest) {}
+  size_t Read(char* data, size_t size) override {
+    if (head_.empty()) return rest_ != nullptr ? rest_->Read(data, size) : 0;
+    StringSource head(head_);
+    const size_t count = head.Read(data, size);
+    head_.remove_prefix(count);
+    return count;
+  }
+
+ private:
+  std::string_view head_;
+  TextSource* rest_;
+};
+
 // A registry settings text compiled in memory.
 struct CompiledText {
-  std::string converted;  // the text, when it had to be converted from UTF-16
-  SettingsHeader header;  // its disk id lies in the text
+  std::string whole;      // the text, when it had to be read whole and converted from UTF-16
+  SettingsHeader header;
   BinaryImage image;
 };
 
-// Decodes the bytes of the file `inputName`, reads the header (opening the
-// outputs when they are given) and compiles the rest, adding the lines of
-// the timing values to `lines` when it is given. False after a message.
-bool CompileInMemory(const ConverterTool& tool, std::string_view inputName,
-                     std::string_view input, const HeaderOutputs* outputs, CompiledText& compiled,
-                     TimingLines* lines) {
+// Reads the header of the text of the file `inputName` (opening the outputs
+// when they are given) and compiles the rest, adding the lines of the
+// timing values to `lines` when it is given. A text in UTF-16 is read whole
+// and converted first. False after a message.
+bool CompileInMemory(const ConverterTool& tool, std::string_view inputName, TextInput input,
+                     const HeaderOutputs* outputs, CompiledText& compiled, TimingLines* lines) {
+  std::string utf16;
+  if (IsUtf16Text(input.head) && input.rest != nullptr) {
+    utf16 = input.head;
+    ChainedSource rest(std::string_view(), input.rest);
+    char piece[65536];
+    while (const size_t count = rest.Read(piece, sizeof piece)) utf16.append(piece, count);
+    input = {utf16};
+  }
   std::string_view decoded;
-  if (!DecodeText(input, compiled.converted, decoded)) {
+  if (!DecodeText(input.head, compiled.whole, decoded)) {
     g_console += "Invalid file: ";
     g_console += inputName;
     g_console += " is not valid UTF-16 text\n";
     return false;
   }
-  // The text ends at the first zero byte.
-  TextBuffer text{decoded.substr(0, decoded.find('\0'))};
+  const bool inPlace = input.bufferSize == 0 && input.rest == nullptr;
+  if (!compiled.whole.empty() || inPlace) {
+    // The text ends at the first zero byte.
+    TextBuffer text{decoded.substr(0, decoded.find('\0'))};
+    return ReadSettingsHeader(text, compiled.header, outputs) &&
+           tool.compile(text, compiled.image, lines);
+  }
+  ChainedSource source(decoded, input.rest);
+  TextBuffer text(source, input.bufferSize != 0 ? input.bufferSize : TextBuffer::kDefaultCapacity);
   return ReadSettingsHeader(text, compiled.header, outputs) &&
          tool.compile(text, compiled.image, lines);
 }
 
 // The text path of a run; `printFirst` prints the messages before the
 // outputs change, as the tools do.
-int CompileAndCommit(const ConverterTool& tool, std::string_view inputName,
-                     std::string_view input, const OutputPlace& place, bool printFirst,
-                     std::string* binary) {
+int CompileAndCommit(const ConverterTool& tool, std::string_view inputName, TextInput input,
+                     const OutputPlace& place, bool printFirst, std::string* binary) {
   if (binary != nullptr) binary->clear();
   OutputFile binaryFile;
   OutputFile infFile;
@@ -106,7 +147,7 @@ int CompileAndCommit(const ConverterTool& tool, std::string_view inputName,
   std::string inf;
   WriteDriverInf(tool.infVariant, inf, header.infName, header.diskId, header.binaryName,
                  static_cast<int64_t>(image.size()), TodaysLocalDate());
-  PendingOutput outputs[] = {{binaryFile, header.binaryName, {image.head, image.tail}},
+  PendingOutput outputs[] = {{binaryFile, header.binaryName, image.Pieces()},
                              {infFile, header.infName, {inf}}};
   if (!StageOutputs(outputs)) return 1;
   if (printFirst && !PrintMessagesFirst()) return 1;
@@ -169,7 +210,7 @@ int Convert(const std::vector<std::string>& arguments, const ConverterTool& tool
     return 2;
   }
   CatchTerminationSignals();
-  return CompileAndCommit(tool, inputName, input, {identity, ""}, true, nullptr);
+  return CompileAndCommit(tool, inputName, {input}, {identity, ""}, true, nullptr);
 }
 
 }  // namespace
@@ -189,11 +230,11 @@ int CheckInput(const ConverterTool& tool, std::string_view inputName, std::strin
   TimingLines lines;
   const bool binary = HasMagic(input);
   if (binary ? !AcceptBinary(tool, inputName, input, errors)
-             : !CompileInMemory(tool, inputName, input, nullptr, compiled, &lines)) {
+             : !CompileInMemory(tool, inputName, {input}, nullptr, compiled, &lines)) {
     return 1;
   }
-  // A compiled text holds its timing sets in the records at its head.
-  const std::string_view bytes = binary ? input : std::string_view(compiled.image.head);
+  const std::string compiledBytes = binary ? std::string() : compiled.image.Bytes();
+  const std::string_view bytes = binary ? input : std::string_view(compiledBytes);
   const size_t count = tool.countTimingSets(bytes);
   for (size_t i = 0; i < count; ++i) {
     AppendTimingReport(g_console, tool.loadTimingSet(bytes, i), binary ? nullptr : &lines[i]);
@@ -208,8 +249,8 @@ int CheckInput(const ConverterTool& tool, std::string_view inputName, std::strin
 }
 
 int CompileText(const ConverterTool& tool, std::string_view inputName, std::string_view input,
-                const OutputPlace& place, std::string* binary) {
-  return CompileAndCommit(tool, inputName, input, place, false, binary);
+                const OutputPlace& place, std::string* binary, size_t bufferSize) {
+  return CompileAndCommit(tool, inputName, {input, nullptr, bufferSize}, place, false, binary);
 }
 
 int RunConverter(int argc, char** argv, const ConverterTool& tool) {

@@ -47,9 +47,12 @@ struct ConverterTool {
 /// When `binary` is given it receives a copy of the binary file's bytes
 /// once both files are written, and stays empty otherwise. An in-process
 /// caller, such as a fuzz target, gives a folder for the outputs instead of
-/// changing the process's working directory.
+/// changing the process's working directory. With a `bufferSize` the text is
+/// read through a buffer of that size, as a text from a file is, instead of
+/// where it lies.
 int CompileText(const ConverterTool& tool, std::string_view inputName, std::string_view input,
-                const OutputPlace& place = {}, std::string* binary = nullptr);
+                const OutputPlace& place = {}, std::string* binary = nullptr,
+                size_t bufferSize = 0);
 
 /// The options of `program`, one line each, as --help lists them after the
 /// usage text.

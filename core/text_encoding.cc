@@ -59,11 +59,15 @@ bool DecodeText(std::string_view bytes, std::string& converted, std::string_view
     return true;
   }
   const bool little = bytes.starts_with(kUtf16LittleMark);
-  if (little || bytes.starts_with(kUtf16BigMark)) {
+  if (IsUtf16Text(bytes)) {
     if (!Utf16ToUtf8(bytes.substr(2), !little, converted)) return false;
     text = converted;
     return true;
   }
   text = bytes;
   return true;
+}
+
+bool IsUtf16Text(std::string_view head) {
+  return head.starts_with(kUtf16LittleMark) || head.starts_with(kUtf16BigMark);
 }

@@ -12,4 +12,7 @@
 /// of bytes after the mark, or an unpaired surrogate.
 bool DecodeText(std::string_view bytes, std::string& converted, std::string_view& text);
 
+/// True when a text whose first bytes are `head` opens with a UTF-16 mark.
+bool IsUtf16Text(std::string_view head);
+
 #endif  // QV_CORE_TEXT_ENCODING_H_

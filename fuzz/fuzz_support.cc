@@ -65,11 +65,14 @@ std::string ReadFile(const std::string& name) {
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-// A run of the text path as the tool makes it, from a fresh process state.
-int Compile(const ConverterTool& tool, std::string_view input, std::string& binary) {
+// A run of the text path as the tool makes it, from a fresh process state;
+// with a `bufferSize`, the text is read through a buffer of that size.
+int Compile(const ConverterTool& tool, std::string_view input, std::string& binary,
+            size_t bufferSize = 0) {
   g_console.clear();
   g_lineNumber = 1;
-  return CompileText(tool, "in.txt", input, {{}, ScratchDirectory().string()}, &binary);
+  return CompileText(tool, "in.txt", input, {{}, ScratchDirectory().string()}, &binary,
+                     bufferSize);
 }
 
 std::string Dump(const ConverterTool& tool, std::string_view bytes,
@@ -195,11 +198,19 @@ int FuzzCompile(const ConverterTool& tool, std::string_view input) {
     }
   }
   const ExactBytes text(input);
+  // A buffer of a few bytes refills on every word; the text reads the same.
+  std::string refilledBinary;
+  const int refilledStatus = Compile(tool, text.view(), refilledBinary, 1 + input.size() % 13);
+  const std::string refilledMessages = g_console;
+  ClearScratchDirectory();
   const CheckRun textCheck = RunCheck(tool, "in.txt", text.view());
   std::string binary;
   const int status = Compile(tool, text.view(), binary);
   const std::string compileMessages = g_console;
   Check((status == 0) != binary.empty(), "the exit status disagrees with the outcome");
+  Check(status == refilledStatus && binary == refilledBinary &&
+            compileMessages == refilledMessages,
+        "a text read through a small buffer compiles otherwise");
   // A check fails only where the compile does; the compile also fails on
   // outputs that cannot be written, which the check does not open.
   Check(Reported(textCheck) || binary.empty(), "a check fails on a text that compiles");

@@ -64,7 +64,7 @@ bool ReadSettings(TextBuffer& text, std::string_view section, const Key (&keys)[
 struct ModeCompile {
   TextBuffer& text;
   uint64_t recordsSize;
-  std::string& tables;
+  BlockBytes& tables;
   TimingLines* lines;  // the lines of the timing values, when asked for
   std::string mode;    // "manual_mode_j"
 
@@ -238,18 +238,17 @@ bool CompileMode(ModeCompile& c, ManualMode& mode) {
   return true;
 }
 
-// Compiles `count` (at least 1) modes into `modes` and appends their tables
-// to `tables`, the bytes that follow the records. Prints the first error,
-// and warnings as they come; false after an error.
-bool CompileModeText(TextBuffer& text, int32_t count, std::vector<ManualMode>& modes,
-                     std::string& tables, TimingLines* lines) {
-  ModeCompile c{text, uint64_t{sizeof(ManualMode)} * static_cast<uint32_t>(count), tables, lines,
-                {}};
+// Compiles `count` (at least 1) modes into the records of `image` and
+// their tables into its tables, which follow the records. Prints the first
+// error, and warnings as they come; false after an error.
+bool CompileModeText(TextBuffer& text, int32_t count, BinaryImage& image, TimingLines* lines) {
+  ModeCompile c{text, uint64_t{sizeof(ManualMode)} * static_cast<uint32_t>(count), image.tables,
+                lines, {}};
   for (int32_t j = 0; j < count; ++j) {
     c.mode = "manual_mode_" + std::to_string(j);
     ManualMode mode{};
     if (!CompileMode(c, mode)) return false;
-    modes.push_back(mode);
+    image.records.AppendRecord(mode);
   }
   return true;
 }
@@ -274,18 +273,12 @@ bool CompileModeFile(TextBuffer& text, BinaryImage& image, TimingLines* lines) {
     g_console += "Unable to allocate memory.  Exiting...\n";
     return false;
   }
-  std::vector<ManualMode> modes;
-  std::string tables;
-  if (count > 0 && !CompileModeText(text, count, modes, tables, lines)) return false;
+  if (count > 0 && !CompileModeText(text, count, image, lines)) return false;
   std::string_view unread;
   if (ReadToken(text, unread, true)) {
     PrintLineWarning("the text after the last mode is not read\n");
   }
-  std::string& binary = image.head;
-  binary.reserve(kModeFileHeaderSize + sizeof(ManualMode) * modes.size() + tables.size());
-  binary += kMagic;
-  AppendLe32(binary, static_cast<uint32_t>(count));
-  for (const ManualMode& mode : modes) AppendRecord(binary, mode);
-  binary += tables;
+  image.head = kMagic;
+  AppendLe32(image.head, static_cast<uint32_t>(count));
   return true;
 }

@@ -12,7 +12,7 @@
 #include "record_bytes.h"
 #include "value_parser.h"
 
-std::string g_extraSizes;
+BlockBytes g_extraSizes;
 
 namespace {
 
@@ -35,7 +35,7 @@ bool ReadKeyLine(TextBuffer& text, std::string_view expected, uint32_t& field) {
 
 bool AppendExtraSize(const ExtraSize& size) {
   try {
-    AppendRecord(g_extraSizes, size);
+    g_extraSizes.AppendRecord(size);
   } catch (const std::bad_alloc&) {
     g_console += "Failed to allocate space for new modes!\n";
     return false;
@@ -111,6 +111,6 @@ bool CompilePanelFile(TextBuffer& text, BinaryImage& image, TimingLines* lines) 
   image.head = kMagic;
   AppendRecord(image.head, panel);
   // The list can be as large as the text: it is written where it lies.
-  image.tail = g_extraSizes;
+  image.tail = &g_extraSizes;
   return true;
 }

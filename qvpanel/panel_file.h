@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <string>
 
+#include "binary_image.h"
 #include "display_timing.h"
 
 /// The panel setting: two switches and the display timing.
@@ -51,6 +52,6 @@ inline constexpr const char* kExtraHeightKey = "extra_height";
 
 /// The extra sizes read so far, in the order of the text, as the file holds
 /// them: the ExtraSize records one after the other.
-extern std::string g_extraSizes;
+extern BlockBytes g_extraSizes;
 
 #endif  // QV_QVPANEL_PANEL_FILE_H_

@@ -121,8 +121,9 @@ TEST(PanelTool, PrintsUsageUnlessGivenOneArgument) {
 
 TEST(PanelTool, CompilesAPanelWithAnyNumberOfExtraSizes) {
   // None, one and several: each adds its two words after the record, in the
-  // order of the text.
-  for (int count : {0, 1, 11}) {
+  // order of the text. The last text is several times the buffer it is read
+  // through, and its list more than a block of the memory that holds it.
+  for (int count : {0, 1, 11, 140000}) {
     SCOPED_TRACE(count);
     const std::string binary = PanelBinary(count);
     ASSERT_EQ(binary.size(), 144 + 8 * static_cast<size_t>(count));
