@@ -2,8 +2,9 @@
 # SPDX-License-Identifier: MIT
 # Times both tools, compile and dump, against `wc -w` on the same text, and
 # prints a Markdown table: median wall time of paired runs (tool, wc, tool,
-# wc, ...), MB/s, the ratio to wc -w, peak RSS, and the scaling from the
-# second size to the third.
+# wc, ...), MB/s, the ratio to wc -w, the user and system time of both
+# sides and their ratio, the tool's minor page faults, peak RSS, and the
+# scaling from the second size to the third.
 #   bench/run.sh [BUILD_DIR] [MB...]      default: build/default 1 10 100
 # Build first: cmake --preset default && cmake --build --preset default
 # Timings taken beside other work are not figures: the script prints the
@@ -21,28 +22,41 @@ work="$root/build/bench"
 mkdir -p "$work"
 cd "$work"
 
-# Wall time of one run of "$@" in milliseconds, output discarded.
-wall_ms() {
+# One run of "$@", output discarded: "wall_ms user_ms sys_ms minor_faults".
+timed() {
   local start end
   start=$(date +%s%N)
-  "$@" > /dev/null 2>&1
+  /usr/bin/time -o times.tmp -f '%U %S %R' "$@" > /dev/null 2>&1
   end=$(date +%s%N)
-  echo $(((end - start) / 1000))
+  read -r user sys faults < <(tail -n 1 times.tmp)
+  awk -v w="$(((end - start) / 1000))" -v u="$user" -v s="$sys" -v f="$faults" \
+    'BEGIN { printf "%d %d %d %d\n", w, u * 1e6, s * 1e6, f }'
 }
 
-median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] / 1000 }'; }
+# The median of the numbers on standard input, divided by $1 (default 1000:
+# microseconds to milliseconds).
+median() { sort -n | awk -v d="${1:-1000}" '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] / d }'; }
 
-# Prints "tool_ms wc_ms" as medians of paired runs of "$@" and of wc -w on
-# WC_FILE: tool, wc, tool, wc...
+# Prints the medians of paired runs of "$@" and of wc -w on WC_FILE (tool,
+# wc, tool, wc...): "tool_wall tool_user tool_sys tool_faults wc_wall
+# wc_user wc_sys", times in milliseconds.
 paired() {
   local wc_file="$1"
   shift
-  local a=() b=()
+  local tool=() wc=()
   for _ in $(seq "$runs"); do
-    a+=("$(wall_ms "$@")")
-    b+=("$(wall_ms wc -w "$wc_file")")
+    tool+=("$(timed "$@")")
+    wc+=("$(timed wc -w "$wc_file")")
   done
-  echo "$(printf '%s\n' "${a[@]}" | median) $(printf '%s\n' "${b[@]}" | median)"
+  local column figures=()
+  for column in 1 2 3; do
+    figures+=("$(printf '%s\n' "${tool[@]}" | cut -d ' ' -f "$column" | median)")
+  done
+  figures+=("$(printf '%s\n' "${tool[@]}" | cut -d ' ' -f 4 | median 1)")
+  for column in 1 2 3; do
+    figures+=("$(printf '%s\n' "${wc[@]}" | cut -d ' ' -f "$column" | median)")
+  done
+  echo "${figures[@]}"
 }
 
 peak_rss_kb() { /usr/bin/time -f %M "$@" 2>&1 > /dev/null | tail -n 1; }
@@ -63,8 +77,8 @@ start_load=$(load)
 # Prints the tables.
 measure() {
   declare -A ms
-  echo "| tool | direction | input MB | median ms | text MB/s | / wc -w | peak RSS MB | RSS / input | RSS - input MB |"
-  echo "|---|---|---|---|---|---|---|---|---|"
+  echo "| tool | direction | input MB | median ms | text MB/s | / wc -w | user + sys ms | wc -w user + sys ms | CPU / wc -w | page faults | peak RSS MB | RSS / input | RSS - input MB |"
+  echo "|---|---|---|---|---|---|---|---|---|---|---|---|---|"
   for mb in "${sizes[@]}"; do
     [ -f "mode_${mb}mb.txt" ] || "$build/bench/make_inputs" . "$mb"
     for kind in mode panel; do
@@ -81,15 +95,19 @@ measure() {
           input="$binary"
           measured="${kind}_${mb}mb.dump.txt"
         fi
-        read -r tool_ms wc_ms < <(paired "$measured" "$tool" "$input")
+        read -r tool_ms tool_user tool_sys faults wc_ms wc_user wc_sys < \
+          <(paired "$measured" "$tool" "$input")
         bytes=$(stat -c %s "$input")
         text_bytes=$(stat -c %s "$measured")
         rss_kb=$(peak_rss_kb "$tool" "$input")
         ms["$kind $direction $mb"]="$tool_ms"
         awk -v k="$(basename "$tool")" -v d="$direction" -v mb="$mb" -v t="$tool_ms" -v w="$wc_ms" \
+            -v tu="$tool_user" -v ts="$tool_sys" -v wu="$wc_user" -v ws="$wc_sys" -v f="$faults" \
             -v tb="$text_bytes" -v b="$bytes" -v r="$rss_kb" 'BEGIN {
-          printf "| %s | %s | %.1f | %.1f | %.0f | %.2f | %.1f | %.2f | %.1f |\n",
-                 k, d, b / 1048576, t, tb / 1048576 / (t / 1000), t / w, r / 1024, r * 1024 / b,
+          cpu = tu + ts; wcpu = wu + ws
+          printf "| %s | %s | %.1f | %.1f | %.0f | %.2f | %.0f + %.0f | %.0f + %.0f | %s | %d | %.1f | %.2f | %.1f |\n",
+                 k, d, b / 1048576, t, tb / 1048576 / (t / 1000), t / w, tu, ts, wu, ws,
+                 (wcpu > 0 ? sprintf("%.2f", cpu / wcpu) : "-"), f, r / 1024, r * 1024 / b,
                  (r * 1024 - b) / 1048576 }'
       done
     done
@@ -134,5 +152,6 @@ if [ -z "${BENCH_SMOKE:-}" ] && load_at_least 1.5; then
 fi
 echo "machine: $cores cores; load average $start_load at the start, $(load) at the end${BENCH_SMOKE:+; a smoke run, whatever the load: not figures}"
 echo
+rm -f times.tmp
 mv table.tmp table.md
 cat table.md

@@ -61,14 +61,15 @@ void CheckNumber(std::string_view token) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const ExactBytes bytes({reinterpret_cast<const char*>(data), size});
-  const std::string_view text = bytes.view();
+  // The reader takes the bytes up to the first zero byte as the text.
+  const std::string_view text = bytes.view().substr(0, bytes.view().find('\0'));
   // The first byte's low bit chooses quiet reads, so both kinds are fuzzed.
   const bool quiet = size > 0 && (data[0] & 1) != 0;
   g_console.clear();
   g_lineNumber = 1;
   // A buffer of a few bytes, filled in pieces of fewer, refills on every
   // token; the third byte of the input chooses its size.
-  StringSource source(text, 3);
+  StringSource source(bytes.view(), 3);
   TextBuffer buffer(source, size > 2 ? 1 + data[2] % 8 : 4);
   std::string_view token;
   // The line of text[buffer.Position()], kept up as the reads go on.
