@@ -10,8 +10,9 @@ set(CPACK_STRIP_FILES ON)
 
 if(WIN32)
   # Unzip and run, or install with the MSI that is built from the zip: the
-  # programs, the manual as HTML, the examples, and the documents for
-  # Windows with CR LF line ends (the developer README stays in the tree).
+  # programs, the manual as HTML, and the examples and the documents for
+  # Windows with CR LF line ends, which every Notepad shows as lines (the
+  # developer README stays in the tree).
   find_program(QV_GROFF groff REQUIRED)
   set(QV_MANUAL ${PROJECT_BINARY_DIR}/manual/index.html)
   foreach(page qvcustom.1 qvpanel.1 qvcustom.5 qvpanel.5)
@@ -29,10 +30,22 @@ if(WIN32)
   add_custom_target(qv_manual_pages ALL DEPENDS ${QV_MANUAL})
   configure_file(packaging/windows/README.txt README.txt @ONLY NEWLINE_STYLE CRLF)
   configure_file(LICENSE LICENSE.txt @ONLY NEWLINE_STYLE CRLF)
+  # The examples are copied byte for byte but for the line ends (a
+  # configured copy would take their text for variables).
+  file(GLOB QV_EXAMPLES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/examples/*)
+  set(QV_CRLF_EXAMPLES)
+  foreach(example ${QV_EXAMPLES})
+    get_filename_component(name ${example} NAME)
+    file(READ ${example} text)
+    string(REPLACE "\n" "\r\n" text "${text}")
+    file(WRITE ${PROJECT_BINARY_DIR}/examples/${name} "${text}")
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${example})
+    list(APPEND QV_CRLF_EXAMPLES ${PROJECT_BINARY_DIR}/examples/${name})
+  endforeach()
   install(TARGETS qvcustom qvpanel RUNTIME DESTINATION .)
   install(FILES ${PROJECT_BINARY_DIR}/README.txt ${PROJECT_BINARY_DIR}/LICENSE.txt DESTINATION .)
   install(FILES ${QV_MANUAL} DESTINATION manual)
-  install(DIRECTORY examples/ DESTINATION examples)
+  install(FILES ${QV_CRLF_EXAMPLES} DESTINATION examples)
   set(CPACK_GENERATOR ZIP)
   set(CPACK_PACKAGE_FILE_NAME qvtools-${PROJECT_VERSION}-win64)
   set(CPACK_QV_INSTALLER_TEMPLATE ${PROJECT_SOURCE_DIR}/cmake/qvtools.wxs.in)

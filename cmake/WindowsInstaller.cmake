@@ -5,7 +5,7 @@
 # build a package of another version number:
 #   cmake -DZIP=qvtools-1.1.0-win64.zip -DVERSION=1.0.0 -DOUTPUT=old.msi
 #         -DTEMPLATE=cmake/qvtools.wxs.in -P cmake/WindowsInstaller.cmake
-# It needs wixl and msibuild (Debian's wixl and msitools).
+# It needs wixl, msibuild and msiinfo (Debian's wixl and msitools).
 
 if(CPACK_PACKAGE_FILES)
   list(FILTER CPACK_PACKAGE_FILES INCLUDE REGEX "\\.zip$")
@@ -22,6 +22,7 @@ foreach(variable ZIP VERSION OUTPUT TEMPLATE)
 endforeach()
 find_program(WIXL wixl REQUIRED)
 find_program(MSIBUILD msibuild REQUIRED)
+find_program(MSIINFO msiinfo REQUIRED)
 
 # Runs a command and stops at its first complaint: wixl exits with 0 after
 # warnings about what it ignores.
@@ -86,6 +87,22 @@ configure_file(${TEMPLATE} ${work}/qvtools.wxs @ONLY)
 
 file(REMOVE ${OUTPUT})
 run(${WIXL} --arch x64 -o ${OUTPUT} ${work}/qvtools.wxs)
+
+# MajorUpgrade writes an Upgrade row for the versions below this one; its
+# attributes (1, migrate the features) are part of the row's key, so the
+# table is written again with 513, which adds the maximum itself: a package
+# of the same version then replaces the one installed.
+execute_process(COMMAND ${MSIINFO} export ${OUTPUT} Upgrade OUTPUT_VARIABLE upgrade
+                RESULT_VARIABLE status)
+string(REPLACE "." "\\." version "${VERSION}")
+set(older "\t${version}\t\t1\t\tWIX_UPGRADE_DETECTED(\r?\n)")
+if(NOT status EQUAL 0 OR NOT upgrade MATCHES "${older}")
+  message(FATAL_ERROR "no Upgrade row for the versions below ${VERSION}:\n${upgrade}")
+endif()
+string(REGEX REPLACE "${older}" "\t${VERSION}\t\t513\t\tWIX_UPGRADE_DETECTED\\1" upgrade
+       "${upgrade}")
+file(WRITE ${work}/Upgrade.idt "${upgrade}")
+run(${MSIBUILD} ${OUTPUT} -i ${work}/Upgrade.idt)
 
 # wixl 0.101 has no Environment element: the PATH entry is added to the
 # database here, as a table of one row and the two actions that apply it.

@@ -9,8 +9,18 @@ int32_t g_simultaneousCrt = 0;
 
 namespace {
 
-// What a row inserts in place of its "@".
-enum InfValue { kNone, kInfName, kDate, kDiskId, kBinaryName, kBinarySize, kSimultaneousCrt };
+// What a row inserts in place of its "@": the disk id goes into the model
+// line as the key and into the DiskId string between quotes.
+enum InfValue {
+  kNone,
+  kInfName,
+  kDate,
+  kModelKey,
+  kDiskIdString,
+  kBinaryName,
+  kBinarySize,
+  kSimultaneousCrt
+};
 
 // One line of the INF; CR LF follows it, and a second CR LF when an empty
 // line follows.
@@ -57,7 +67,7 @@ constexpr InfRow kCommonRows[] = {
     {"[Manufacturer]", kNone, false},
     {"%VRH%   = qv.Mfg", kNone, true},
     {"[qv.Mfg]", kNone, false},
-    {"@ = QV, PCI\\VEN_7E31&DEV_4C05", kDiskId, true},
+    {"@ = QV, PCI\\VEN_7E31&DEV_4C05", kModelKey, true},
     {";", kNone, false},
     {"; General installation section", kNone, false},
     {";", kNone, true},
@@ -173,7 +183,7 @@ constexpr InfRow kTailRows[] = {
     {"; Localizable Strings", kNone, false},
     {";", kNone, false},
     {"", kNone, false},
-    {"DiskId       = \"@\"", kDiskId, false},
+    {"DiskId       = \"@\"", kDiskIdString, false},
     {"GraphAdap    = \"Graphics Adapter\"", kNone, false},
     {"VRH          = \"Varnholt\"", kNone, false},
 };
@@ -185,6 +195,38 @@ struct InfValues {
   int64_t binarySize;
   LocalDate date;
 };
+
+// Appends `text` as it reads between double quotes: setup reads "" as one
+// quote and %% as one percent sign, where %name% would be a string.
+void AppendQuotedText(std::string& out, std::string_view text) {
+  for (char c : text) {
+    if (c == '"' || c == '%') out += c;
+    out += c;
+  }
+}
+
+// True when setup would read `key`, unquoted at the start of a line, as
+// something else: a comment, more fields, a string to replace, a section
+// header, a line continuation, or a key without its outer blanks.
+bool KeyNeedsQuotes(std::string_view key) {
+  constexpr std::string_view kMarks = ";,=\"%";
+  for (char c : key) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte == 0x7F || kMarks.find(c) != std::string_view::npos) return true;
+  }
+  return key.starts_with(' ') || key.starts_with('\t') || key.starts_with('[') ||
+         key.ends_with(' ') || key.ends_with('\t') || key.ends_with('\\');
+}
+
+void AppendModelKey(std::string& out, std::string_view diskId) {
+  if (!KeyNeedsQuotes(diskId)) {
+    out += diskId;
+    return;
+  }
+  out += '"';
+  AppendQuotedText(out, diskId);
+  out += '"';
+}
 
 void AppendValue(std::string& out, InfValue value, const InfValues& values) {
   switch (value) {
@@ -200,8 +242,11 @@ void AppendValue(std::string& out, InfValue value, const InfValues& values) {
       out += '/';
       AppendDecimal(out, values.date.year, 4);
       break;
-    case kDiskId:
-      out += values.diskId;
+    case kModelKey:
+      AppendModelKey(out, values.diskId);
+      break;
+    case kDiskIdString:
+      AppendQuotedText(out, values.diskId);
       break;
     case kBinaryName:
       out += values.binaryName;

@@ -16,8 +16,10 @@ enum class InfVariant { kMode, kPanel };
 extern int32_t g_simultaneousCrt;
 
 /// Appends the driver installation INF to `infFile`, every line ending in
-/// CR LF. The names and the disk id are copied byte for byte; `binarySize`
-/// is the byte count of the binary customization file.
+/// CR LF. The names are copied byte for byte; the disk id is quoted where
+/// setup would read it otherwise (it must hold no CR, LF or Ctrl-Z, which
+/// no quoting carries); `binarySize` is the byte count of the binary
+/// customization file.
 void WriteDriverInf(InfVariant variant, std::string& infFile, std::string_view infName,
                     std::string_view diskId, std::string_view binaryName, int64_t binarySize,
                     const LocalDate& date);

@@ -74,16 +74,30 @@ bool ReadOutputLine(TextBuffer& text, const OutputPlace* place, std::string_view
 
 // Cuts the id out from the first double quote to the next one that is not
 // right behind it, leaving the closing quote unread; the line feeds passed
-// count like those between tokens. The text is held from the read position
-// to the closing quote, however far on it lies.
-bool CutDiskId(TextBuffer& text, std::string& diskId) {
+// count like those between tokens. `openLine` is the line of the opening
+// quote. The text is held from the read position to the closing quote,
+// however far on it lies.
+bool CutDiskId(TextBuffer& text, std::string& diskId, int32_t& openLine) {
   const size_t open = FindAhead(text, 0, "\"");
   if (open == std::string_view::npos) return false;
   const size_t close = FindAhead(text, open + 2, "\"");
   if (close == std::string_view::npos) return false;
   diskId = Ahead(text, close).substr(open + 1);
-  SkipText(text, close);
+  SkipText(text, open);
+  openLine = g_lineNumber;
+  SkipText(text, close - open);
   return true;
+}
+
+// The INF writer quotes whatever else a disk id holds, but setup ends a
+// line at CR or LF whatever the quotes, and stops reading the file at a
+// Ctrl-Z.
+bool RefuseUnwritableDiskId(std::string_view diskId, int32_t openLine) {
+  if (diskId.find_first_of("\r\n\x1A") == std::string_view::npos) return true;
+  g_console += "Error on line ";
+  g_console += std::to_string(openLine);
+  g_console += " - the disk id holds a line break or a Ctrl-Z, which an INF cannot carry\n";
+  return false;
 }
 
 // True when the header reader takes `name` as one token: it holds no
@@ -108,10 +122,12 @@ bool ReadSettingsHeader(TextBuffer& text, SettingsHeader& header, const HeaderOu
   }
   std::string_view token;
   if (!ReadToken(text, token, false)) return false;
-  if (token != "disk_id" || !CutDiskId(text, header.diskId)) {
+  int32_t openLine = 0;
+  if (token != "disk_id" || !CutDiskId(text, header.diskId, openLine)) {
     g_console += kThirdLineMessage;
     return false;
   }
+  if (!RefuseUnwritableDiskId(header.diskId, openLine)) return false;
   if (outputs != nullptr) {
     g_console += "Disk ID = \"";
     g_console += header.diskId;

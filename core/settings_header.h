@@ -31,7 +31,8 @@ struct HeaderOutputs {
 };
 
 /// Reads binary_file, inf_file and disk_id with its quoted id, then the
-/// token that begins with the closing quote. With `outputs` it opens each
+/// token that begins with the closing quote; an id that holds a line break
+/// or a Ctrl-Z, which no INF carries, is refused. With `outputs` it opens each
 /// output as soon as its line is read, refusing an output that is the input
 /// before it is opened, and prints the lines that name the outputs and the
 /// disk id; without, it only reads the names (a check writes nothing).

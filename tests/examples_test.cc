@@ -87,4 +87,43 @@ TEST(Examples, DumpWithNamesAsWrittenAndCompileBackToTheSameBytes) {
   }
 }
 
+// The Windows packages ship the examples with CR LF line ends, which every
+// Notepad shows as lines: they must compile to the same files.
+TEST(Examples, CompileWithCrLfLineEndsToTheSameFiles) {
+  struct Case {
+    const char* file;
+    std::string tool;
+    const char* binary;
+    const char* inf;
+  } const cases[] = {
+      {"mode_1024x768.txt", QVCUSTOM_PATH, "mode_1024x768.bin", "mode_1024x768.inf"},
+      {"modes_tv_scaled.txt", QVCUSTOM_PATH, "modes_tv_scaled.bin", "modes_tv_scaled.inf"},
+      {"panel_800x480.txt", QVPANEL_PATH, "panel_800x480.bin", "panel_800x480.inf"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    const std::string text = Slurp(kExamples + c.file);
+    ASSERT_EQ(text.find('\r'), std::string::npos);
+    std::string crLf;
+    for (char byte : text) {
+      if (byte == '\n') crLf += '\r';
+      crLf += byte;
+    }
+    ScratchDir lf;
+    ScratchDir windows;
+    windows.Write(c.file, crLf);
+    const LocalDate start = TodaysLocalDate();
+    const ToolRun expected = RunTool(c.tool, {kExamples + c.file}, lf.path());
+    const ToolRun run = RunTool(c.tool, {c.file}, windows.path());
+    const LocalDate end = TodaysLocalDate();
+    ASSERT_EQ(expected.status, 0);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, expected.out);
+    EXPECT_EQ(run.err, "");
+    ExpectFiles(windows.Files(),
+                {{c.file, crLf}, {c.binary, lf.Read(c.binary)}, {c.inf, lf.Read(c.inf)}}, start,
+                end);
+  }
+}
+
 }  // namespace

@@ -51,7 +51,7 @@ TEST(InfWriter, LengthFollowsTheInsertedTexts) {
   } const cases[] = {
       {"a.inf", "d", "b.bin", 12, 0},
       {"dir/sub/x.inf", "Disk with  blanks", "out/dir/file.bin", 3296, -1},
-      {"%s%i.inf", "100% id", "%n.bin", 2147483647, 1000},
+      {"%s%i.inf", "id [100]", "%n.bin", 2147483647, 1000},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.infName);
@@ -69,15 +69,62 @@ TEST(InfWriter, LengthFollowsTheInsertedTexts) {
 
 TEST(InfWriter, InsertsTextsByteForByte) {
   g_simultaneousCrt = -1;
-  const std::string inf = Inf(InfVariant::kPanel, "x%s.inf", "A \"B\" 5%", "dir/p%d.bin", 3296);
+  const std::string inf = Inf(InfVariant::kPanel, "x%s.inf", "A  B \\5", "dir/p%d.bin", 3296);
   EXPECT_EQ(inf.find("; x%s.inf\r\n"), 0u);
-  EXPECT_NE(inf.find("\r\nA \"B\" 5% = QV, PCI\\VEN_7E31&DEV_4C05\r\n"), std::string::npos);
+  EXPECT_NE(inf.find("\r\nA  B \\5 = QV, PCI\\VEN_7E31&DEV_4C05\r\n"), std::string::npos);
   EXPECT_NE(inf.find("\r\n[qv.Custom]\r\ndir/p%d.bin\r\n"), std::string::npos);
   EXPECT_NE(inf.find("%REG_SZ%,       \"\\??\\C:\\windows\\system32\\dir/p%d.bin\"\r\n"),
             std::string::npos);
   EXPECT_NE(inf.find("HKR,, PanelFileSize,               %REG_DWORD%,    3296\r\n"), std::string::npos);
   EXPECT_NE(inf.find("SimultaneousCRT,             %REG_DWORD%,    -1\r\n"), std::string::npos);
-  EXPECT_NE(inf.find("DiskId       = \"A \"B\" 5%\"\r\n"), std::string::npos);
+  EXPECT_NE(inf.find("DiskId       = \"A  B \\5\"\r\n"), std::string::npos);
+}
+
+// The disk id is the key of the model line and, between quotes, the DiskId
+// string. Setup would read some ids otherwise: those go between quotes in
+// the model line too, and both quotings double each '"' and '%'.
+TEST(InfWriter, QuotesTheDiskIdWhereSetupWouldReadItOtherwise) {
+  struct Case {
+    std::string diskId;
+    std::string key;     // as the model line writes it
+    std::string string;  // as the DiskId line writes it, quotes included
+  } const cases[] = {
+      {"QV Disk  1.0", "QV Disk  1.0", "\"QV Disk  1.0\""},
+      {"x[1] (a|b) \\ # \xC3\xA9", "x[1] (a|b) \\ # \xC3\xA9", "\"x[1] (a|b) \\ # \xC3\xA9\""},
+      // A comment.
+      {"QV; 1", "\"QV; 1\"", "\"QV; 1\""},
+      // More fields.
+      {"a,b", "\"a,b\"", "\"a,b\""},
+      {"a=b", "\"a=b\"", "\"a=b\""},
+      // The quotes themselves.
+      {"say \"hi\"", "\"say \"\"hi\"\"\"", "\"say \"\"hi\"\"\""},
+      {"\"", "\"\"\"\"", "\"\"\"\""},
+      // A string to replace, and a percent sign alone.
+      {"%VRH%", "\"%%VRH%%\"", "\"%%VRH%%\""},
+      {"100%", "\"100%%\"", "\"100%%\""},
+      // Control characters.
+      {"a\tb", "\"a\tb\"", "\"a\tb\""},
+      {std::string("a\0b", 3), std::string("\"a\0b\"", 5), std::string("\"a\0b\"", 5)},
+      {"\x1F", "\"\x1F\"", "\"\x1F\""},
+      {"a\x7F", "\"a\x7F\"", "\"a\x7F\""},
+      // A section header.
+      {"[QV]", "\"[QV]\"", "\"[QV]\""},
+      // Blanks that setup trims.
+      {" QV", "\" QV\"", "\" QV\""},
+      {"\tQV", "\"\tQV\"", "\"\tQV\""},
+      {"QV ", "\"QV \"", "\"QV \""},
+      {"QV\t", "\"QV\t\"", "\"QV\t\""},
+      // A line continuation.
+      {"QV\\", "\"QV\\\"", "\"QV\\\""},
+  };
+  const std::string plain = Inf(InfVariant::kMode, "a.inf", "D", "b.bin", 12);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.diskId);
+    const std::string expected =
+        Replaced(Replaced(plain, "\r\nD = QV, ", "\r\n" + c.key + " = QV, "),
+                 "DiskId       = \"D\"", "DiskId       = " + c.string);
+    EXPECT_EQ(Inf(InfVariant::kMode, "a.inf", c.diskId, "b.bin", 12), expected);
+  }
 }
 
 TEST(InfWriter, WritesTheDriverDate) {

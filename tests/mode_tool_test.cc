@@ -204,9 +204,9 @@ TEST(ModeTool, StopsAtHeaderErrors) {
       // A large count that fits goes on and runs out of text.
       {head + "disk_id \"x\" manual_display_mode_count 20259279\n",
        both + "Disk ID = \"x\"\nInvalid File! - File ended abruptly on line 4\n"},
-      // Line feeds before the disk id's quote and inside it count.
-      {head + "disk_id\n=\n\"a\nb\"\nmanual_display_mode_count 1\nbogus x y",
-       both + "Disk ID = \"a\nb\"\nError on line 8 - Expected manual_mode_0  Read bogus\n"},
+      // Line feeds before and after the disk id's quotes count.
+      {head + "disk_id\n=\n\"a b\"\nmanual_display_mode_count 1\nbogus x y",
+       both + "Disk ID = \"a b\"\nError on line 7 - Expected manual_mode_0  Read bogus\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);

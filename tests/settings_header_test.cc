@@ -22,13 +22,14 @@ std::string ReadHeader(TextBuffer& buffer) {
          " next [" + std::string(more ? next : "") + "] " + g_console;
 }
 
-// Quoted names and a disk id over several lines read the same wherever the
-// refills of a small buffer cut them.
+// Quoted names, a disk id after a line break and one that holds a line
+// break read the same wherever the refills of a small buffer cut them.
 TEST(SettingsHeader, ReadsTheSameHeaderWhereverARefillCutsIt) {
   const std::string texts[] = {
-      "binary_file \"my out (1).bin\"inf_file \"a\tb.inf\"\r\ndisk_id =\n\"Disk\nOne\" count",
+      "binary_file \"my out (1).bin\"inf_file \"a\tb.inf\"\r\ndisk_id =\n\"Disk One\" count",
       "binary_file \"open.bin\ninf_file x.inf disk_id \"\"x\" y",
       "binary_file a.bin inf_file b.inf disk_id \"never closed",
+      "binary_file a inf_file b disk_id \"x\ny\" z",
   };
   for (const std::string& text : texts) {
     SCOPED_TRACE(text);
@@ -42,13 +43,17 @@ TEST(SettingsHeader, ReadsTheSameHeaderWhereverARefillCutsIt) {
     }
   }
   TextBuffer first{texts[0]};
-  EXPECT_EQ(ReadHeader(first), "read [my out (1).bin] [a\tb.inf] [Disk\nOne] line 4 next [count] ");
+  EXPECT_EQ(ReadHeader(first), "read [my out (1).bin] [a\tb.inf] [Disk One] line 3 next [count] ");
   TextBuffer second{texts[1]};
   EXPECT_EQ(ReadHeader(second), "read [\"open.bin] [x.inf] [\"x] line 2 next [y] ");
   TextBuffer third{texts[2]};
   EXPECT_EQ(ReadHeader(third),
             "stopped [a.bin] [b.inf] [] line 1 next [\"never] "
             "Invalid File Syntax!  Third line should be 'disk_id \"xxxx\"'\n");
+  TextBuffer fourth{texts[3]};
+  EXPECT_EQ(ReadHeader(fourth),
+            "stopped [a] [b] [x\ny] line 2 next [\"] Error on line 1 - the disk id holds a line "
+            "break or a Ctrl-Z, which an INF cannot carry\n");
 }
 
 }  // namespace

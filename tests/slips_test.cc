@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Slips that anyone makes once and that must never cost a file: each tool
 // given the other's binary file, an output named like the input, names with
-// blanks, and a disk id over several lines.
+// blanks, and a disk id over several lines, which no INF can carry.
 
 #include <gtest/gtest.h>
 
@@ -235,14 +235,46 @@ TEST(Slips, DumpsNamesWithBlanksInQuotesAndCompilesThemBack) {
   }
 }
 
-TEST(Slips, CountsTheLineFeedsAroundAndInsideTheDiskId) {
-  const std::string text = "binary_file out.bin\ninf_file out.inf\ndisk_id\n=\n\"a\nb\n\"\n"
-                           "show_crt_modes 1\nsimultaneous_CRT\n";
-  const ToolCase c = {"panel", kQvpanel, {"in.txt"}, {{"in.txt", text}}, "",
-                      "Binary File specified as out.bin\n.Inf File specified as out.inf\n"
-                      "Disk ID = \"a\nb\n\"\nInvalid File! - File ended abruptly on line 10\n",
-                      "", 1, {{"in.txt", text}}};
-  ExpectToolCase(c);
+// Setup ends an INF line at CR or LF, quoted or not, and stops reading the
+// file at a Ctrl-Z: a disk id holding one is refused at the line of its
+// opening quote, in place of the line that names it, by a compile and by a
+// check alike. Nothing is written; outputs that were there keep their bytes.
+TEST(Slips, RefusesADiskIdThatAnInfCannotCarry) {
+  const std::string both = "Binary File specified as out.bin\n.Inf File specified as out.inf\n";
+  const auto refusal = [](int line) {
+    return "Error on line " + std::to_string(line) +
+           " - the disk id holds a line break or a Ctrl-Z, which an INF cannot carry\n";
+  };
+  // The line feeds before the opening quote count, those inside do not.
+  const std::string lineFeed = "binary_file out.bin\ninf_file out.inf\ndisk_id\n=\n\"a\nb\n\"\n"
+                               "manual_display_mode_count 0\n";
+  const std::string crLf = "binary_file out.bin\r\ninf_file out.inf\r\ndisk_id = \"QV\r\n"
+                           "Disk\"\r\nshow_crt_modes 1\r\n";
+  const std::string carriageReturn =
+      "binary_file out.bin inf_file out.inf disk_id \"a\rb\" manual_display_mode_count 0";
+  const std::string ctrlZ = "binary_file out.bin\ninf_file out.inf\n\ndisk_id \"QV Disk\x1A\"\n"
+                            "show_crt_modes 1\n";
+  const std::map<std::string, std::string> old = {{"out.bin", "old binary"}, {"out.inf", "old inf"}};
+  const auto with = [&old](const std::string& text) {
+    std::map<std::string, std::string> files = old;
+    files["in.txt"] = text;
+    return files;
+  };
+  const ToolCase cases[] = {
+      {"a line feed", kQvcustom, {"in.txt"}, {{"in.txt", lineFeed}}, "", both + refusal(5), "", 1,
+       {{"in.txt", lineFeed}}},
+      {"CR LF, over old outputs", kQvpanel, {"in.txt"}, with(crLf), "", both + refusal(3), "", 1,
+       with(crLf)},
+      {"a carriage return", kQvcustom, {"in.txt"}, {{"in.txt", carriageReturn}}, "",
+       both + refusal(1), "", 1, {{"in.txt", carriageReturn}}},
+      {"a Ctrl-Z", kQvpanel, {"in.txt"}, {{"in.txt", ctrlZ}}, "", both + refusal(4), "", 1,
+       {{"in.txt", ctrlZ}}},
+      {"a check of a mode text", kQvcustom, {"--check", "in.txt"}, {{"in.txt", lineFeed}}, "",
+       refusal(5), "", 1, {{"in.txt", lineFeed}}},
+      {"a check of a panel text", kQvpanel, {"--check", "in.txt"}, {{"in.txt", ctrlZ}}, "",
+       refusal(4), "", 1, {{"in.txt", ctrlZ}}},
+  };
+  for (const ToolCase& c : cases) ExpectToolCase(c);
 }
 
 }  // namespace
