@@ -69,7 +69,11 @@ struct ModeCompile {
   std::string mode;    // "manual_mode_j"
 
   uint64_t NextTableOffset() const { return recordsSize + tables.size(); }
-  std::string Section(std::string_view suffix) const { return mode + std::string(suffix); }
+  std::string Section(std::string_view suffix) const {
+    std::string section = mode;
+    section.append(suffix);
+    return section;
+  }
 };
 
 bool ReadMainSection(ModeCompile& c, ManualMode& mode, uint32_t& customCoefficients) {
