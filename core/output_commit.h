@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform_file.h"
+#include "output_file.h"
 
 // The commit of a compile's outputs keeps one promise: afterwards the
 // binary file and its INF are either both exactly as they were before the
