@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "output_file.h"
 
+#include <algorithm>
 #include <iterator>
 
 #include "termination.h"
@@ -16,10 +17,15 @@
 //   second name (.qvold-XXXXXX) and the copy is renamed over it, so that a
 //   power loss leaves the old file or the new one, never a part.
 // - Where a rename cannot serve, the file is written in place, with its old
-//   bytes kept in memory to put back: a file with more than one name (a
+//   bytes kept in memory to put back, and on disk beside it (.qvold-XXXXXX)
+//   where the folder takes a new file, so that a run killed during the write
+//   leaves them to put back by hand: a file with more than one name (a
 //   rename would split them), one whose owner or attributes a new file
 //   cannot take, one in a folder that takes no new file or no second name,
 //   and a name that the system cannot rename over.
+// - Right before an existing output is replaced, its name must still hold
+//   the file that Stage read (the same file, length and modification time):
+//   a file that another program put there meanwhile stays.
 // - A device, a pipe or one of the run's own descriptors is written as it
 //   is, and keeps what it was given.
 // The staged copy of every output is recorded for removal by a termination
@@ -58,13 +64,19 @@ int RenameFault() {
   return FaultForTest("rename", ++count);
 }
 
+// The error that the tests give the next in-place write, or 0.
+int OverwriteFault() {
+  static int count = 0;
+  return FaultForTest("overwrite", ++count);
+}
+
 }  // namespace
 
 OutputFile::~OutputFile() {
   // A failed run leaves nothing new behind: a new output has no file of its
   // own before Replace, and PutBack removes the one that Replace made.
   if (newFile_ >= 0) CloseFile(newFile_);
-  if (!staged_.empty()) RemoveBeside(held_, staged_);
+  if (!staged_.empty()) RemoveBesideOrSay(staged_);
   if (entry_ >= 0) {
     if (entry_ < static_cast<int>(std::size(g_open))) g_open[entry_] = OpenOutputRecord{};
     FreeRemovalEntry(entry_);
@@ -99,7 +111,7 @@ int OutputFile::Open(const std::string& path) {
 // Creates the staged copy and records it for removal as one step.
 int OutputFile::CreateStaged(bool asNewFile, intptr_t& file) {
   HoldTerminationSignals(true);
-  const int error = CreateStagedCopy(held_, asNewFile, file, staged_, stagedIdentity_);
+  const int error = CreateBeside(held_, ".qvtmp-", asNewFile, file, staged_, stagedIdentity_);
   if (error == 0) RecordRemoval(entry_, held_.folder, staged_, stagedIdentity_);
   HoldTerminationSignals(false);
   return error;
@@ -119,6 +131,7 @@ int OutputFile::Stage(const std::vector<std::string_view>& pieces) {
     default:
       break;
   }
+  if (const int error = HeldFileState(held_, stagedAgainst_)) return error;
   bool replaceable = false;
   if (const int error = CanReplaceHeldFile(held_, replaceable)) return error;
   if (!replaceable) return SwitchToInPlace();
@@ -150,7 +163,7 @@ int OutputFile::WriteStaged(intptr_t file, bool withAttributes, bool& attributes
 int OutputFile::SwitchToInPlace() {
   if (!staged_.empty()) {
     ClearRemoval(entry_);
-    RemoveBeside(held_, staged_);
+    RemoveBesideOrSay(staged_);
     staged_.clear();
   }
   strategy_ = Strategy::kInPlace;
@@ -158,20 +171,31 @@ int OutputFile::SwitchToInPlace() {
   return ReadHeldBytes(held_, identity_, oldBytes_);
 }
 
-// The staged copy is the output from here on.
-void OutputFile::TookStagedCopy() {
+// The staged copy is the output from here on; `stagedLeft` when it still
+// has its own name too.
+void OutputFile::TookStagedCopy(bool stagedLeft) {
   ClearRemoval(entry_);
+  if (stagedLeft) RemoveBesideOrSay(staged_);
   staged_.clear();
   identity_ = stagedIdentity_;
   replaced_ = true;
   FlushFolder(held_);
 }
 
+// Refuses to replace an output whose name no longer holds the file that
+// Stage read.
+int OutputFile::CheckUnchanged() const {
+  FileState now;
+  if (const int error = NameState(held_, now)) return error;
+  return now == stagedAgainst_ ? 0 : kChangedError;
+}
+
 int OutputFile::Replace() {
   if (strategy_ == Strategy::kNew) {
+    bool stagedLeft = false;
     int error = RenameFault();
-    if (error == 0) error = PlaceNewFile(held_, staged_);
-    if (error == 0) TookStagedCopy();
+    if (error == 0) error = PlaceNewFile(held_, staged_, stagedLeft);
+    if (error == 0) TookStagedCopy(stagedLeft);
     return error;
   }
   if (strategy_ == Strategy::kRename) {
@@ -184,9 +208,13 @@ int OutputFile::Replace() {
       PauseForTest("handle-closed");
       error = RenameFault();
     }
+    if (error == 0 && (error = CheckUnchanged()) != 0) {
+      DropBackup();
+      return error;
+    }
     if (error == 0) error = ReplaceWithBackup(held_, staged_, backup_, oldAtBackupOnly);
     if (error == 0) {
-      TookStagedCopy();
+      TookStagedCopy(false);
       return 0;
     }
     if (oldAtBackupOnly) {
@@ -200,33 +228,78 @@ int OutputFile::Replace() {
     if (linked == 0 && !IsRenameRefused(error)) return error;
     if ((error = SwitchToInPlace()) != 0) return error;
   }
-  // Even a write that fails has changed the output: PutBack writes the old
-  // bytes back.
-  replaced_ = true;
   if (strategy_ == Strategy::kStream) {
+    replaced_ = true;
     for (std::string_view piece : pieces_) {
       if (const int error = WriteAll(held_.handle, piece)) return error;
     }
     return 0;
   }
-  return Overwrite(pieces_, true);
+  if (const int error = CheckUnchanged()) return error;
+  KeepOldBytesBeside();
+  // Even a write that fails has changed the output: PutBack writes the old
+  // bytes back.
+  replaced_ = true;
+  return WriteInPlace();
 }
 
-// Makes `pieces` the whole content of the held file: written over the old
-// bytes first and cut to length last, so that putting the old bytes back
-// never needs more room than they had. The tests can make it fail before it
-// writes, and stop it after its first piece.
-int OutputFile::Overwrite(const std::vector<std::string_view>& pieces, bool pauseForTest) {
-  static int count = 0;
-  if (const int fault = FaultForTest("overwrite", ++count)) return fault;
-  uint64_t offset = 0;
-  for (std::string_view piece : pieces) {
-    if (const int error = WriteAllAt(held_.handle, piece, offset)) return error;
-    offset += piece.size();
-    if (pauseForTest) PauseForTest("in-place");
-    pauseForTest = false;
+// Keeps the old bytes of an output written in place in a file beside it
+// (.qvold-XXXXXX), flushed to disk, where the folder takes one; without
+// it the write goes on, its old bytes in memory alone.
+void OutputFile::KeepOldBytesBeside() {
+  intptr_t file = -1;
+  std::string name;
+  FileIdentity identity;
+  int error = CreateBeside(held_, ".qvold-", false, file, name, identity);
+  if (error == 0) {
+    error = WriteAll(file, oldBytes_);
+    if (error == 0) error = Flush(file);
+    if (const int closed = CloseFile(file); closed != 0 && error == 0) error = closed;
   }
-  return CutAndFlush(held_.handle, offset);
+  if (error != 0) {
+    if (!name.empty()) RemoveBesideOrSay(name);
+    return;
+  }
+  backup_ = name;
+  FlushFolder(held_);
+}
+
+// Makes the new bytes the whole content of the held file: written over the
+// old bytes first and cut to length last, so that putting the old bytes
+// back never needs more room than they had. The tests can make it fail
+// before it writes or before it cuts, and stop it after its first piece.
+int OutputFile::WriteInPlace() {
+  if (const int fault = OverwriteFault()) return fault;
+  uint64_t offset = 0;
+  bool first = true;
+  for (std::string_view piece : pieces_) {
+    const int error = WriteAllAt(held_.handle, piece, offset);
+    reached_ = std::max(reached_, offset);
+    if (error != 0) return error;
+    if (first) PauseForTest("in-place");
+    first = false;
+  }
+  cut_ = true;
+  static int count = 0;
+  if (const int fault = FaultForTest("cut", ++count)) return fault;
+  if (const int error = Cut(held_.handle, offset)) return error;
+  return Flush(held_.handle);
+}
+
+// Writes back the old bytes that WriteInPlace changed, and the old length
+// and modification time, so that the file is as it was in every way a
+// build tool looks at.
+int OutputFile::WriteOldBytesBack() {
+  if (const int fault = OverwriteFault()) return fault;
+  uint64_t offset = 0;
+  const std::string_view changed = std::string_view(oldBytes_).substr(
+      0, static_cast<size_t>(std::min<uint64_t>(reached_, oldBytes_.size())));
+  if (const int error = WriteAllAt(held_.handle, changed, offset)) return error;
+  if (cut_ || reached_ > oldBytes_.size()) {
+    if (const int error = Cut(held_.handle, oldBytes_.size())) return error;
+  }
+  if (const int error = SetModificationTime(held_, stagedAgainst_)) return error;
+  return Flush(held_.handle);
 }
 
 int OutputFile::PutBack() {
@@ -234,7 +307,8 @@ int OutputFile::PutBack() {
   if (strategy_ == Strategy::kNew) {
     if (const int error = RemoveOutputIfSame(held_, identity_)) return error;
   } else if (strategy_ == Strategy::kInPlace) {
-    if (const int error = Overwrite({oldBytes_}, false)) return error;
+    if (const int error = WriteOldBytesBack()) return error;
+    DropBackup();
   } else {
     int error = RenameFault();
     if (error == 0) error = PutBackBackup(held_, backup_);
@@ -248,8 +322,21 @@ int OutputFile::PutBack() {
 
 void OutputFile::DropBackup() {
   if (backup_.empty()) return;
-  RemoveBeside(held_, backup_);
+  RemoveBesideOrSay(backup_);
   backup_.clear();
+}
+
+// Removes a staged copy or a backup, and says so on standard error when it
+// cannot: the run goes on as it would have, and the file stays for whoever
+// reads the message to delete.
+void OutputFile::RemoveBesideOrSay(const std::string& name) const {
+  static int count = 0;
+  int error = FaultForTest("remove", ++count);
+  if (error == 0) error = RemoveBeside(held_, name);
+  if (error == 0) return;
+  WriteStandard(StandardStream::kError, "Unable to remove temporary file " +
+                                            PathBeside(held_, name) + " (" + ErrorText(error) +
+                                            ")\n");
 }
 
 std::string OutputFile::BackupPath() const {

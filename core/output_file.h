@@ -78,12 +78,17 @@ class OutputFile {
   int CreateStaged(bool asNewFile, intptr_t& file);
   int WriteStaged(intptr_t file, bool withAttributes, bool& attributesKept);
   int SwitchToInPlace();
-  int Overwrite(const std::vector<std::string_view>& pieces, bool pauseForTest);
-  void TookStagedCopy();
+  int CheckUnchanged() const;
+  void KeepOldBytesBeside();
+  int WriteInPlace();
+  int WriteOldBytesBack();
+  void TookStagedCopy(bool stagedLeft);
+  void RemoveBesideOrSay(const std::string& name) const;
 
   HeldOutput held_;
   Strategy strategy_ = Strategy::kUndecided;
   FileIdentity identity_;        // the file held; after Replace, the output's new file
+  FileState stagedAgainst_;      // the held file when Stage read it
   intptr_t newFile_ = -1;        // a new output's staged copy, open from Open to Stage
   std::string staged_;           // the staged copy while there is one
   FileIdentity stagedIdentity_;
@@ -92,6 +97,8 @@ class OutputFile {
   bool replaced_ = false;
   std::vector<std::string_view> pieces_;  // what an in-place Replace writes
   std::string oldBytes_;                  // what an in-place Replace overwrites
+  uint64_t reached_ = 0;         // how far an in-place write changed the bytes
+  bool cut_ = false;             // whether it changed the length
 };
 
 #endif  // QV_CORE_OUTPUT_FILE_H_

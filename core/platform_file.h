@@ -19,6 +19,10 @@
 /// open for writing; ErrorText names it like a system error.
 inline constexpr int kAlreadyOpenError = -1;
 
+/// The error of an output whose name no longer holds the file that the run
+/// staged against when it comes to replace it; ErrorText names it too.
+inline constexpr int kChangedError = -2;
+
 /// What tells one file from another under any of its names: its device
 /// (or volume) and its number there. Not `known` where there is no file to
 /// compare, such as standard input from a pipe.
@@ -26,6 +30,8 @@ struct FileIdentity {
   bool known = false;
   uint64_t device = 0;
   uint64_t file = 0;
+
+  bool operator==(const FileIdentity&) const = default;
 };
 
 /// Reads the whole file `path` into `bytes`, and its identity into
@@ -56,7 +62,7 @@ bool IsSameFile(const std::string& path, const FileIdentity& identity);
 int WriteStandard(StandardStream stream, std::string_view text);
 
 /// The system's text for one of its error codes, without a line end, or
-/// for kAlreadyOpenError.
+/// for kAlreadyOpenError or kChangedError.
 std::string ErrorText(int error);
 
 /// The command line's arguments, the program's name first, in UTF-8.

@@ -29,6 +29,16 @@ struct HeldOutput {
   std::string leaf;      // target's last part
 };
 
+/// What tells whether a name still holds the file that a run staged
+/// against: the file, its length and its modification time.
+struct FileState {
+  FileIdentity identity;
+  uint64_t size = 0;
+  int64_t modified = 0;  // in the system's own unit and epoch
+
+  bool operator==(const FileState&) const = default;
+};
+
 /// Opens the output `path` as OutputKind says and fills `held`; `identity`
 /// receives the identity of the file held, or of a missing file's folder
 /// (not known where the system tells no file apart this way). On failure
@@ -43,19 +53,30 @@ void CloseOutput(HeldOutput& held);
 /// True when two last parts of names in one folder name one file.
 bool IsSameLeaf(std::string_view one, std::string_view other);
 
+/// Reads the state of the held file into `state`.
+int HeldFileState(const HeldOutput& held, FileState& state);
+
+/// Reads the state of the file that the output's name holds now into
+/// `state`; one not `known` when the name holds no file.
+int NameState(const HeldOutput& held, FileState& state);
+
+/// Gives the held file the modification time of `state` again.
+int SetModificationTime(const HeldOutput& held, const FileState& state);
+
 /// Tells in `replaceable` whether the held file may be replaced by a new
 /// one: it has one name only, and a new file can be given its owner. On
 /// failure returns the error.
 int CanReplaceHeldFile(const HeldOutput& held, bool& replaceable);
 
-/// Creates a staged copy (.qvtmp-XXXXXX) beside the output, open for
-/// writing, with the mode that a new file gets there when `asNewFile`, and
-/// its owner's alone otherwise. `name` receives its name as soon as it
-/// exists (even when this fails after), `identity` its identity.
-int CreateStagedCopy(const HeldOutput& held, bool asNewFile, intptr_t& file, std::string& name,
-                     FileIdentity& identity);
+/// Creates a new file beside the output, named `prefix` and six more
+/// characters, open for writing, with the mode that a new file gets there
+/// when `asNewFile`, and its owner's alone otherwise. `name` receives its
+/// name as soon as it exists (even when this fails after), `identity` its
+/// identity.
+int CreateBeside(const HeldOutput& held, const char* prefix, bool asNewFile, intptr_t& file,
+                 std::string& name, FileIdentity& identity);
 
-/// True when `error`, from CreateStagedCopy, means that the folder takes no
+/// True when `error`, from CreateBeside, means that the folder takes no
 /// new file: the output is then written in place.
 bool IsStagingRefused(int error);
 
@@ -64,11 +85,12 @@ bool IsStagingRefused(int error);
 /// with a rename); EPERM when one of them cannot be given.
 int CopyHeldAttributes(const HeldOutput& held, intptr_t file);
 
-/// Writes all of `data` at `offset` of the disk file `file`.
-int WriteAllAt(intptr_t file, std::string_view data, uint64_t offset);
+/// Writes all of `data` at `offset` of the disk file `file`; `offset`
+/// moves past each byte written, also when a write fails.
+int WriteAllAt(intptr_t file, std::string_view data, uint64_t& offset);
 
-/// Cuts the disk file `file` at `length` and flushes it to disk.
-int CutAndFlush(intptr_t file, uint64_t length);
+/// Cuts the disk file `file` at `length`.
+int Cut(intptr_t file, uint64_t length);
 
 /// Flushes `file` to disk.
 int Flush(intptr_t file);
@@ -102,9 +124,10 @@ int ReplaceWithBackup(HeldOutput& held, const std::string& staged, std::string& 
 bool IsRenameRefused(int error);
 
 /// Gives the staged copy the output's name, unless a file has that name
-/// already (EEXIST on POSIX): a new output never takes the place of a file
-/// that another program put there during the run.
-int PlaceNewFile(const HeldOutput& held, const std::string& staged);
+/// already (EEXIST on Linux): a new output never takes the place of a file
+/// that another program put there during the run. `stagedLeft` tells that
+/// the staged copy keeps its own name too, for the caller to remove.
+int PlaceNewFile(const HeldOutput& held, const std::string& staged, bool& stagedLeft);
 
 /// Moves the backup `backup` back to the output's name.
 int PutBackBackup(const HeldOutput& held, const std::string& backup);

@@ -15,19 +15,6 @@
 
 namespace {
 
-// Writes `data` at `offset` of the descriptor; on failure returns the errno.
-int WriteFdAt(int fd, std::string_view data, off_t offset) {
-  while (!data.empty()) {
-    const ssize_t n = pwrite(fd, data.data(), data.size(), offset);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return errno;
-    if (n == 0) return ENOSPC;
-    data.remove_prefix(static_cast<size_t>(n));
-    offset += n;
-  }
-  return 0;
-}
-
 // The folder part of `path` with its slash, or "" for a bare name.
 std::string FolderOf(const std::string& path) {
   const size_t slash = path.rfind('/');
@@ -219,6 +206,39 @@ void CloseOutput(HeldOutput& held) {
 
 bool IsSameLeaf(std::string_view one, std::string_view other) { return one == other; }
 
+namespace {
+
+FileState StateOf(const struct stat& info) {
+  return FileState{IdentityOf(info), static_cast<uint64_t>(info.st_size),
+                   static_cast<int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec};
+}
+
+}  // namespace
+
+int HeldFileState(const HeldOutput& held, FileState& state) {
+  struct stat info;
+  if (fstat(static_cast<int>(held.handle), &info) != 0) return errno;
+  state = StateOf(info);
+  return 0;
+}
+
+int NameState(const HeldOutput& held, FileState& state) {
+  struct stat info;
+  state = FileState{};
+  if (fstatat(static_cast<int>(held.folder), held.leaf.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
+    return errno == ENOENT ? 0 : errno;
+  }
+  state = StateOf(info);
+  return 0;
+}
+
+int SetModificationTime(const HeldOutput& held, const FileState& state) {
+  const struct timespec times[2] = {{0, UTIME_OMIT},
+                                    {static_cast<time_t>(state.modified / 1000000000),
+                                     static_cast<long>(state.modified % 1000000000)}};
+  return futimens(static_cast<int>(held.handle), times) == 0 ? 0 : errno;
+}
+
 int CanReplaceHeldFile(const HeldOutput& held, bool& replaceable) {
   struct stat info;
   if (fstat(static_cast<int>(held.handle), &info) != 0) return errno;
@@ -226,17 +246,15 @@ int CanReplaceHeldFile(const HeldOutput& held, bool& replaceable) {
   return 0;
 }
 
-int CreateStagedCopy(const HeldOutput& held, bool asNewFile, intptr_t& file, std::string& name,
-                     FileIdentity& identity) {
+int CreateBeside(const HeldOutput& held, const char* prefix, bool asNewFile, intptr_t& file,
+                 std::string& name, FileIdentity& identity) {
   int fd = -1;
   const int folder = static_cast<int>(held.folder);
-  if (const int error = CreateUnique(folder, ".qvtmp-", nullptr, name, fd,
-                                     asNewFile ? 0666 : 0600)) {
+  if (const int error = CreateUnique(folder, prefix, nullptr, name, fd, asNewFile ? 0666 : 0600)) {
     return error;
   }
   struct stat info;
   if (fstat(fd, &info) != 0) {
-    // The copy goes again with the output, by its name.
     const int error = errno;
     close(fd);
     return error;
@@ -254,13 +272,21 @@ int CopyHeldAttributes(const HeldOutput& held, intptr_t file) {
   return CopyAttributes(static_cast<int>(held.handle), static_cast<int>(file), old);
 }
 
-int WriteAllAt(intptr_t file, std::string_view data, uint64_t offset) {
-  return WriteFdAt(static_cast<int>(file), data, static_cast<off_t>(offset));
+int WriteAllAt(intptr_t file, std::string_view data, uint64_t& offset) {
+  while (!data.empty()) {
+    const ssize_t n = pwrite(static_cast<int>(file), data.data(), data.size(),
+                             static_cast<off_t>(offset));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return errno;
+    if (n == 0) return ENOSPC;
+    data.remove_prefix(static_cast<size_t>(n));
+    offset += static_cast<uint64_t>(n);
+  }
+  return 0;
 }
 
-int CutAndFlush(intptr_t file, uint64_t length) {
-  const int fd = static_cast<int>(file);
-  return ftruncate(fd, static_cast<off_t>(length)) != 0 || fsync(fd) != 0 ? errno : 0;
+int Cut(intptr_t file, uint64_t length) {
+  return ftruncate(static_cast<int>(file), static_cast<off_t>(length)) == 0 ? 0 : errno;
 }
 
 int Flush(intptr_t file) { return fsync(static_cast<int>(file)) != 0 ? errno : 0; }
@@ -294,17 +320,16 @@ int ReplaceWithBackup(HeldOutput& held, const std::string& staged, std::string&,
   return renameat(folder, staged.c_str(), folder, held.leaf.c_str()) == 0 ? 0 : errno;
 }
 
-// A mount point (EBUSY) or another file system (EXDEV).
-bool IsRenameRefused(int error) { return error == EBUSY || error == EXDEV; }
+// A mount point (EBUSY), another file system (EXDEV), or a folder whose
+// names may be added but not replaced or removed (EPERM: append-only).
+bool IsRenameRefused(int error) { return error == EBUSY || error == EXDEV || error == EPERM; }
 
-int PlaceNewFile(const HeldOutput& held, const std::string& staged) {
-  // A hard link, then the old name goes; where the file system has no hard
-  // links, a rename that replaces nothing.
+int PlaceNewFile(const HeldOutput& held, const std::string& staged, bool& stagedLeft) {
+  // A hard link, which the caller takes the staged name from; where the
+  // file system has no hard links, a rename that replaces nothing.
   const int folder = static_cast<int>(held.folder);
-  if (linkat(folder, staged.c_str(), folder, held.leaf.c_str(), 0) == 0) {
-    unlinkat(folder, staged.c_str(), 0);
-    return 0;
-  }
+  stagedLeft = linkat(folder, staged.c_str(), folder, held.leaf.c_str(), 0) == 0;
+  if (stagedLeft) return 0;
   if (errno != EPERM && errno != EMLINK && errno != ENOTSUP && errno != EOPNOTSUPP) return errno;
   return renameat2(folder, staged.c_str(), folder, held.leaf.c_str(), RENAME_NOREPLACE) == 0
              ? 0

@@ -3,6 +3,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <string>
 
 #include "platform_win32.h"
@@ -96,6 +97,45 @@ bool IsSameLeaf(std::string_view one, std::string_view other) {
                               static_cast<int>(b.size()), TRUE) == CSTR_EQUAL;
 }
 
+namespace {
+
+FileState StateOf(HANDLE file) {
+  BY_HANDLE_FILE_INFORMATION info;
+  if (!GetFileInformationByHandle(file, &info)) return FileState{};
+  return FileState{IdentityOf(file), uint64_t{info.nFileSizeHigh} << 32 | info.nFileSizeLow,
+                   static_cast<int64_t>(uint64_t{info.ftLastWriteTime.dwHighDateTime} << 32 |
+                                        info.ftLastWriteTime.dwLowDateTime)};
+}
+
+}  // namespace
+
+int HeldFileState(const HeldOutput& held, FileState& state) {
+  state = StateOf(Handle(held.handle));
+  return state.identity.known ? 0 : LastError();
+}
+
+int NameState(const HeldOutput& held, FileState& state) {
+  // Opened for no access, so that neither sharing nor permissions stand in
+  // the way.
+  state = FileState{};
+  const HANDLE file = CreateFileW(Wide(held.target).c_str(), 0,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    const int error = LastError();
+    return error == ERROR_FILE_NOT_FOUND ? 0 : error;
+  }
+  state = StateOf(file);
+  CloseHandle(file);
+  return 0;
+}
+
+int SetModificationTime(const HeldOutput& held, const FileState& state) {
+  const uint64_t ticks = static_cast<uint64_t>(state.modified);
+  const FILETIME time = {static_cast<DWORD>(ticks), static_cast<DWORD>(ticks >> 32)};
+  return SetFileTime(Handle(held.handle), nullptr, nullptr, &time) ? 0 : LastError();
+}
+
 int CanReplaceHeldFile(const HeldOutput& held, bool& replaceable) {
   BY_HANDLE_FILE_INFORMATION info;
   replaceable =
@@ -103,12 +143,12 @@ int CanReplaceHeldFile(const HeldOutput& held, bool& replaceable) {
   return 0;
 }
 
-int CreateStagedCopy(const HeldOutput& held, bool, intptr_t& file, std::string& name,
-                     FileIdentity& identity) {
+int CreateBeside(const HeldOutput& held, const char* prefix, bool, intptr_t& file,
+                 std::string& name, FileIdentity& identity) {
   // Held without sharing but for deletion, which a control event may need
   // while it is held.
   for (unsigned attempt = 0;; ++attempt) {
-    const std::string unused = UnusedName(held.target, ".qvtmp-");
+    const std::string unused = UnusedName(held.target, prefix);
     const HANDLE created = CreateFileW(Wide(unused).c_str(), GENERIC_WRITE, FILE_SHARE_DELETE,
                                        nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     const DWORD error = GetLastError();
@@ -127,18 +167,25 @@ bool IsStagingRefused(int error) { return error == ERROR_ACCESS_DENIED; }
 // ReplaceFileW gives the new file the old one's attributes and ACLs.
 int CopyHeldAttributes(const HeldOutput&, intptr_t) { return 0; }
 
-int WriteAllAt(intptr_t file, std::string_view data, uint64_t offset) {
+int WriteAllAt(intptr_t file, std::string_view data, uint64_t& offset) {
   LARGE_INTEGER at;
   at.QuadPart = static_cast<LONGLONG>(offset);
   if (!SetFilePointerEx(Handle(file), at, nullptr, FILE_BEGIN)) return LastError();
-  return WriteAll(file, data);
+  while (!data.empty()) {
+    const DWORD chunk = static_cast<DWORD>(std::min<size_t>(data.size(), 1u << 30));
+    DWORD written = 0;
+    if (!WriteFile(Handle(file), data.data(), chunk, &written, nullptr)) return LastError();
+    if (written == 0) return ERROR_DISK_FULL;
+    data.remove_prefix(written);
+    offset += written;
+  }
+  return 0;
 }
 
-int CutAndFlush(intptr_t file, uint64_t length) {
+int Cut(intptr_t file, uint64_t length) {
   LARGE_INTEGER at;
   at.QuadPart = static_cast<LONGLONG>(length);
-  if (!SetFilePointerEx(Handle(file), at, nullptr, FILE_BEGIN) || !SetEndOfFile(Handle(file)) ||
-      !FlushFileBuffers(Handle(file))) {
+  if (!SetFilePointerEx(Handle(file), at, nullptr, FILE_BEGIN) || !SetEndOfFile(Handle(file))) {
     return LastError();
   }
   return 0;
@@ -181,7 +228,8 @@ int ReplaceWithBackup(HeldOutput& held, const std::string& staged, std::string& 
 
 bool IsRenameRefused(int) { return false; }
 
-int PlaceNewFile(const HeldOutput& held, const std::string& staged) {
+int PlaceNewFile(const HeldOutput& held, const std::string& staged, bool& stagedLeft) {
+  stagedLeft = false;
   if (MoveFileExW(Wide(staged).c_str(), Wide(held.target).c_str(), MOVEFILE_WRITE_THROUGH)) {
     return 0;
   }

@@ -5,6 +5,7 @@
 // (QV_TEST_HOOK) and makes chosen renames fail; each case then checks the
 // exit, the messages and every file of the folder.
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
@@ -87,6 +88,19 @@ std::string LargeText() {
   std::string text = ModeHeader(2);
   for (int j = 0; j < 2; ++j) text += ModeText(j, {0, 0, true});
   return text;
+}
+
+// The name of the one backup (.qvold-XXXXXX) among `files`, or "" when
+// there is none.
+std::string BackupIn(const std::map<std::string, std::string>& files) {
+  std::string backup;
+  for (const auto& [name, bytes] : files) {
+    if (name.starts_with(".qvold-")) {
+      EXPECT_EQ(backup, "") << "more than one backup";
+      backup = name;
+    }
+  }
+  return backup;
 }
 
 TEST(OutputCommit, LeavesBothOutputsAsTheyWereOrBothNew) {
@@ -244,7 +258,8 @@ TEST(OutputCommit, ReportsAFileSizeLimitAndKeepsTheOldOutputs) {
 }
 
 // An in-place write that fails is undone by writing the old bytes back;
-// when that fails too, the run says so.
+// when that fails too, the run says so, and names the file beside the
+// output that keeps the old bytes.
 TEST(OutputCommit, PutsBackAFailedInPlaceWriteOrSaysItCannot) {
   const std::string ioError = " (" + std::string(strerror(EIO)) + ")\n";
   const std::string failed = "Unable to write output file: out.bin" + ioError;
@@ -252,25 +267,31 @@ TEST(OutputCommit, PutsBackAFailedInPlaceWriteOrSaysItCannot) {
     const char* name;
     std::string hooks;
     std::string out;
+    bool backupKept;
   } const cases[] = {
-      {"the write fails", "fail:overwrite:1:5", kLargeAnnounce + failed},
+      {"the write fails", "fail:overwrite:1:5", kLargeAnnounce + failed, false},
       {"the write and its put-back fail", "fail:overwrite:1:5,fail:overwrite:2:5",
-       kLargeAnnounce + failed + "Unable to put back output file: out.bin" + ioError},
+       kLargeAnnounce + failed + "Unable to put back output file: out.bin" + ioError, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     LargeRun large(true);
     const ToolRun run = RunToolWith(kTool, {"in.txt"}, large.dir.path(), Hooked(c.hooks));
+    std::map<std::string, std::string> files = large.dir.Files();
+    const std::string backup = BackupIn(files);
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.signal, 0);
-    EXPECT_EQ(run.out, c.out);
+    EXPECT_EQ(run.out, c.out + (c.backupKept ? "The old version of out.bin is kept as " +
+                                                   backup + "\n"
+                                             : ""));
     EXPECT_EQ(run.err, "");
     // The hook fails each call before it writes: the bytes stay old.
-    const std::map<std::string, std::string> files = {{"in.txt", large.text},
-                                                      {"out.bin", kOldBinary},
-                                                      {"link.bin", kOldBinary},
-                                                      {"out.inf", kOldInf}};
-    EXPECT_EQ(large.dir.Files(), files);
+    std::map<std::string, std::string> expected = {{"in.txt", large.text},
+                                                   {"out.bin", kOldBinary},
+                                                   {"link.bin", kOldBinary},
+                                                   {"out.inf", kOldInf}};
+    if (c.backupKept) expected[backup] = kOldBinary;
+    EXPECT_EQ(files, expected);
   }
 }
 
@@ -499,3 +520,216 @@ TEST(OutputCommit, KeepsTheGroupModeAndAttributesOfAnOwnFile) {
 }
 
 }  // namespace
+
+namespace {
+
+// The modification time of `path`, to the nanosecond.
+timespec ModifiedAt(const std::string& path) {
+  struct stat info {};
+  EXPECT_EQ(stat(path.c_str(), &info), 0) << path;
+  return info.st_mtim;
+}
+
+// Sets the modification time of `path` to a moment long past.
+timespec BackdateModification(const std::string& path) {
+  const timespec times[2] = {{0, UTIME_OMIT}, {978307200, 123456789}};
+  EXPECT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0) << path;
+  return times[1];
+}
+
+void ExpectSameTime(const timespec& actual, const timespec& expected) {
+  EXPECT_EQ(actual.tv_sec, expected.tv_sec);
+  EXPECT_EQ(actual.tv_nsec, expected.tv_nsec);
+}
+
+// A run during which another program puts `bytes` at `name` in the tool's
+// folder, the way an editor saves: a new file renamed over the old one, or
+// with `inPlace` the old file written over.
+RunSetup Replacing(std::string name, std::string bytes, bool inPlace = false) {
+  return Hooked("pause:before-commit", [name, bytes, inPlace](int pid) {
+    const std::string folder = "/proc/" + std::to_string(pid) + "/cwd/";
+    if (inPlace) {
+      std::ofstream(folder + name) << bytes;
+      return;
+    }
+    std::ofstream(folder + "saved.tmp") << bytes;
+    std::filesystem::rename(folder + "saved.tmp", folder + name);
+  });
+}
+
+}  // namespace
+
+// A failed in-place write is put back with the old modification time, so
+// that a build tool does not take the old file for a new one.
+TEST(OutputCommit, PutsBackAnInPlaceOutputWithItsModificationTime) {
+  LargeRun large(true);
+  const timespec before = BackdateModification(large.dir.path() + "/out.bin");
+  // The new bytes are written and the write fails before it cuts them.
+  const ToolRun run = RunToolWith(kTool, {"in.txt"}, large.dir.path(), Hooked("fail:cut:1:5"));
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.signal, 0);
+  EXPECT_EQ(run.out, kLargeAnnounce + "Unable to write output file: out.bin (" + strerror(EIO) +
+                         ")\n");
+  EXPECT_EQ(run.err, "");
+  const std::map<std::string, std::string> files = {{"in.txt", large.text},
+                                                     {"out.bin", kOldBinary},
+                                                     {"link.bin", kOldBinary},
+                                                     {"out.inf", kOldInf}};
+  EXPECT_EQ(large.dir.Files(), files);
+  ExpectSameTime(ModifiedAt(large.dir.path() + "/out.bin"), before);
+}
+
+// Under a file-size limit below the old binary file's length, the in-place
+// write stops at the limit; the old bytes go back up to there, the rest
+// never changed, and the run reports only the failed write.
+TEST(OutputCommit, PutsBackWithinAFileSizeLimitWhatTheWriteChanged) {
+  const LargeOutputs fresh;
+  const long limit = static_cast<long>(fresh.inf.size()) + 8;
+  const std::string oldBinary(static_cast<size_t>(limit) + 100, 'o');
+  ASSERT_GT(fresh.binary.size(), static_cast<size_t>(limit));
+  LargeRun large(true);
+  large.dir.Write("out.bin", oldBinary);
+  const timespec before = BackdateModification(large.dir.path() + "/out.bin");
+  const ToolRun run = RunToolWith(kTool, {"in.txt"}, large.dir.path(), Limited(limit));
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.signal, 0);
+  EXPECT_EQ(run.out, kLargeAnnounce + "Unable to write output file: out.bin (File too large)\n");
+  EXPECT_EQ(run.err, "");
+  const std::map<std::string, std::string> files = {{"in.txt", large.text},
+                                                     {"out.bin", oldBinary},
+                                                     {"link.bin", oldBinary},
+                                                     {"out.inf", kOldInf}};
+  EXPECT_EQ(large.dir.Files(), files);
+  ExpectSameTime(ModifiedAt(large.dir.path() + "/out.bin"), before);
+}
+
+// A run killed during an in-place write leaves the old bytes beside the
+// output, to put back by hand.
+TEST(OutputCommit, KeepsTheOldBytesOfAnInPlaceWriteBesideIt) {
+  const LargeOutputs fresh;
+  LargeRun large(true);
+  const ToolRun run =
+      RunToolWith(kTool, {"in.txt"}, large.dir.path(), Interrupted("in-place", SIGKILL));
+  EXPECT_EQ(run.signal, SIGKILL);
+  EXPECT_EQ(run.out, kLargeAnnounce);
+  EXPECT_EQ(run.err, "");
+  std::multiset<std::string> temporaries;
+  std::map<std::string, std::string> files = large.dir.FilesBesideTemporaries(temporaries);
+  const std::string backup = BackupIn(files);
+  ASSERT_EQ(backup.size(), 13u) << "no backup of out.bin";
+  EXPECT_EQ(files[backup], kOldBinary);
+  // The binary file is half written; the INF, replaced after it, is old.
+  EXPECT_NE(files["out.bin"], kOldBinary);
+  EXPECT_EQ(files["link.bin"], files["out.bin"]);
+  files.erase("out.bin");
+  files.erase("link.bin");
+  const std::map<std::string, std::string> rest = {
+      {"in.txt", large.text}, {"out.inf", kOldInf}, {backup, kOldBinary}};
+  EXPECT_EQ(files, rest);
+  EXPECT_EQ(temporaries, (std::multiset<std::string>{fresh.inf}));
+}
+
+// An output that another program replaces while the run stages is refused,
+// and that program's file stays; an output already replaced goes back.
+TEST(OutputCommit, RefusesAnOutputThatChangedDuringTheRun) {
+  const std::string announce = NoModesAnnounce();
+  const std::string changed = " (it changed during the run)\n";
+  struct Case {
+    const char* name;
+    RunSetup setup;
+    bool linked;  // out.bin has a second name, link.bin, and is written in place
+    std::string out;
+    std::map<std::string, std::string> after;  // besides in.txt
+  } const cases[] = {
+      {"the binary file saved by rename", Replacing("out.bin", "someone else's"), false,
+       announce + "Unable to write output file: out.bin" + changed,
+       {{"out.bin", "someone else's"}, {"out.inf", kOldInf}}},
+      {"the INF saved by rename", Replacing("out.inf", "someone else's"), false,
+       announce + "Unable to write output file: out.inf" + changed,
+       {{"out.bin", kOldBinary}, {"out.inf", "someone else's"}}},
+      {"the binary file edited in place", Replacing("out.bin", "edited", true), false,
+       announce + "Unable to write output file: out.bin" + changed,
+       {{"out.bin", "edited"}, {"out.inf", kOldInf}}},
+      {"a binary file with two names saved by rename", Replacing("out.bin", "someone else's"),
+       true, announce + "Unable to write output file: out.bin" + changed,
+       {{"out.bin", "someone else's"}, {"link.bin", kOldBinary}, {"out.inf", kOldInf}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDir dir;
+    dir.Write("in.txt", NoModesText());
+    dir.Write("out.bin", kOldBinary);
+    dir.Write("out.inf", kOldInf);
+    if (c.linked) {
+      std::filesystem::create_hard_link(dir.path() + "/out.bin", dir.path() + "/link.bin");
+    }
+    const ToolRun run = RunToolWith(kTool, {"in.txt"}, dir.path(), c.setup);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.signal, 0);
+    EXPECT_EQ(run.out, c.out);
+    EXPECT_EQ(run.err, "");
+    std::map<std::string, std::string> after = c.after;
+    after["in.txt"] = NoModesText();
+    EXPECT_EQ(dir.Files(), after);
+  }
+}
+
+// A staged copy or a backup that cannot be removed is named on standard
+// error; the exit status stays what the outputs make it.
+TEST(OutputCommit, ReportsEveryTemporaryFileItCannotRemove) {
+  const std::string ioError = " (" + std::string(strerror(EIO)) + ")\n";
+  const std::map<std::string, std::string> oldFiles = {{"out.bin", kOldBinary},
+                                                       {"out.inf", kOldInf}};
+  struct Case {
+    const char* name;
+    std::map<std::string, std::string> before;  // besides in.txt
+    std::string hooks;
+    int status;
+    std::string out;
+    std::string err;  // "BACKUP" stands for the name of the backup left
+    std::map<std::string, std::string> after;  // besides in.txt and the backup
+    std::string backup;                        // the bytes of the backup left
+    std::multiset<std::string> temporaries;    // the bytes of the staged copies left
+  } const cases[] = {
+      // The backup of the binary file stays beside the new outputs.
+      {"a backup after the commit", oldFiles, "fail:remove:1:5", 0, NoModesAnnounce(),
+       "Unable to remove temporary file BACKUP" + ioError,
+       {{"out.bin", kNoModesBinary}, {"out.inf", NoModesInf()}}, kOldBinary, {}},
+      // The INF fails; its staged copy stays, the new binary file goes.
+      {"a staged copy after a failure", {}, "fail:rename:2:5,fail:remove:2:5", 1,
+       NoModesAnnounce() + "Unable to write output file: out.inf" + ioError,
+       "Unable to remove temporary file TEMPORARY" + ioError, {}, "", {NoModesInf()}},
+      // A folder that refuses a rename (append-only) has the outputs written
+      // in place.
+      {"a rename refused", oldFiles, "fail:rename:1:1", 0, NoModesAnnounce(), "",
+       {{"out.bin", kNoModesBinary}, {"out.inf", NoModesInf()}}, "", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDir dir;
+    dir.Write("in.txt", NoModesText());
+    for (const auto& [name, bytes] : c.before) dir.Write(name, bytes);
+    const LocalDate start = TodaysLocalDate();
+    const ToolRun run = RunToolWith(kTool, {"in.txt"}, dir.path(), Hooked(c.hooks));
+    EXPECT_EQ(run.status, c.status);
+    EXPECT_EQ(run.signal, 0);
+    EXPECT_EQ(run.out, c.out);
+    std::multiset<std::string> temporaries;
+    std::map<std::string, std::string> files = dir.FilesBesideTemporaries(temporaries);
+    const std::string backup = BackupIn(files);
+    std::string temporary;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+      const std::string name = entry.path().filename().string();
+      if (name.starts_with(".qvtmp-")) temporary = name;
+    }
+    std::string err = c.err;
+    if (err.find("BACKUP") != std::string::npos) err = Replaced(err, "BACKUP", backup);
+    if (err.find("TEMPORARY") != std::string::npos) err = Replaced(err, "TEMPORARY", temporary);
+    EXPECT_EQ(run.err, err);
+    std::map<std::string, std::string> after = c.after;
+    after["in.txt"] = NoModesText();
+    if (!c.backup.empty()) after[backup] = c.backup;
+    ExpectFiles(files, after, start, TodaysLocalDate());
+    EXPECT_EQ(temporaries, c.temporaries);
+  }
+}
