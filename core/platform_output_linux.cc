@@ -97,8 +97,9 @@ int CreateUnique(int folder, const char* prefix, const char* linkTo, std::string
 }
 
 // Gives the staged copy `to` what the old file `from` has beyond its bytes:
-// its group, then its access ACL, then its mode (which the ACL sets too),
-// and its user.* extended attributes; checks that the system kept the mode.
+// its group, then its access ACL or none, then its mode (which the ACL sets
+// too), and its user.* extended attributes; checks that the system kept the
+// mode.
 // EPERM when one of them cannot be set.
 int CopyAttributes(int from, int to, const struct stat& old) {
   if (fchown(to, static_cast<uid_t>(-1), old.st_gid) != 0) return EPERM;
@@ -109,6 +110,11 @@ int CopyAttributes(int from, int to, const struct stat& old) {
     return EPERM;
   }
   if (size < 0 && errno != ENODATA && errno != ENOTSUP) return EPERM;
+  // An old file without an ACL gives the copy none: not the one that a
+  // default ACL of the folder gave it.
+  if (size < 0 && fremovexattr(to, kAcl) != 0 && errno != ENODATA && errno != ENOTSUP) {
+    return EPERM;
+  }
   if (fchmod(to, old.st_mode & 07777) != 0) return EPERM;
   struct stat now;
   if (fstat(to, &now) != 0 || now.st_gid != old.st_gid ||

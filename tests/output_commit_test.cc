@@ -733,3 +733,45 @@ TEST(OutputCommit, ReportsEveryTemporaryFileItCannotRemove) {
     EXPECT_EQ(temporaries, c.temporaries);
   }
 }
+
+namespace {
+
+// One entry of an ACL as the system keeps it in an extended attribute.
+void AppendAclEntry(std::string& acl, uint16_t tag, uint16_t permissions, uint32_t id) {
+  for (const uint32_t word : {uint32_t{tag} | uint32_t{permissions} << 16, id}) {
+    for (int shift = 0; shift < 32; shift += 8) acl += static_cast<char>(word >> shift & 0xFF);
+  }
+}
+
+}  // namespace
+
+// A replaced output that had no ACL gets none from its folder's default
+// ACL, which would let another user in.
+TEST(OutputCommit, GivesAReplacedOutputNoACLThatTheOldOneLacked) {
+  ScratchDir dir;
+  dir.Write("in.txt", NoModesText());
+  dir.Write("out.bin", kOldBinary);
+  const std::string binary = dir.path() + "/out.bin";
+  ASSERT_EQ(chmod(binary.c_str(), 0640), 0);
+  // The folder's default ACL: its owner, nobody (read and write), the
+  // group, the mask and the others.
+  constexpr uint32_t kNoId = 0xFFFFFFFF;
+  std::string acl = {2, 0, 0, 0};  // version 2
+  AppendAclEntry(acl, 0x01, 6, kNoId);
+  AppendAclEntry(acl, 0x02, 6, 65534);
+  AppendAclEntry(acl, 0x04, 4, kNoId);
+  AppendAclEntry(acl, 0x10, 6, kNoId);
+  AppendAclEntry(acl, 0x20, 0, kNoId);
+  if (setxattr(dir.path().c_str(), "system.posix_acl_default", acl.data(), acl.size(), 0) != 0) {
+    GTEST_SKIP() << "the file system takes no ACL: " << strerror(errno);
+  }
+  const LocalDate start = TodaysLocalDate();
+  const ToolRun run = RunTool(kTool, {"in.txt"}, dir.path());
+  ExpectNewOutputs(run, dir, start);
+  char value[256];
+  EXPECT_EQ(getxattr(binary.c_str(), "system.posix_acl_access", value, sizeof value), -1);
+  EXPECT_EQ(errno, ENODATA);
+  struct stat info;
+  ASSERT_EQ(stat(binary.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0640u);
+}
