@@ -14,8 +14,10 @@
 // holds without knowing how the system delivers the signal.
 
 /// From here on a termination signal (SIGINT, SIGTERM, SIGHUP, SIGQUIT,
-/// SIGPIPE; Ctrl-C, Ctrl-Break or a closing console on Windows) removes the
-/// files that this run recorded and ends the run by that signal.
+/// SIGPIPE, SIGALRM, SIGUSR1, SIGUSR2, SIGXCPU, SIGVTALRM, SIGPROF; Ctrl-C,
+/// Ctrl-Break or a closing console on Windows) removes the files that this
+/// run recorded and ends the run by that signal. One that the caller has
+/// the run ignore stays ignored.
 void CatchTerminationSignals();
 
 /// A closed pipe is reported as a write failure from here on, once nothing

@@ -33,7 +33,10 @@ struct Entry {
 
 Entry g_entries[4];
 
-constexpr int kTerminationSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE};
+// The signals that ask a run to end, from a user, a timer or a limit; not
+// those that mean a bug (SIGSEGV, SIGBUS, SIGABRT and the like).
+constexpr int kTerminationSignals[] = {SIGINT,  SIGTERM, SIGHUP,  SIGQUIT,   SIGPIPE, SIGALRM,
+                                       SIGUSR1, SIGUSR2, SIGXCPU, SIGVTALRM, SIGPROF};
 
 void OnTerminationSignal(int signal) {
   for (const Entry& entry : g_entries) {

@@ -775,3 +775,31 @@ TEST(OutputCommit, GivesAReplacedOutputNoACLThatTheOldOneLacked) {
   ASSERT_EQ(stat(binary.c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 07777, 0640u);
 }
+
+// The signals of timers, limits and users end a run as SIGTERM does: before
+// the commit with the old outputs and nothing beside them, during it once
+// both outputs are new.
+TEST(OutputCommit, EndsOnTheSignalsOfTimersLimitsAndUsersLikeOnSIGTERM) {
+  const std::map<std::string, std::string> oldFiles = {{"out.bin", kOldBinary},
+                                                       {"out.inf", kOldInf}};
+  const std::map<std::string, std::string> newFiles = {{"out.bin", kNoModesBinary},
+                                                       {"out.inf", NoModesInf()}};
+  for (const int signal : {SIGALRM, SIGUSR1, SIGUSR2, SIGXCPU, SIGVTALRM, SIGPROF}) {
+    for (const char* point : {"before-commit", "between-replacements"}) {
+      SCOPED_TRACE(std::string(strsignal(signal)) + " at " + point);
+      ScratchDir dir;
+      dir.Write("in.txt", NoModesText());
+      for (const auto& [name, bytes] : oldFiles) dir.Write(name, bytes);
+      const LocalDate start = TodaysLocalDate();
+      const ToolRun run = RunToolWith(kTool, {"in.txt"}, dir.path(), Interrupted(point, signal));
+      EXPECT_EQ(run.status, -1);
+      EXPECT_EQ(run.signal, signal);
+      EXPECT_EQ(run.out, NoModesAnnounce());
+      EXPECT_EQ(run.err, "");
+      std::map<std::string, std::string> after =
+          std::string(point) == "before-commit" ? oldFiles : newFiles;
+      after["in.txt"] = NoModesText();
+      ExpectFiles(dir.Files(), after, start, TodaysLocalDate());
+    }
+  }
+}
