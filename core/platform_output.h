@@ -64,8 +64,9 @@ int NameState(const HeldOutput& held, FileState& state);
 int SetModificationTime(const HeldOutput& held, const FileState& state);
 
 /// Tells in `replaceable` whether the held file may be replaced by a new
-/// one: it has one name only, and a new file can be given its owner. On
-/// failure returns the error.
+/// one: it has one name only, besides backups that a killed run left
+/// beside it, and a new file can be given its owner. On failure returns the
+/// error.
 int CanReplaceHeldFile(const HeldOutput& held, bool& replaceable);
 
 /// Creates a new file beside the output, named `prefix` and six more

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "platform_output.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -136,6 +137,32 @@ int CopyAttributes(int from, int to, const struct stat& old) {
   return 0;
 }
 
+// The names in `folder` of backups (.qvold-XXXXXX) that hold the file
+// `info`: an earlier run, killed during its commit, left them. They do not
+// count as the file's other names, so that the file is replaced as before
+// and they keep the version they hold.
+nlink_t LeftoverBackups(int folder, const struct stat& info) {
+  if (info.st_nlink == 1) return 0;
+  const int fd = openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  DIR* entries = fd < 0 ? nullptr : fdopendir(fd);
+  if (entries == nullptr) {
+    if (fd >= 0) close(fd);
+    return 0;
+  }
+  nlink_t count = 0;
+  while (const dirent* entry = readdir(entries)) {
+    const std::string_view name = entry->d_name;
+    struct stat other;
+    if (name.size() == 13 && name.starts_with(".qvold-") && entry->d_ino == info.st_ino &&
+        fstatat(fd, entry->d_name, &other, AT_SYMLINK_NOFOLLOW) == 0 &&
+        other.st_dev == info.st_dev && other.st_ino == info.st_ino) {
+      ++count;
+    }
+  }
+  closedir(entries);
+  return count;
+}
+
 // Flushes the entries of a folder, which makes a rename in it durable;
 // some file systems cannot flush a folder, which loses nothing here.
 void FlushFolderFd(int folder) {
@@ -248,7 +275,8 @@ int SetModificationTime(const HeldOutput& held, const FileState& state) {
 int CanReplaceHeldFile(const HeldOutput& held, bool& replaceable) {
   struct stat info;
   if (fstat(static_cast<int>(held.handle), &info) != 0) return errno;
-  replaceable = info.st_nlink == 1 && info.st_uid == geteuid();
+  replaceable = info.st_uid == geteuid() &&
+                info.st_nlink == 1 + LeftoverBackups(static_cast<int>(held.folder), info);
   return 0;
 }
 

@@ -803,3 +803,25 @@ TEST(OutputCommit, EndsOnTheSignalsOfTimersLimitsAndUsersLikeOnSIGTERM) {
     }
   }
 }
+
+// A backup that a killed run left (a second name of the old binary file)
+// neither makes later runs write the output in place nor loses its bytes.
+TEST(OutputCommit, KeepsABackupThatAKilledRunLeft) {
+  ScratchDir dir;
+  dir.Write("in.txt", NoModesText());
+  dir.Write("out.bin", kOldBinary);
+  dir.Write("out.inf", kOldInf);
+  std::filesystem::create_hard_link(dir.path() + "/out.bin", dir.path() + "/.qvold-Ab12Cd");
+  const LocalDate start = TodaysLocalDate();
+  const ToolRun run = RunTool(kTool, {"in.txt"}, dir.path());
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.signal, 0);
+  EXPECT_EQ(run.out, NoModesAnnounce());
+  EXPECT_EQ(run.err, "");
+  ExpectFiles(dir.Files(),
+              {{"in.txt", NoModesText()},
+               {"out.bin", kNoModesBinary},
+               {"out.inf", NoModesInf()},
+               {".qvold-Ab12Cd", kOldBinary}},
+              start, TodaysLocalDate());
+}
