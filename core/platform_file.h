@@ -36,7 +36,9 @@ struct FileIdentity {
 
 /// Reads the whole file `path` into `bytes`, and its identity into
 /// `identity` when one is given; on failure returns the error (a
-/// directory, for instance, gives the error of reading it).
+/// directory, for instance, gives the error of reading it). A file that a
+/// compile is writing is read once the compile has ended (on Windows the
+/// read fails: the compile shares it with nobody).
 int ReadWholeFile(const std::string& path, std::string& bytes, FileIdentity* identity = nullptr);
 
 /// Reads all of standard input into `bytes`, and into `identity` the

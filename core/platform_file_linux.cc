@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -44,7 +45,6 @@ int WriteAll(intptr_t file, std::string_view data) {
   return 0;
 }
 
-
 std::string OutputPath(std::string_view folder, const std::string& name) {
   return name.starts_with('/') || folder.empty() ? name : std::string(folder) + "/" + name;
 }
@@ -52,6 +52,11 @@ std::string OutputPath(std::string_view folder, const std::string& name) {
 int ReadWholeFile(const std::string& path, std::string& bytes, FileIdentity* identity) {
   const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return errno;
+  // A compile holds its outputs under an exclusive lock while it writes
+  // them: a reader waits for the compile's end and reads the file whole.
+  // The lock goes with the descriptor, before anything is printed.
+  while (flock(fd, LOCK_SH) != 0 && errno == EINTR) {
+  }
   bytes.clear();
   struct stat info;
   const bool known = fstat(fd, &info) == 0;

@@ -21,6 +21,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <thread>
 
 #include "mode_text.h"
 #include "tool_runner.h"
@@ -824,4 +825,36 @@ TEST(OutputCommit, KeepsABackupThatAKilledRunLeft) {
                {"out.inf", NoModesInf()},
                {".qvold-Ab12Cd", kOldBinary}},
               start, TodaysLocalDate());
+}
+
+// A dump of a binary file that a compile is writing in place waits for the
+// compile to end, and shows the whole new file.
+TEST(OutputCommit, DumpsAnOutputOnlyOnceItsCompileHasEnded) {
+  const LargeOutputs fresh;
+  LargeRun large(true);
+  // Old bytes longer than the new ones: until the compile cuts the file,
+  // their tail follows the new bytes.
+  large.dir.Write("out.bin", std::string(fresh.binary.size() + 100, 'o'));
+  ScratchDir reader;
+  const std::string binary = large.dir.path() + "/out.bin";
+  ToolRun during;
+  std::thread dump;
+  const ToolRun run = RunToolWith(kTool, {"in.txt"}, large.dir.path(),
+                                  Hooked("pause:in-place", [&](int) {
+                                    // The new bytes are written, the old tail not yet
+                                    // cut: the dump has the time to read the file.
+                                    dump = std::thread(
+                                        [&] { during = RunTool(kTool, {binary}, reader.path()); });
+                                    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+                                  }));
+  dump.join();
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, kLargeAnnounce);
+  const ToolRun after = RunTool(kTool, {binary}, reader.path());
+  EXPECT_EQ(after.status, 0);
+  EXPECT_EQ(during.status, after.status);
+  EXPECT_EQ(during.signal, 0);
+  EXPECT_EQ(during.out, after.out);
+  EXPECT_EQ(during.err, after.err);
+  EXPECT_EQ(during.err, "Binary Input File: " + binary + "\n");
 }
