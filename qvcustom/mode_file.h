@@ -73,8 +73,9 @@ inline constexpr uint32_t kVcoeffEntries = 256;
 inline constexpr uint32_t kHcoeffTableSize = kHcoeffEntries * 8;
 inline constexpr uint32_t kVcoeffTableSize = kVcoeffEntries * 4;
 inline constexpr uint32_t kCoefficientBlockSize = kHcoeffTableSize + kVcoeffTableSize;
-/// The `mode` value that adds the VOP 601 settings (VOP_MODE_601).
-inline constexpr uint32_t kVopMode601 = 5;
+/// The `mode` value that adds the VOP 601 settings: VOP_MODE_601 of the
+/// symbol table.
+inline const uint32_t kVopMode601 = SymbolTable[FindSymbol("VOP_MODE_601")].value;
 
 /// A text key and the mode word it fills.
 struct ModeKey {
