@@ -520,10 +520,6 @@ TEST(OutputCommit, KeepsTheGroupModeAndAttributesOfAnOwnFile) {
   if (!attributes) GTEST_SKIP() << "the file system takes no user attributes";
 }
 
-}  // namespace
-
-namespace {
-
 // The modification time of `path`, to the nanosecond.
 timespec ModifiedAt(const std::string& path) {
   struct stat info {};
@@ -558,26 +554,30 @@ RunSetup Replacing(std::string name, std::string bytes, bool inPlace = false) {
   });
 }
 
-}  // namespace
-
-// A failed in-place write is put back with the old modification time, so
-// that a build tool does not take the old file for a new one.
-TEST(OutputCommit, PutsBackAnInPlaceOutputWithItsModificationTime) {
-  LargeRun large(true);
+// Expects a run in `large`, whose out.bin holds `oldBinary` and is written
+// in place, to fail that write for `reason` and to put the old bytes back
+// with their modification time, so that a build tool does not take the old
+// file for a new one.
+void ExpectInPlacePutBack(const LargeRun& large, const std::string& oldBinary,
+                          const RunSetup& setup, const std::string& reason) {
   const timespec before = BackdateModification(large.dir.path() + "/out.bin");
-  // The new bytes are written and the write fails before it cuts them.
-  const ToolRun run = RunToolWith(kTool, {"in.txt"}, large.dir.path(), Hooked("fail:cut:1:5"));
+  const ToolRun run = RunToolWith(kTool, {"in.txt"}, large.dir.path(), setup);
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.signal, 0);
-  EXPECT_EQ(run.out, kLargeAnnounce + "Unable to write output file: out.bin (" + strerror(EIO) +
-                         ")\n");
+  EXPECT_EQ(run.out, kLargeAnnounce + "Unable to write output file: out.bin (" + reason + ")\n");
   EXPECT_EQ(run.err, "");
   const std::map<std::string, std::string> files = {{"in.txt", large.text},
-                                                     {"out.bin", kOldBinary},
-                                                     {"link.bin", kOldBinary},
+                                                     {"out.bin", oldBinary},
+                                                     {"link.bin", oldBinary},
                                                      {"out.inf", kOldInf}};
   EXPECT_EQ(large.dir.Files(), files);
   ExpectSameTime(ModifiedAt(large.dir.path() + "/out.bin"), before);
+}
+
+// The new bytes are written and the write fails before it cuts them.
+TEST(OutputCommit, PutsBackAnInPlaceOutputWithItsModificationTime) {
+  LargeRun large(true);
+  ExpectInPlacePutBack(large, kOldBinary, Hooked("fail:cut:1:5"), strerror(EIO));
 }
 
 // Under a file-size limit below the old binary file's length, the in-place
@@ -590,18 +590,7 @@ TEST(OutputCommit, PutsBackWithinAFileSizeLimitWhatTheWriteChanged) {
   ASSERT_GT(fresh.binary.size(), static_cast<size_t>(limit));
   LargeRun large(true);
   large.dir.Write("out.bin", oldBinary);
-  const timespec before = BackdateModification(large.dir.path() + "/out.bin");
-  const ToolRun run = RunToolWith(kTool, {"in.txt"}, large.dir.path(), Limited(limit));
-  EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.signal, 0);
-  EXPECT_EQ(run.out, kLargeAnnounce + "Unable to write output file: out.bin (File too large)\n");
-  EXPECT_EQ(run.err, "");
-  const std::map<std::string, std::string> files = {{"in.txt", large.text},
-                                                     {"out.bin", oldBinary},
-                                                     {"link.bin", oldBinary},
-                                                     {"out.inf", kOldInf}};
-  EXPECT_EQ(large.dir.Files(), files);
-  ExpectSameTime(ModifiedAt(large.dir.path() + "/out.bin"), before);
+  ExpectInPlacePutBack(large, oldBinary, Limited(limit), "File too large");
 }
 
 // A run killed during an in-place write leaves the old bytes beside the
@@ -735,16 +724,12 @@ TEST(OutputCommit, ReportsEveryTemporaryFileItCannotRemove) {
   }
 }
 
-namespace {
-
 // One entry of an ACL as the system keeps it in an extended attribute.
 void AppendAclEntry(std::string& acl, uint16_t tag, uint16_t permissions, uint32_t id) {
   for (const uint32_t word : {uint32_t{tag} | uint32_t{permissions} << 16, id}) {
     for (int shift = 0; shift < 32; shift += 8) acl += static_cast<char>(word >> shift & 0xFF);
   }
 }
-
-}  // namespace
 
 // A replaced output that had no ACL gets none from its folder's default
 // ACL, which would let another user in.
@@ -858,3 +843,5 @@ TEST(OutputCommit, DumpsAnOutputOnlyOnceItsCompileHasEnded) {
   EXPECT_EQ(during.err, after.err);
   EXPECT_EQ(during.err, "Binary Input File: " + binary + "\n");
 }
+
+}  // namespace
