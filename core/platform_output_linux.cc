@@ -1,4 +1,7 @@
 // SPDX-License-Identifier: MIT
+// The output primitives on Linux: descriptors, the *at calls relative to the
+// output's folder, advisory locks, hard links, renameat2 and the extended
+// attributes that carry ACLs.
 #include "platform_output.h"
 
 #include <dirent.h>

@@ -1,4 +1,6 @@
 // SPDX-License-Identifier: MIT
+// The output primitives on Windows: handles held without sharing,
+// ReplaceFileW and MoveFileExW, whole paths.
 #include "platform_output.h"
 
 #include <windows.h>

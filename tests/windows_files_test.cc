@@ -178,6 +178,31 @@ TEST(WindowsFiles, PutsBackAFailedInPlaceWriteWithItsModificationTime) {
   EXPECT_EQ(std::filesystem::last_write_time(binary), before);
 }
 
+// A dump of an output that a compile holds fails with the system's sharing
+// message, instead of reading a file that the compile may be writing.
+TEST(WindowsFiles, RefusesToDumpAnOutputThatACompileHolds) {
+  ScratchDir dir;
+  ScratchDir reader;
+  dir.Write("in.txt", NoModesText());
+  dir.Write("out.bin", kNoModesBinary);
+  const std::string binary = dir.path() + "\\out.bin";
+  ToolRun during;
+  RunSetup setup;
+  setup.hooks = "pause:before-commit";
+  setup.atPause = [&](int) { during = RunTool(kQvcustom, {binary}, reader.path()); };
+  const LocalDate start = TodaysLocalDate();
+  const ToolRun run = RunToolWith(kHooked, {"in.txt"}, dir.path(), setup);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, NoModesAnnounce());
+  EXPECT_EQ(during.status, 1);
+  EXPECT_EQ(during.out, "Unable to open input file: " + binary + " (" +
+                            ErrorText(ERROR_SHARING_VIOLATION) + ")\n");
+  EXPECT_EQ(during.err, "");
+  ExpectFiles(dir.Files(),
+              {{"in.txt", NoModesText()}, {"out.bin", kNoModesBinary}, {"out.inf", NoModesInf()}},
+              start, TodaysLocalDate());
+}
+
 TEST(WindowsFiles, RefusesAReadOnlyOutputAndKeepsIt) {
   ScratchDir dir;
   dir.Write("in.txt", NoModesText("out.bin", "out.inf"));
