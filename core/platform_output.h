@@ -24,7 +24,7 @@ enum class OutputKind {
 /// What the system holds of one output.
 struct HeldOutput {
   intptr_t handle = -1;  // the descriptor or handle of the file held; -1 when closed
-  intptr_t folder = -1;  // the descriptor of the output's folder (POSIX); -1 when closed
+  intptr_t folder = -1;  // the descriptor of the output's folder (Linux); -1 when closed
   std::string target;    // where a rename must land: the name with its links followed
   std::string leaf;      // target's last part
 };
@@ -120,8 +120,9 @@ void LetGoBeforeReplace(HeldOutput& held);
 int ReplaceWithBackup(HeldOutput& held, const std::string& staged, std::string& backup,
                       bool& oldAtBackupOnly);
 
-/// True when `error`, from LinkBackup or ReplaceWithBackup, means that the
-/// name cannot be replaced by a rename (and is written in place instead).
+/// True when `error`, from ReplaceWithBackup, means that the name cannot be
+/// replaced by a rename (and is written in place instead, as when LinkBackup
+/// fails).
 bool IsRenameRefused(int error);
 
 /// Gives the staged copy the output's name, unless a file has that name
