@@ -10,6 +10,7 @@
 #include "output_commit.h"
 #include "platform_file.h"
 #include "settings_header.h"
+#include "termination.h"
 #include "text_encoding.h"
 
 namespace {

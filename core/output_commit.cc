@@ -2,6 +2,7 @@
 #include "output_commit.h"
 
 #include "console.h"
+#include "termination.h"
 #include "test_hooks.h"
 
 namespace {

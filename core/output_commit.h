@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform_file.h"
+#include "output_file.h"
 
 // The commit of a compile's outputs keeps one promise: afterwards the
 // binary file and its INF are either both exactly as they were before the
@@ -18,9 +18,13 @@
 // first replacement removes what the run created and ends it; from the
 // first replacement to the end of the commit the signal is held, and it
 // ends the run once the commit has reached one of the two states. Each
-// replaced output keeps its old version reachable (a backup beside it, or
-// its old bytes in memory) until both are replaced, so that a failure of
-// the second can put the first back.
+// replaced output keeps its old version reachable (a backup beside it, and
+// for an output written in place its old bytes in memory too) until both
+// are replaced, so that a failure of the second can put the first back.
+// The promise does not hold for a device or a stream (standard output, a
+// pipe, /dev/stderr): what went to it cannot be taken back, so it is
+// written last, and a failure to write it puts the files back but not what
+// it received.
 
 /// One output of a run: its file, its name as the text gave it, and its new
 /// content.

@@ -100,14 +100,17 @@ bool RefuseUnwritableDiskId(std::string_view diskId, int32_t openLine) {
   return false;
 }
 
-// True when the header reader takes `name` as one token: it holds no
-// delimiter, and does not open a quote that closes on its line.
-bool IsOneToken(std::string_view name) {
-  if (name.empty()) return false;
-  for (char c : name) {
-    if (IsDelimiter(c)) return false;
-  }
-  return !name.starts_with('"') || name.find('"', 1) == std::string_view::npos;
+// True when the header reader reads `written`, the value of an output line,
+// back as `name`. The reading counts no line of any input.
+bool ReadsBackAs(const std::string& written, std::string_view name) {
+  if (written.empty()) return false;
+  const int32_t lineNumber = g_lineNumber;
+  const std::string line = written + "\n";
+  TextBuffer text{line};
+  std::string read;
+  const bool same = ReadOutputName(text, read) && read == name;
+  g_lineNumber = lineNumber;
+  return same;
 }
 
 }  // namespace
@@ -138,15 +141,15 @@ bool ReadSettingsHeader(TextBuffer& text, SettingsHeader& header, const HeaderOu
 }
 
 bool WriteOutputName(std::string_view name, std::string& written) {
-  if (IsOneToken(name)) {
-    written = name;
-    return true;
-  }
-  if (name.find_first_of(kQuoteEnds) == std::string_view::npos) {
-    written = '"';
-    written += name;
-    written += '"';
-    return true;
+  // As it is where it reads back so, else in quotes.
+  std::string quoted(1, '"');
+  quoted += name;
+  quoted += '"';
+  for (const std::string& candidate : {std::string(name), quoted}) {
+    if (ReadsBackAs(candidate, name)) {
+      written = candidate;
+      return true;
+    }
   }
   written = name;
   return false;

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform_file.h"
+#include "output_file.h"
 #include "token_reader.h"
 
 /// Where the outputs of a run may go: neither may be the file `input` that

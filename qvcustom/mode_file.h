@@ -80,8 +80,9 @@ inline int32_t CoefficientAt(uint32_t word, int field) {
   return static_cast<int32_t>(bits ^ 0x200) - 0x200;
 }
 
-/// The `mode` value that adds the VOP 601 settings (VOP_MODE_601).
-inline constexpr uint32_t kVopMode601 = 5;
+/// The `mode` value that adds the VOP 601 settings: VOP_MODE_601 of the
+/// symbol table.
+inline const uint32_t kVopMode601 = SymbolTable[FindSymbol("VOP_MODE_601")].value;
 
 /// A text key and the mode word it fills.
 struct ModeKey {

@@ -5,6 +5,7 @@
 // (QV_TEST_HOOK) and makes chosen renames fail; each case then checks the
 // exit, the messages and every file of the folder.
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
@@ -20,6 +21,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <thread>
 
 #include "mode_text.h"
 #include "tool_runner.h"
@@ -87,6 +89,19 @@ std::string LargeText() {
   std::string text = ModeHeader(2);
   for (int j = 0; j < 2; ++j) text += ModeText(j, {0, 0, true});
   return text;
+}
+
+// The name of the one backup (.qvold-XXXXXX) among `files`, or "" when
+// there is none.
+std::string BackupIn(const std::map<std::string, std::string>& files) {
+  std::string backup;
+  for (const auto& [name, bytes] : files) {
+    if (name.starts_with(".qvold-")) {
+      EXPECT_EQ(backup, "") << "more than one backup";
+      backup = name;
+    }
+  }
+  return backup;
 }
 
 TEST(OutputCommit, LeavesBothOutputsAsTheyWereOrBothNew) {
@@ -244,7 +259,8 @@ TEST(OutputCommit, ReportsAFileSizeLimitAndKeepsTheOldOutputs) {
 }
 
 // An in-place write that fails is undone by writing the old bytes back;
-// when that fails too, the run says so.
+// when that fails too, the run says so, and names the file beside the
+// output that keeps the old bytes.
 TEST(OutputCommit, PutsBackAFailedInPlaceWriteOrSaysItCannot) {
   const std::string ioError = " (" + std::string(strerror(EIO)) + ")\n";
   const std::string failed = "Unable to write output file: out.bin" + ioError;
@@ -252,25 +268,31 @@ TEST(OutputCommit, PutsBackAFailedInPlaceWriteOrSaysItCannot) {
     const char* name;
     std::string hooks;
     std::string out;
+    bool backupKept;
   } const cases[] = {
-      {"the write fails", "fail:overwrite:1:5", kLargeAnnounce + failed},
+      {"the write fails", "fail:overwrite:1:5", kLargeAnnounce + failed, false},
       {"the write and its put-back fail", "fail:overwrite:1:5,fail:overwrite:2:5",
-       kLargeAnnounce + failed + "Unable to put back output file: out.bin" + ioError},
+       kLargeAnnounce + failed + "Unable to put back output file: out.bin" + ioError, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     LargeRun large(true);
     const ToolRun run = RunToolWith(kTool, {"in.txt"}, large.dir.path(), Hooked(c.hooks));
+    std::map<std::string, std::string> files = large.dir.Files();
+    const std::string backup = BackupIn(files);
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.signal, 0);
-    EXPECT_EQ(run.out, c.out);
+    EXPECT_EQ(run.out, c.out + (c.backupKept ? "The old version of out.bin is kept as " +
+                                                   backup + "\n"
+                                             : ""));
     EXPECT_EQ(run.err, "");
     // The hook fails each call before it writes: the bytes stay old.
-    const std::map<std::string, std::string> files = {{"in.txt", large.text},
-                                                      {"out.bin", kOldBinary},
-                                                      {"link.bin", kOldBinary},
-                                                      {"out.inf", kOldInf}};
-    EXPECT_EQ(large.dir.Files(), files);
+    std::map<std::string, std::string> expected = {{"in.txt", large.text},
+                                                   {"out.bin", kOldBinary},
+                                                   {"link.bin", kOldBinary},
+                                                   {"out.inf", kOldInf}};
+    if (c.backupKept) expected[backup] = kOldBinary;
+    EXPECT_EQ(files, expected);
   }
 }
 
@@ -496,6 +518,330 @@ TEST(OutputCommit, KeepsTheGroupModeAndAttributesOfAnOwnFile) {
   }
   if (!otherGroup) GTEST_SKIP() << "the user has no group but its primary one";
   if (!attributes) GTEST_SKIP() << "the file system takes no user attributes";
+}
+
+// The modification time of `path`, to the nanosecond.
+timespec ModifiedAt(const std::string& path) {
+  struct stat info {};
+  EXPECT_EQ(stat(path.c_str(), &info), 0) << path;
+  return info.st_mtim;
+}
+
+// Sets the modification time of `path` to a moment long past.
+timespec BackdateModification(const std::string& path) {
+  const timespec times[2] = {{0, UTIME_OMIT}, {978307200, 123456789}};
+  EXPECT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0) << path;
+  return times[1];
+}
+
+void ExpectSameTime(const timespec& actual, const timespec& expected) {
+  EXPECT_EQ(actual.tv_sec, expected.tv_sec);
+  EXPECT_EQ(actual.tv_nsec, expected.tv_nsec);
+}
+
+// A run during which another program puts `bytes` at `name` in the tool's
+// folder, the way an editor saves: a new file renamed over the old one, or
+// with `inPlace` the old file written over.
+RunSetup Replacing(std::string name, std::string bytes, bool inPlace = false) {
+  return Hooked("pause:before-commit", [name, bytes, inPlace](int pid) {
+    const std::string folder = "/proc/" + std::to_string(pid) + "/cwd/";
+    if (inPlace) {
+      std::ofstream(folder + name) << bytes;
+      return;
+    }
+    std::ofstream(folder + "saved.tmp") << bytes;
+    std::filesystem::rename(folder + "saved.tmp", folder + name);
+  });
+}
+
+// Expects a run in `large`, whose out.bin holds `oldBinary` and is written
+// in place, to fail that write for `reason` and to put the old bytes back
+// with their modification time, so that a build tool does not take the old
+// file for a new one.
+void ExpectInPlacePutBack(const LargeRun& large, const std::string& oldBinary,
+                          const RunSetup& setup, const std::string& reason) {
+  const timespec before = BackdateModification(large.dir.path() + "/out.bin");
+  const ToolRun run = RunToolWith(kTool, {"in.txt"}, large.dir.path(), setup);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.signal, 0);
+  EXPECT_EQ(run.out, kLargeAnnounce + "Unable to write output file: out.bin (" + reason + ")\n");
+  EXPECT_EQ(run.err, "");
+  const std::map<std::string, std::string> files = {{"in.txt", large.text},
+                                                     {"out.bin", oldBinary},
+                                                     {"link.bin", oldBinary},
+                                                     {"out.inf", kOldInf}};
+  EXPECT_EQ(large.dir.Files(), files);
+  ExpectSameTime(ModifiedAt(large.dir.path() + "/out.bin"), before);
+}
+
+// The new bytes are written and the write fails before it cuts them.
+TEST(OutputCommit, PutsBackAnInPlaceOutputWithItsModificationTime) {
+  LargeRun large(true);
+  ExpectInPlacePutBack(large, kOldBinary, Hooked("fail:cut:1:5"), strerror(EIO));
+}
+
+// Under a file-size limit below the old binary file's length, the in-place
+// write stops at the limit; the old bytes go back up to there, the rest
+// never changed, and the run reports only the failed write.
+TEST(OutputCommit, PutsBackWithinAFileSizeLimitWhatTheWriteChanged) {
+  const LargeOutputs fresh;
+  const long limit = static_cast<long>(fresh.inf.size()) + 8;
+  const std::string oldBinary(static_cast<size_t>(limit) + 100, 'o');
+  ASSERT_GT(fresh.binary.size(), static_cast<size_t>(limit));
+  LargeRun large(true);
+  large.dir.Write("out.bin", oldBinary);
+  ExpectInPlacePutBack(large, oldBinary, Limited(limit), "File too large");
+}
+
+// A run killed during an in-place write leaves the old bytes beside the
+// output, to put back by hand.
+TEST(OutputCommit, KeepsTheOldBytesOfAnInPlaceWriteBesideIt) {
+  const LargeOutputs fresh;
+  LargeRun large(true);
+  const ToolRun run =
+      RunToolWith(kTool, {"in.txt"}, large.dir.path(), Interrupted("in-place", SIGKILL));
+  EXPECT_EQ(run.signal, SIGKILL);
+  EXPECT_EQ(run.out, kLargeAnnounce);
+  EXPECT_EQ(run.err, "");
+  std::multiset<std::string> temporaries;
+  std::map<std::string, std::string> files = large.dir.FilesBesideTemporaries(temporaries);
+  const std::string backup = BackupIn(files);
+  ASSERT_EQ(backup.size(), 13u) << "no backup of out.bin";
+  EXPECT_EQ(files[backup], kOldBinary);
+  // The binary file is half written; the INF, replaced after it, is old.
+  EXPECT_NE(files["out.bin"], kOldBinary);
+  EXPECT_EQ(files["link.bin"], files["out.bin"]);
+  files.erase("out.bin");
+  files.erase("link.bin");
+  const std::map<std::string, std::string> rest = {
+      {"in.txt", large.text}, {"out.inf", kOldInf}, {backup, kOldBinary}};
+  EXPECT_EQ(files, rest);
+  EXPECT_EQ(temporaries, (std::multiset<std::string>{fresh.inf}));
+}
+
+// An output that another program replaces while the run stages is refused,
+// and that program's file stays; an output already replaced goes back.
+TEST(OutputCommit, RefusesAnOutputThatChangedDuringTheRun) {
+  const std::string announce = NoModesAnnounce();
+  const std::string changed = " (it changed during the run)\n";
+  struct Case {
+    const char* name;
+    RunSetup setup;
+    bool linked;  // out.bin has a second name, link.bin, and is written in place
+    std::string out;
+    std::map<std::string, std::string> after;  // besides in.txt
+  } const cases[] = {
+      {"the binary file saved by rename", Replacing("out.bin", "someone else's"), false,
+       announce + "Unable to write output file: out.bin" + changed,
+       {{"out.bin", "someone else's"}, {"out.inf", kOldInf}}},
+      {"the INF saved by rename", Replacing("out.inf", "someone else's"), false,
+       announce + "Unable to write output file: out.inf" + changed,
+       {{"out.bin", kOldBinary}, {"out.inf", "someone else's"}}},
+      {"the binary file edited in place", Replacing("out.bin", "edited", true), false,
+       announce + "Unable to write output file: out.bin" + changed,
+       {{"out.bin", "edited"}, {"out.inf", kOldInf}}},
+      {"a binary file with two names saved by rename", Replacing("out.bin", "someone else's"),
+       true, announce + "Unable to write output file: out.bin" + changed,
+       {{"out.bin", "someone else's"}, {"link.bin", kOldBinary}, {"out.inf", kOldInf}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDir dir;
+    dir.Write("in.txt", NoModesText());
+    dir.Write("out.bin", kOldBinary);
+    dir.Write("out.inf", kOldInf);
+    if (c.linked) {
+      std::filesystem::create_hard_link(dir.path() + "/out.bin", dir.path() + "/link.bin");
+    }
+    const ToolRun run = RunToolWith(kTool, {"in.txt"}, dir.path(), c.setup);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.signal, 0);
+    EXPECT_EQ(run.out, c.out);
+    EXPECT_EQ(run.err, "");
+    std::map<std::string, std::string> after = c.after;
+    after["in.txt"] = NoModesText();
+    EXPECT_EQ(dir.Files(), after);
+  }
+}
+
+// A staged copy or a backup that cannot be removed is named on standard
+// error; the exit status stays what the outputs make it.
+TEST(OutputCommit, ReportsEveryTemporaryFileItCannotRemove) {
+  const std::string ioError = " (" + std::string(strerror(EIO)) + ")\n";
+  const std::map<std::string, std::string> oldFiles = {{"out.bin", kOldBinary},
+                                                       {"out.inf", kOldInf}};
+  struct Case {
+    const char* name;
+    std::map<std::string, std::string> before;  // besides in.txt
+    std::string hooks;
+    int status;
+    std::string out;
+    std::string err;  // "BACKUP" stands for the name of the backup left
+    std::map<std::string, std::string> after;  // besides in.txt and the backup
+    std::string backup;                        // the bytes of the backup left
+    std::multiset<std::string> temporaries;    // the bytes of the staged copies left
+  } const cases[] = {
+      // The backup of the binary file stays beside the new outputs.
+      {"a backup after the commit", oldFiles, "fail:remove:1:5", 0, NoModesAnnounce(),
+       "Unable to remove temporary file BACKUP" + ioError,
+       {{"out.bin", kNoModesBinary}, {"out.inf", NoModesInf()}}, kOldBinary, {}},
+      // The INF fails; its staged copy stays, the new binary file goes.
+      {"a staged copy after a failure", {}, "fail:rename:2:5,fail:remove:2:5", 1,
+       NoModesAnnounce() + "Unable to write output file: out.inf" + ioError,
+       "Unable to remove temporary file TEMPORARY" + ioError, {}, "", {NoModesInf()}},
+      // A folder that refuses a rename (append-only) has the outputs written
+      // in place.
+      {"a rename refused", oldFiles, "fail:rename:1:1", 0, NoModesAnnounce(), "",
+       {{"out.bin", kNoModesBinary}, {"out.inf", NoModesInf()}}, "", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDir dir;
+    dir.Write("in.txt", NoModesText());
+    for (const auto& [name, bytes] : c.before) dir.Write(name, bytes);
+    const LocalDate start = TodaysLocalDate();
+    const ToolRun run = RunToolWith(kTool, {"in.txt"}, dir.path(), Hooked(c.hooks));
+    EXPECT_EQ(run.status, c.status);
+    EXPECT_EQ(run.signal, 0);
+    EXPECT_EQ(run.out, c.out);
+    std::multiset<std::string> temporaries;
+    std::map<std::string, std::string> files = dir.FilesBesideTemporaries(temporaries);
+    const std::string backup = BackupIn(files);
+    std::string temporary;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+      const std::string name = entry.path().filename().string();
+      if (name.starts_with(".qvtmp-")) temporary = name;
+    }
+    std::string err = c.err;
+    if (err.find("BACKUP") != std::string::npos) err = Replaced(err, "BACKUP", backup);
+    if (err.find("TEMPORARY") != std::string::npos) err = Replaced(err, "TEMPORARY", temporary);
+    EXPECT_EQ(run.err, err);
+    std::map<std::string, std::string> after = c.after;
+    after["in.txt"] = NoModesText();
+    if (!c.backup.empty()) after[backup] = c.backup;
+    ExpectFiles(files, after, start, TodaysLocalDate());
+    EXPECT_EQ(temporaries, c.temporaries);
+  }
+}
+
+// One entry of an ACL as the system keeps it in an extended attribute.
+void AppendAclEntry(std::string& acl, uint16_t tag, uint16_t permissions, uint32_t id) {
+  for (const uint32_t word : {uint32_t{tag} | uint32_t{permissions} << 16, id}) {
+    for (int shift = 0; shift < 32; shift += 8) acl += static_cast<char>(word >> shift & 0xFF);
+  }
+}
+
+// A replaced output that had no ACL gets none from its folder's default
+// ACL, which would let another user in.
+TEST(OutputCommit, GivesAReplacedOutputNoACLThatTheOldOneLacked) {
+  ScratchDir dir;
+  dir.Write("in.txt", NoModesText());
+  dir.Write("out.bin", kOldBinary);
+  const std::string binary = dir.path() + "/out.bin";
+  ASSERT_EQ(chmod(binary.c_str(), 0640), 0);
+  // The folder's default ACL: its owner, nobody (read and write), the
+  // group, the mask and the others.
+  constexpr uint32_t kNoId = 0xFFFFFFFF;
+  std::string acl = {2, 0, 0, 0};  // version 2
+  AppendAclEntry(acl, 0x01, 6, kNoId);
+  AppendAclEntry(acl, 0x02, 6, 65534);
+  AppendAclEntry(acl, 0x04, 4, kNoId);
+  AppendAclEntry(acl, 0x10, 6, kNoId);
+  AppendAclEntry(acl, 0x20, 0, kNoId);
+  if (setxattr(dir.path().c_str(), "system.posix_acl_default", acl.data(), acl.size(), 0) != 0) {
+    GTEST_SKIP() << "the file system takes no ACL: " << strerror(errno);
+  }
+  const LocalDate start = TodaysLocalDate();
+  const ToolRun run = RunTool(kTool, {"in.txt"}, dir.path());
+  ExpectNewOutputs(run, dir, start);
+  char value[256];
+  EXPECT_EQ(getxattr(binary.c_str(), "system.posix_acl_access", value, sizeof value), -1);
+  EXPECT_EQ(errno, ENODATA);
+  struct stat info;
+  ASSERT_EQ(stat(binary.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0640u);
+}
+
+// The signals of timers, limits and users end a run as SIGTERM does: before
+// the commit with the old outputs and nothing beside them, during it once
+// both outputs are new.
+TEST(OutputCommit, EndsOnTheSignalsOfTimersLimitsAndUsersLikeOnSIGTERM) {
+  const std::map<std::string, std::string> oldFiles = {{"out.bin", kOldBinary},
+                                                       {"out.inf", kOldInf}};
+  const std::map<std::string, std::string> newFiles = {{"out.bin", kNoModesBinary},
+                                                       {"out.inf", NoModesInf()}};
+  for (const int signal : {SIGALRM, SIGUSR1, SIGUSR2, SIGXCPU, SIGVTALRM, SIGPROF}) {
+    for (const char* point : {"before-commit", "between-replacements"}) {
+      SCOPED_TRACE(std::string(strsignal(signal)) + " at " + point);
+      ScratchDir dir;
+      dir.Write("in.txt", NoModesText());
+      for (const auto& [name, bytes] : oldFiles) dir.Write(name, bytes);
+      const LocalDate start = TodaysLocalDate();
+      const ToolRun run = RunToolWith(kTool, {"in.txt"}, dir.path(), Interrupted(point, signal));
+      EXPECT_EQ(run.status, -1);
+      EXPECT_EQ(run.signal, signal);
+      EXPECT_EQ(run.out, NoModesAnnounce());
+      EXPECT_EQ(run.err, "");
+      std::map<std::string, std::string> after =
+          std::string(point) == "before-commit" ? oldFiles : newFiles;
+      after["in.txt"] = NoModesText();
+      ExpectFiles(dir.Files(), after, start, TodaysLocalDate());
+    }
+  }
+}
+
+// A backup that a killed run left (a second name of the old binary file)
+// neither makes later runs write the output in place nor loses its bytes.
+TEST(OutputCommit, KeepsABackupThatAKilledRunLeft) {
+  ScratchDir dir;
+  dir.Write("in.txt", NoModesText());
+  dir.Write("out.bin", kOldBinary);
+  dir.Write("out.inf", kOldInf);
+  std::filesystem::create_hard_link(dir.path() + "/out.bin", dir.path() + "/.qvold-Ab12Cd");
+  const LocalDate start = TodaysLocalDate();
+  const ToolRun run = RunTool(kTool, {"in.txt"}, dir.path());
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.signal, 0);
+  EXPECT_EQ(run.out, NoModesAnnounce());
+  EXPECT_EQ(run.err, "");
+  ExpectFiles(dir.Files(),
+              {{"in.txt", NoModesText()},
+               {"out.bin", kNoModesBinary},
+               {"out.inf", NoModesInf()},
+               {".qvold-Ab12Cd", kOldBinary}},
+              start, TodaysLocalDate());
+}
+
+// A dump of a binary file that a compile is writing in place waits for the
+// compile to end, and shows the whole new file.
+TEST(OutputCommit, DumpsAnOutputOnlyOnceItsCompileHasEnded) {
+  const LargeOutputs fresh;
+  LargeRun large(true);
+  // Old bytes longer than the new ones: until the compile cuts the file,
+  // their tail follows the new bytes.
+  large.dir.Write("out.bin", std::string(fresh.binary.size() + 100, 'o'));
+  ScratchDir reader;
+  const std::string binary = large.dir.path() + "/out.bin";
+  ToolRun during;
+  std::thread dump;
+  const ToolRun run = RunToolWith(kTool, {"in.txt"}, large.dir.path(),
+                                  Hooked("pause:in-place", [&](int) {
+                                    // The new bytes are written, the old tail not yet
+                                    // cut: the dump has the time to read the file.
+                                    dump = std::thread(
+                                        [&] { during = RunTool(kTool, {binary}, reader.path()); });
+                                    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+                                  }));
+  dump.join();
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, kLargeAnnounce);
+  const ToolRun after = RunTool(kTool, {binary}, reader.path());
+  EXPECT_EQ(after.status, 0);
+  EXPECT_EQ(during.status, after.status);
+  EXPECT_EQ(during.signal, 0);
+  EXPECT_EQ(during.out, after.out);
+  EXPECT_EQ(during.err, after.err);
+  EXPECT_EQ(during.err, "Binary Input File: " + binary + "\n");
 }
 
 }  // namespace

@@ -17,6 +17,24 @@
 
 extern char** environ;
 
+namespace {
+
+// The signals that this process ignores: a test suite started as a
+// background job ignores SIGINT and SIGQUIT, under nohup SIGHUP too.
+sigset_t IgnoredSignals() {
+  sigset_t set;
+  sigemptyset(&set);
+  for (int number = 1; number < NSIG; ++number) {
+    struct sigaction action;
+    if (sigaction(number, nullptr, &action) == 0 && action.sa_handler == SIG_IGN) {
+      sigaddset(&set, number);
+    }
+  }
+  return set;
+}
+
+}  // namespace
+
 ToolRun RunTool(const std::string& program, const std::vector<std::string>& args,
                 const std::string& dir, const std::string& stdoutPath,
                 const std::string& stdinPath) {
@@ -36,10 +54,19 @@ ToolRun RunTool(const std::string& program, const std::vector<std::string>& args
   argv.push_back(const_cast<char*>(program.c_str()));
   for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
   argv.push_back(nullptr);
+  // The tool starts with the signals that this process ignores at their
+  // default action, as from a shell in the foreground.
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  sigset_t ignored = IgnoredSignals();
+  posix_spawnattr_setsigdefault(&attributes, &ignored);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
   pid_t pid;
   ToolRun run;
-  const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+  const int spawned =
+      posix_spawn(&pid, program.c_str(), &actions, &attributes, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
+  posix_spawnattr_destroy(&attributes);
   if (spawned != 0) throw std::runtime_error("cannot start " + program);
   int wstatus = 0;
   waitpid(pid, &wstatus, 0);
@@ -109,6 +136,7 @@ ToolRun RunToolWith(const std::string& program, const std::vector<std::string>& 
     throw std::runtime_error("cannot make a pipe");
   }
   const std::string out = setup.out.empty() ? outPath : setup.out;
+  const sigset_t ignored = IgnoredSignals();
   const pid_t pid = fork();
   if (pid < 0) throw std::runtime_error("cannot start " + program);
   if (pid == 0) {
@@ -129,6 +157,18 @@ ToolRun RunToolWith(const std::string& program, const std::vector<std::string>& 
       dup2(open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), STDOUT_FILENO);
     }
     closefrom(3);
+    // The signals that this process ignores are at their default action,
+    // as from a shell in the foreground; the blocked ones stay blocked.
+    for (int number = 1; number < NSIG; ++number) {
+      if (sigismember(&ignored, number) == 1) {
+        struct sigaction action {};
+        action.sa_handler = SIG_DFL;
+        sigaction(number, &action, nullptr);
+      }
+    }
+    // A signal that dumps core leaves no core file among the outputs.
+    const rlimit noCore = {0, 0};
+    setrlimit(RLIMIT_CORE, &noCore);
     if (setup.fileSizeLimit > 0) {
       const rlimit limit = {static_cast<rlim_t>(setup.fileSizeLimit),
                             static_cast<rlim_t>(setup.fileSizeLimit)};

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -148,6 +149,59 @@ TEST(WindowsFiles, WritesAHardLinkedOutputInPlace) {
                                                     {"out.bin", kNoModesBinary},
                                                     {"out.inf", NoModesInf("out.inf", "out.bin")}};
   ExpectFiles(dir.Files(), files, start, TodaysLocalDate());
+}
+
+// An in-place write that fails goes back with its old bytes and its old
+// modification time, so that a build tool does not take it for new.
+TEST(WindowsFiles, PutsBackAFailedInPlaceWriteWithItsModificationTime) {
+  ScratchDir dir;
+  dir.Write("in.txt", NoModesText());
+  dir.Write("out.bin", "old binary");
+  dir.Write("out.inf", "old inf");
+  const std::filesystem::path binary = PathOf(dir.path() + "/out.bin");
+  std::filesystem::create_hard_link(binary, PathOf(dir.path() + "/link.bin"));
+  std::filesystem::last_write_time(
+      binary, std::filesystem::last_write_time(binary) - std::chrono::hours(24 * 400));
+  const std::filesystem::file_time_type before = std::filesystem::last_write_time(binary);
+  // The new bytes are written and the write fails before it cuts them.
+  RunSetup setup;
+  setup.hooks = "fail:cut:1:5";
+  const ToolRun run = RunToolWith(kHooked, {"in.txt"}, dir.path(), setup);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.out, NoModesAnnounce() + "Unable to write output file: out.bin (" +
+                         ErrorText(5) + ")\n");
+  EXPECT_EQ(run.err, "");
+  const std::map<std::string, std::string> files = {{"in.txt", NoModesText()},
+                                                    {"link.bin", "old binary"},
+                                                    {"out.bin", "old binary"},
+                                                    {"out.inf", "old inf"}};
+  EXPECT_EQ(dir.Files(), files);
+  EXPECT_EQ(std::filesystem::last_write_time(binary), before);
+}
+
+// A dump of an output that a compile holds fails with the system's sharing
+// message, instead of reading a file that the compile may be writing.
+TEST(WindowsFiles, RefusesToDumpAnOutputThatACompileHolds) {
+  ScratchDir dir;
+  ScratchDir reader;
+  dir.Write("in.txt", NoModesText());
+  dir.Write("out.bin", kNoModesBinary);
+  const std::string binary = dir.path() + "\\out.bin";
+  ToolRun during;
+  RunSetup setup;
+  setup.hooks = "pause:before-commit";
+  setup.atPause = [&](int) { during = RunTool(kQvcustom, {binary}, reader.path()); };
+  const LocalDate start = TodaysLocalDate();
+  const ToolRun run = RunToolWith(kHooked, {"in.txt"}, dir.path(), setup);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, NoModesAnnounce());
+  EXPECT_EQ(during.status, 1);
+  EXPECT_EQ(during.out, "Unable to open input file: " + binary + " (" +
+                            ErrorText(ERROR_SHARING_VIOLATION) + ")\n");
+  EXPECT_EQ(during.err, "");
+  ExpectFiles(dir.Files(),
+              {{"in.txt", NoModesText()}, {"out.bin", kNoModesBinary}, {"out.inf", NoModesInf()}},
+              start, TodaysLocalDate());
 }
 
 TEST(WindowsFiles, RefusesAReadOnlyOutputAndKeepsIt) {

@@ -1,0 +1,344 @@
+// SPDX-License-Identifier: MIT
+#include "output_file.h"
+
+#include <algorithm>
+#include <iterator>
+
+#include "termination.h"
+#include "test_hooks.h"
+
+// How an output is replaced, by what its name holds:
+// - No file: the new content goes to a staged copy beside the name
+//   (.qvtmp-XXXXXX), created at the header line so that what the folder
+//   refuses is reported there, and the copy takes the name when the run
+//   replaces its outputs, only where no file has appeared meanwhile.
+// - A regular file: a complete new copy is staged beside it, with what the
+//   old file has beyond its bytes, and flushed to disk; the old file gets a
+//   second name (.qvold-XXXXXX) and the copy is renamed over it, so that a
+//   power loss leaves the old file or the new one, never a part.
+// - Where a rename cannot serve, the file is written in place, with its old
+//   bytes kept in memory to put back, and on disk beside it (.qvold-XXXXXX)
+//   where the folder takes a new file, so that a run killed during the write
+//   leaves them to put back by hand: a file with more than one name (a
+//   rename would split them), one whose owner or attributes a new file
+//   cannot take, one in a folder that takes no new file or no second name,
+//   and a name that the system cannot rename over.
+// - Right before an existing output is replaced, its name must still hold
+//   the file that Stage read (the same file, length and modification time):
+//   a file that another program put there meanwhile stays.
+// - A device, a pipe or one of the run's own descriptors is written as it
+//   is, and keeps what it was given.
+// The staged copy of every output is recorded for removal by a termination
+// signal (termination.h) from its creation until it takes the output's name.
+
+namespace {
+
+// The outputs that the run holds, by their entry: the file held, or the
+// folder and last part of a new one; so that the same file named twice, in
+// any spelling, is refused.
+struct OpenOutputRecord {
+  bool used = false;
+  FileIdentity identity;
+  std::string leaf;  // a new output's name in that folder; empty for a file
+};
+
+OpenOutputRecord g_open[4];
+
+bool IsSame(const FileIdentity& one, const FileIdentity& other) {
+  return one.known && other.known && one.device == other.device && one.file == other.file;
+}
+
+bool IsOpenInThisRun(const FileIdentity& identity, const std::string& leaf) {
+  for (const OpenOutputRecord& record : g_open) {
+    if (record.used && record.leaf.empty() == leaf.empty() && IsSame(record.identity, identity) &&
+        (leaf.empty() || IsSameLeaf(record.leaf, leaf))) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// The error that the tests give the next rename, or 0.
+int RenameFault() {
+  static int count = 0;
+  return FaultForTest("rename", ++count);
+}
+
+// The error that the tests give the next in-place write, or 0.
+int OverwriteFault() {
+  static int count = 0;
+  return FaultForTest("overwrite", ++count);
+}
+
+}  // namespace
+
+OutputFile::~OutputFile() {
+  // A failed run leaves nothing new behind: a new output has no file of its
+  // own before Replace, and PutBack removes the one that Replace made.
+  if (newFile_ >= 0) CloseFile(newFile_);
+  if (!staged_.empty()) RemoveBesideOrSay(staged_);
+  if (entry_ >= 0) {
+    if (entry_ < static_cast<int>(std::size(g_open))) g_open[entry_] = OpenOutputRecord{};
+    FreeRemovalEntry(entry_);
+  }
+  CloseOutput(held_);
+}
+
+int OutputFile::Open(const std::string& path) {
+  OutputKind kind = OutputKind::kMissing;
+  FileIdentity identity;
+  if (const int error = OpenOutput(path, held_, kind, identity)) return error;
+  const std::string leaf = kind == OutputKind::kMissing ? held_.leaf : "";
+  if (IsOpenInThisRun(identity, leaf)) return kAlreadyOpenError;
+  entry_ = TakeRemovalEntry();
+  if (entry_ >= 0 && entry_ < static_cast<int>(std::size(g_open))) {
+    g_open[entry_] = OpenOutputRecord{true, identity, leaf};
+  }
+  switch (kind) {
+    case OutputKind::kMissing:
+      strategy_ = Strategy::kNew;
+      return CreateStaged(true, newFile_);
+    case OutputKind::kStream:
+      strategy_ = Strategy::kStream;
+      break;
+    case OutputKind::kRegular:
+      identity_ = identity;
+      break;
+  }
+  return 0;
+}
+
+// Creates the staged copy and records it for removal as one step.
+int OutputFile::CreateStaged(bool asNewFile, intptr_t& file) {
+  HoldTerminationSignals(true);
+  const int error = CreateBeside(held_, ".qvtmp-", asNewFile, file, staged_, stagedIdentity_);
+  if (error == 0) RecordRemoval(entry_, held_.folder, staged_, stagedIdentity_);
+  HoldTerminationSignals(false);
+  return error;
+}
+
+int OutputFile::Stage(const std::vector<std::string_view>& pieces) {
+  pieces_ = pieces;
+  bool attributesKept = true;
+  switch (strategy_) {
+    case Strategy::kStream:
+      return 0;
+    case Strategy::kNew: {
+      const intptr_t file = newFile_;
+      newFile_ = -1;
+      return WriteStaged(file, false, attributesKept);
+    }
+    default:
+      break;
+  }
+  if (const int error = HeldFileState(held_, stagedAgainst_)) return error;
+  bool replaceable = false;
+  if (const int error = CanReplaceHeldFile(held_, replaceable)) return error;
+  if (!replaceable) return SwitchToInPlace();
+  intptr_t file = -1;
+  const int created = CreateStaged(false, file);
+  if (IsStagingRefused(created)) return SwitchToInPlace();
+  if (created != 0) return created;
+  // A failure to write is reported as it is; one to give the copy the old
+  // file's attributes is a reason to write in place instead.
+  if (const int error = WriteStaged(file, true, attributesKept)) return error;
+  if (!attributesKept) return SwitchToInPlace();
+  strategy_ = Strategy::kRename;
+  return 0;
+}
+
+// Writes the new content into the staged copy `file`, with the held file's
+// attributes when `withAttributes`, flushes it to disk and closes it.
+int OutputFile::WriteStaged(intptr_t file, bool withAttributes, bool& attributesKept) {
+  int error = 0;
+  for (std::string_view piece : pieces_) {
+    if ((error = WriteAll(file, piece)) != 0) break;
+  }
+  attributesKept = error == 0 && (!withAttributes || CopyHeldAttributes(held_, file) == 0);
+  if (error == 0 && attributesKept) error = Flush(file);
+  if (const int closed = CloseFile(file); closed != 0 && error == 0) error = closed;
+  return error;
+}
+
+int OutputFile::SwitchToInPlace() {
+  if (!staged_.empty()) {
+    ClearRemoval(entry_);
+    RemoveBesideOrSay(staged_);
+    staged_.clear();
+  }
+  strategy_ = Strategy::kInPlace;
+  oldBytes_.clear();
+  return ReadHeldBytes(held_, identity_, oldBytes_);
+}
+
+// The staged copy is the output from here on; `stagedLeft` when it still
+// has its own name too.
+void OutputFile::TookStagedCopy(bool stagedLeft) {
+  ClearRemoval(entry_);
+  if (stagedLeft) RemoveBesideOrSay(staged_);
+  staged_.clear();
+  identity_ = stagedIdentity_;
+  replaced_ = true;
+  FlushFolder(held_);
+}
+
+// Refuses to replace an output whose name no longer holds the file that
+// Stage read.
+int OutputFile::CheckUnchanged() const {
+  FileState now;
+  if (const int error = NameState(held_, now)) return error;
+  return now == stagedAgainst_ ? 0 : kChangedError;
+}
+
+int OutputFile::Replace() {
+  if (strategy_ == Strategy::kNew) {
+    bool stagedLeft = false;
+    int error = RenameFault();
+    if (error == 0) error = PlaceNewFile(held_, staged_, stagedLeft);
+    if (error == 0) TookStagedCopy(stagedLeft);
+    return error;
+  }
+  if (strategy_ == Strategy::kRename) {
+    // The old file keeps a second name until every output is replaced.
+    const int linked = LinkBackup(held_, backup_);
+    bool oldAtBackupOnly = false;
+    int error = linked;
+    if (error == 0) {
+      LetGoBeforeReplace(held_);
+      PauseForTest("handle-closed");
+      error = RenameFault();
+    }
+    if (error == 0 && (error = CheckUnchanged()) != 0) {
+      DropBackup();
+      return error;
+    }
+    if (error == 0) error = ReplaceWithBackup(held_, staged_, backup_, oldAtBackupOnly);
+    if (error == 0) {
+      TookStagedCopy(false);
+      return 0;
+    }
+    if (oldAtBackupOnly) {
+      // PutBack moves the old file back from its backup name.
+      replaced_ = true;
+      return error;
+    }
+    DropBackup();
+    // A name that cannot be renamed over, or a folder that takes no second
+    // name, is written in place.
+    if (linked == 0 && !IsRenameRefused(error)) return error;
+    if ((error = SwitchToInPlace()) != 0) return error;
+  }
+  if (strategy_ == Strategy::kStream) {
+    replaced_ = true;
+    for (std::string_view piece : pieces_) {
+      if (const int error = WriteAll(held_.handle, piece)) return error;
+    }
+    return 0;
+  }
+  if (const int error = CheckUnchanged()) return error;
+  KeepOldBytesBeside();
+  // Even a write that fails has changed the output: PutBack writes the old
+  // bytes back.
+  replaced_ = true;
+  return WriteInPlace();
+}
+
+// Keeps the old bytes of an output written in place in a file beside it
+// (.qvold-XXXXXX), flushed to disk, where the folder takes one; without
+// it the write goes on, its old bytes in memory alone.
+void OutputFile::KeepOldBytesBeside() {
+  intptr_t file = -1;
+  std::string name;
+  FileIdentity identity;
+  int error = CreateBeside(held_, ".qvold-", false, file, name, identity);
+  if (error == 0) {
+    error = WriteAll(file, oldBytes_);
+    if (error == 0) error = Flush(file);
+    if (const int closed = CloseFile(file); closed != 0 && error == 0) error = closed;
+  }
+  if (error != 0) {
+    if (!name.empty()) RemoveBesideOrSay(name);
+    return;
+  }
+  backup_ = name;
+  FlushFolder(held_);
+}
+
+// Makes the new bytes the whole content of the held file: written over the
+// old bytes first and cut to length last, so that putting the old bytes
+// back never needs more room than they had. The tests can make it fail
+// before it writes or before it cuts, and stop it after its first piece.
+int OutputFile::WriteInPlace() {
+  if (const int fault = OverwriteFault()) return fault;
+  uint64_t offset = 0;
+  bool first = true;
+  for (std::string_view piece : pieces_) {
+    const int error = WriteAllAt(held_.handle, piece, offset);
+    reached_ = std::max(reached_, offset);
+    if (error != 0) return error;
+    if (first) PauseForTest("in-place");
+    first = false;
+  }
+  cut_ = true;
+  static int count = 0;
+  if (const int fault = FaultForTest("cut", ++count)) return fault;
+  if (const int error = Cut(held_.handle, offset)) return error;
+  return Flush(held_.handle);
+}
+
+// Writes back the old bytes that WriteInPlace changed, and the old length
+// and modification time, so that the file is as it was in every way a
+// build tool looks at.
+int OutputFile::WriteOldBytesBack() {
+  if (const int fault = OverwriteFault()) return fault;
+  uint64_t offset = 0;
+  const std::string_view changed = std::string_view(oldBytes_).substr(
+      0, static_cast<size_t>(std::min<uint64_t>(reached_, oldBytes_.size())));
+  if (const int error = WriteAllAt(held_.handle, changed, offset)) return error;
+  if (cut_ || reached_ > oldBytes_.size()) {
+    if (const int error = Cut(held_.handle, oldBytes_.size())) return error;
+  }
+  if (const int error = SetModificationTime(held_, stagedAgainst_)) return error;
+  return Flush(held_.handle);
+}
+
+int OutputFile::PutBack() {
+  if (!replaced_ || strategy_ == Strategy::kStream) return 0;
+  if (strategy_ == Strategy::kNew) {
+    if (const int error = RemoveOutputIfSame(held_, identity_)) return error;
+  } else if (strategy_ == Strategy::kInPlace) {
+    if (const int error = WriteOldBytesBack()) return error;
+    DropBackup();
+  } else {
+    int error = RenameFault();
+    if (error == 0) error = PutBackBackup(held_, backup_);
+    if (error != 0) return error;
+    backup_.clear();
+    FlushFolder(held_);
+  }
+  replaced_ = false;
+  return 0;
+}
+
+void OutputFile::DropBackup() {
+  if (backup_.empty()) return;
+  RemoveBesideOrSay(backup_);
+  backup_.clear();
+}
+
+// Removes a staged copy or a backup, and says so on standard error when it
+// cannot: the run goes on as it would have, and the file stays for whoever
+// reads the message to delete.
+void OutputFile::RemoveBesideOrSay(const std::string& name) const {
+  static int count = 0;
+  int error = FaultForTest("remove", ++count);
+  if (error == 0) error = RemoveBeside(held_, name);
+  if (error == 0) return;
+  WriteStandard(StandardStream::kError, "Unable to remove temporary file " +
+                                            PathBeside(held_, name) + " (" + ErrorText(error) +
+                                            ")\n");
+}
+
+std::string OutputFile::BackupPath() const {
+  return backup_.empty() ? "" : PathBeside(held_, backup_);
+}

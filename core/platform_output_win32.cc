@@ -1,0 +1,263 @@
+// SPDX-License-Identifier: MIT
+// The output primitives on Windows: handles held without sharing,
+// ReplaceFileW and MoveFileExW, whole paths.
+#include "platform_output.h"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <string>
+
+#include "platform_win32.h"
+
+namespace {
+
+// A name beside `target` that no file has yet: PREFIX and six characters.
+std::string UnusedName(const std::string& target, const char* prefix) {
+  static unsigned counter = 0;
+  const size_t slash = target.find_last_of("\\/");
+  const std::string folder = target.substr(0, slash + 1);
+  std::string name;
+  for (unsigned attempt = 0; attempt < 100; ++attempt) {
+    unsigned value = (GetCurrentProcessId() * 7919u + GetTickCount() + ++counter) * 2654435761u;
+    name = folder + prefix;
+    for (int i = 0; i < 6; ++i, value /= 36) {
+      name += "0123456789abcdefghijklmnopqrstuvwxyz"[value % 36];
+    }
+    if (GetFileAttributesW(Wide(name).c_str()) == INVALID_FILE_ATTRIBUTES) break;
+  }
+  return name;
+}
+
+}  // namespace
+
+// The output primitives. An existing output is held open without sharing
+// from its header line on, so that no other program, nor this run under
+// another spelling of the name, can open it meanwhile; it is let go just
+// before ReplaceFileW puts the staged copy in its place, keeping its
+// attributes and ACLs and the old file as a backup. Should another program
+// take the file in between, ReplaceFileW fails. A new output's staged copy
+// takes its name by MoveFileExW, written through and replacing nothing. A
+// staged copy or a backup is named by its whole path.
+
+int OpenOutput(const std::string& path, HeldOutput& held, OutputKind& kind,
+               FileIdentity& identity) {
+  const std::wstring wide = Wide(path);
+  // Read access too, where the file allows it, so that an output written in
+  // place can have its old bytes put back; a write-only file or a device
+  // such as CON takes write access alone.
+  HANDLE file = CreateFileW(wide.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  DWORD error = file == INVALID_HANDLE_VALUE ? GetLastError() : 0;
+  if (error != 0 && error != ERROR_SHARING_VIOLATION && error != ERROR_FILE_NOT_FOUND) {
+    file = CreateFileW(wide.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                       FILE_ATTRIBUTE_NORMAL, nullptr);
+    error = file == INVALID_HANDLE_VALUE ? GetLastError() : 0;
+  }
+  const std::wstring full = FullPath(wide);
+  held.target = Narrow(full);
+  if (error == ERROR_FILE_NOT_FOUND) {
+    // The folder's identity, to find the same new name twice in one run.
+    kind = OutputKind::kMissing;
+    const size_t slash = full.find_last_of(L"\\/");
+    held.leaf = Narrow(full.substr(slash + 1));
+    const HANDLE folder = CreateFileW(full.substr(0, slash + 1).c_str(), 0,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (folder == INVALID_HANDLE_VALUE) return LastError();
+    identity = IdentityOf(folder);
+    CloseHandle(folder);
+    return 0;
+  }
+  if (error != 0) {
+    return error == ERROR_SHARING_VIOLATION ? kAlreadyOpenError : static_cast<int>(error);
+  }
+  held.handle = reinterpret_cast<intptr_t>(file);
+  kind = GetFileType(file) == FILE_TYPE_DISK ? OutputKind::kRegular : OutputKind::kStream;
+  identity = IdentityOf(file);
+  // A read-only file is refused as Windows refuses it to any user; an
+  // administrator may otherwise open it, as root may under Wine.
+  BY_HANDLE_FILE_INFORMATION info;
+  if (kind == OutputKind::kRegular && GetFileInformationByHandle(file, &info) &&
+      (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0) {
+    CloseOutput(held);
+    return ERROR_ACCESS_DENIED;
+  }
+  return 0;
+}
+
+void CloseOutput(HeldOutput& held) {
+  if (held.handle != -1) CloseHandle(Handle(held.handle));
+  held.handle = -1;
+}
+
+// Names that differ in case only are one name.
+bool IsSameLeaf(std::string_view one, std::string_view other) {
+  const std::wstring a = Wide(one);
+  const std::wstring b = Wide(other);
+  return CompareStringOrdinal(a.data(), static_cast<int>(a.size()), b.data(),
+                              static_cast<int>(b.size()), TRUE) == CSTR_EQUAL;
+}
+
+namespace {
+
+FileState StateOf(HANDLE file) {
+  BY_HANDLE_FILE_INFORMATION info;
+  if (!GetFileInformationByHandle(file, &info)) return FileState{};
+  return FileState{IdentityOf(file), uint64_t{info.nFileSizeHigh} << 32 | info.nFileSizeLow,
+                   static_cast<int64_t>(uint64_t{info.ftLastWriteTime.dwHighDateTime} << 32 |
+                                        info.ftLastWriteTime.dwLowDateTime)};
+}
+
+}  // namespace
+
+int HeldFileState(const HeldOutput& held, FileState& state) {
+  state = StateOf(Handle(held.handle));
+  return state.identity.known ? 0 : LastError();
+}
+
+int NameState(const HeldOutput& held, FileState& state) {
+  // Opened for no access, so that neither sharing nor permissions stand in
+  // the way.
+  state = FileState{};
+  const HANDLE file = CreateFileW(Wide(held.target).c_str(), 0,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    const int error = LastError();
+    return error == ERROR_FILE_NOT_FOUND ? 0 : error;
+  }
+  state = StateOf(file);
+  CloseHandle(file);
+  return 0;
+}
+
+int SetModificationTime(const HeldOutput& held, const FileState& state) {
+  const uint64_t ticks = static_cast<uint64_t>(state.modified);
+  const FILETIME time = {static_cast<DWORD>(ticks), static_cast<DWORD>(ticks >> 32)};
+  return SetFileTime(Handle(held.handle), nullptr, nullptr, &time) ? 0 : LastError();
+}
+
+int CanReplaceHeldFile(const HeldOutput& held, bool& replaceable) {
+  BY_HANDLE_FILE_INFORMATION info;
+  replaceable =
+      !GetFileInformationByHandle(Handle(held.handle), &info) || info.nNumberOfLinks <= 1;
+  return 0;
+}
+
+int CreateBeside(const HeldOutput& held, const char* prefix, bool, intptr_t& file,
+                 std::string& name, FileIdentity& identity) {
+  // Held without sharing but for deletion, which a control event may need
+  // while it is held.
+  for (unsigned attempt = 0;; ++attempt) {
+    const std::string unused = UnusedName(held.target, prefix);
+    const HANDLE created = CreateFileW(Wide(unused).c_str(), GENERIC_WRITE, FILE_SHARE_DELETE,
+                                       nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    const DWORD error = GetLastError();
+    if (created != INVALID_HANDLE_VALUE) {
+      name = unused;
+      file = reinterpret_cast<intptr_t>(created);
+      identity = IdentityOf(created);
+      return 0;
+    }
+    if (error != ERROR_FILE_EXISTS || attempt == 100) return static_cast<int>(error);
+  }
+}
+
+bool IsStagingRefused(int error) { return error == ERROR_ACCESS_DENIED; }
+
+// ReplaceFileW gives the new file the old one's attributes and ACLs.
+int CopyHeldAttributes(const HeldOutput&, intptr_t) { return 0; }
+
+int WriteAllAt(intptr_t file, std::string_view data, uint64_t& offset) {
+  LARGE_INTEGER at;
+  at.QuadPart = static_cast<LONGLONG>(offset);
+  if (!SetFilePointerEx(Handle(file), at, nullptr, FILE_BEGIN)) return LastError();
+  while (!data.empty()) {
+    const DWORD chunk = static_cast<DWORD>(std::min<size_t>(data.size(), 1u << 30));
+    DWORD written = 0;
+    if (!WriteFile(Handle(file), data.data(), chunk, &written, nullptr)) return LastError();
+    if (written == 0) return ERROR_DISK_FULL;
+    data.remove_prefix(written);
+    offset += written;
+  }
+  return 0;
+}
+
+int Cut(intptr_t file, uint64_t length) {
+  LARGE_INTEGER at;
+  at.QuadPart = static_cast<LONGLONG>(length);
+  if (!SetFilePointerEx(Handle(file), at, nullptr, FILE_BEGIN) || !SetEndOfFile(Handle(file))) {
+    return LastError();
+  }
+  return 0;
+}
+
+int Flush(intptr_t file) { return FlushFileBuffers(Handle(file)) ? 0 : LastError(); }
+
+int CloseFile(intptr_t file) { return CloseHandle(Handle(file)) ? 0 : LastError(); }
+
+// The held handle reads the old bytes: nobody else can open the file.
+int ReadHeldBytes(const HeldOutput& held, const FileIdentity&, std::string& bytes) {
+  if (!SetFilePointerEx(Handle(held.handle), LARGE_INTEGER{}, nullptr, FILE_BEGIN)) {
+    return LastError();
+  }
+  return ReadToEnd(held.handle, bytes);
+}
+
+// ReplaceFileW moves the old file to the backup's name itself.
+int LinkBackup(const HeldOutput& held, std::string& backup) {
+  backup = UnusedName(held.target, ".qvold-");
+  return 0;
+}
+
+// A file held without sharing cannot be replaced: the handle goes first.
+void LetGoBeforeReplace(HeldOutput& held) { CloseOutput(held); }
+
+int ReplaceWithBackup(HeldOutput& held, const std::string& staged, std::string& backup,
+                      bool& oldAtBackupOnly) {
+  if (ReplaceFileW(Wide(held.target).c_str(), Wide(staged).c_str(), Wide(backup).c_str(),
+                   REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr)) {
+    return 0;
+  }
+  const int error = LastError();
+  // The old file has gone to the backup's name, and the copy could not
+  // take its place.
+  oldAtBackupOnly = error == ERROR_UNABLE_TO_MOVE_REPLACEMENT_2;
+  if (!oldAtBackupOnly) backup.clear();
+  return error;
+}
+
+bool IsRenameRefused(int) { return false; }
+
+int PlaceNewFile(const HeldOutput& held, const std::string& staged, bool& stagedLeft) {
+  stagedLeft = false;
+  if (MoveFileExW(Wide(staged).c_str(), Wide(held.target).c_str(), MOVEFILE_WRITE_THROUGH)) {
+    return 0;
+  }
+  return LastError();
+}
+
+int PutBackBackup(const HeldOutput& held, const std::string& backup) {
+  if (MoveFileExW(Wide(backup).c_str(), Wide(held.target).c_str(),
+                  MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    return 0;
+  }
+  return LastError();
+}
+
+int RemoveOutputIfSame(const HeldOutput& held, const FileIdentity& identity) {
+  if (IsSameFile(held.target, identity) && !DeleteFileW(Wide(held.target).c_str())) {
+    return LastError();
+  }
+  return 0;
+}
+
+int RemoveBeside(const HeldOutput&, const std::string& name) {
+  return DeleteFileW(Wide(name).c_str()) ? 0 : LastError();
+}
+
+// The moves are written through.
+void FlushFolder(const HeldOutput&) {}
+
+std::string PathBeside(const HeldOutput&, const std::string& name) { return name; }
