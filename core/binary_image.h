@@ -20,8 +20,6 @@ class BlockBytes {
   BlockBytes() = default;
   BlockBytes(const BlockBytes&) = delete;
   BlockBytes& operator=(const BlockBytes&) = delete;
-  BlockBytes(BlockBytes&&) = default;
-  BlockBytes& operator=(BlockBytes&&) = default;
 
   void Append(std::string_view bytes);
   /// Appends the words of `record` as the file holds them.

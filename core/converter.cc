@@ -51,16 +51,21 @@ int DumpBinary(const ConverterTool& tool, std::string_view inputName, std::strin
   return 0;
 }
 
-// Writes the messages gathered so far to standard output before any output
-// changes, so that a run whose messages are lost changes nothing.
-bool PrintMessagesFirst() {
+// Writes the messages gathered so far to standard output; false after
+// saying on standard error that they could not be written.
+bool WriteMessages() {
   const int error = WriteStandard(StandardStream::kOutput, g_console);
   g_console.clear();
-  if (error != 0) {
-    WriteStandard(StandardStream::kError,
-                  "Unable to write standard output (" + ErrorText(error) + ")\n");
-    return false;
-  }
+  if (error == 0) return true;
+  WriteStandard(StandardStream::kError,
+                "Unable to write standard output (" + ErrorText(error) + ")\n");
+  return false;
+}
+
+// Writes the messages before any output changes, so that a run whose
+// messages are lost changes nothing.
+bool PrintMessagesFirst() {
+  if (!WriteMessages()) return false;
   StopCatchingBrokenPipe();
   return true;
 }
@@ -201,7 +206,8 @@ int Convert(const std::vector<std::string>& arguments, const ConverterTool& tool
     std::string errors;
     const int status = CheckInput(tool, inputName, input, errors);
     if (!errors.empty()) WriteStandard(StandardStream::kError, errors);
-    return status;
+    // The report is what the run is for: one that cannot be written fails it.
+    return WriteMessages() ? status : 1;
   }
   const ValueStyle style = names ? ValueStyle::kNames : ValueStyle::kNumbers;
   if (HasMagic(input)) return DumpBinary(tool, inputName, input, style);

@@ -141,7 +141,7 @@ bool Reported(const CheckRun& run) {
 
 // The warnings of a successful compile: what it printed after the disk id,
 // whose line is the last to end in a double quote (an id holds no quote but
-// one right after the opening quote, and may hold line breaks).
+// one right after the opening quote).
 uint32_t CompileWarnings(const std::string& compileMessages) {
   return CountWarningLines(std::string_view(compileMessages).substr(compileMessages.rfind("\"\n") + 2));
 }

@@ -10,8 +10,9 @@ namespace {
 // Pieces of every size land in order across the block boundaries, and the
 // image gives its parts back in file order.
 TEST(BinaryImage, KeepsBytesInOrderAcrossBlocks) {
+  BinaryImage image;
+  BlockBytes& tables = image.tables;
   std::string expected;
-  BlockBytes tables;
   for (size_t size = 1; expected.size() < 3 * (size_t{1} << 20); size = size * 3 + 1) {
     const std::string piece(size, static_cast<char>('a' + size % 26));
     tables.Append(piece);
@@ -22,14 +23,12 @@ TEST(BinaryImage, KeepsBytesInOrderAcrossBlocks) {
   EXPECT_EQ(tables.size(), expected.size());
   BlockBytes tail;
   tail.Append("tail");
-  BinaryImage image;
   image.head = "head";
   image.records.Append("records");
   image.tail = &tail;
   std::string pieces;
   for (std::string_view piece : image.Pieces()) pieces += piece;
-  EXPECT_EQ(pieces, "headrecordstail");
-  std::swap(image.tables, tables);
+  EXPECT_EQ(pieces, "headrecords" + expected + "tail");
   EXPECT_EQ(image.size(), 4 + 7 + expected.size() + 4);
   EXPECT_EQ(image.Bytes(), "headrecords" + expected + "tail");
   image.tables.clear();

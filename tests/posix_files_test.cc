@@ -53,6 +53,12 @@ TEST(PosixFiles, ReportsAFullDeviceAsAnOutputOrAsStandardOutput) {
     EXPECT_EQ(run.err,
               "Binary Input File: in.bin\nUnable to write standard output (No space left on device)\n");
   }
+  // A check whose report is lost fails, whatever the report said.
+  ScratchDir dir;
+  dir.Write("in.txt", NoModesText());
+  const ToolRun check = RunTool(kQvcustom, {"--check", "in.txt"}, dir.path(), "/dev/full");
+  EXPECT_EQ(check.status, 1);
+  EXPECT_EQ(check.err, "Unable to write standard output (No space left on device)\n");
 }
 
 TEST(PosixFiles, WritesThroughLinksAndDoesNotWaitForAPipeWithoutReader) {

@@ -202,6 +202,41 @@ TEST(TimingCheck, ReportsABinarysSetsInPorchesAndEveryRuleItBreaks) {
   }
 }
 
+// Each rule alone: a word set just below the one before it breaks that
+// rule and no other.
+TEST(TimingCheck, FindsEachRuleAlone) {
+  struct Case {
+    uint32_t DisplayTiming::*word;
+    uint32_t value;
+    const char* finding;
+  } const cases[] = {
+      {&DisplayTiming::hblankstart, 1023,
+       "hblankstart 1023 is less than hactive 1024 (right border -1)"},
+      {&DisplayTiming::hsyncstart, 1023,
+       "hsyncstart 1023 is less than hblankstart 1024 (front porch -1)"},
+      {&DisplayTiming::hsyncend, 1047, "hsyncend 1047 is less than hsyncstart 1048 (sync -1)"},
+      {&DisplayTiming::hblankend, 1183,
+       "hblankend 1183 is less than hsyncend 1184 (back porch -1)"},
+      {&DisplayTiming::htotal, 1343, "htotal 1343 is less than hblankend 1344 (left border -1)"},
+      {&DisplayTiming::vactive, 0, "vactive is 0"},
+      {&DisplayTiming::vblankstart, 767,
+       "vblankstart 767 is less than vactive 768 (bottom border -1)"},
+      {&DisplayTiming::vsyncstart, 767,
+       "vsyncstart 767 is less than vblankstart 768 (front porch -1)"},
+      {&DisplayTiming::vsyncend, 770, "vsyncend 770 is less than vsyncstart 771 (sync -1)"},
+      {&DisplayTiming::vblankend, 776, "vblankend 776 is less than vsyncend 777 (back porch -1)"},
+      {&DisplayTiming::vtotal, 805, "vtotal 805 is less than vblankend 806 (top border -1)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.finding);
+    DisplayTiming timing = Xga();
+    timing.*c.word = c.value;
+    std::string out;
+    AppendTimingReport(out, {"panel", "", timing, false}, nullptr);
+    EXPECT_EQ(out.substr(out.find("Warning")), std::string("Warning: panel - ") + c.finding + "\n");
+  }
+}
+
 TEST(TimingCheck, NamesTheLineOfEachFindingInATextAndCountsWarnings) {
   TimingKeyLines lines{};
   for (size_t i = 0; i < lines.size(); ++i) lines[i] = static_cast<int32_t>(100 + i);
