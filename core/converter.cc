@@ -70,11 +70,55 @@ bool PrintMessagesFirst() {
   return true;
 }
 
-// Where the text of a run comes from: its first bytes, and the source of
-// the rest when they are not all of it.
+// The rest of an input file, read piece by piece; keeps the first error.
+class InputSource : public TextSource {
+ public:
+  explicit InputSource(InputFile& file) : file_(file) {}
+  size_t Read(char* data, size_t size) override {
+    size_t count = 0;
+    if (error_ == 0) error_ = ReadSome(file_, data, size, count);
+    return count;
+  }
+  /// Lets go of the file; returns the error of a failed read, or 0.
+  int Finish() {
+    CloseInput(file_);
+    return error_;
+  }
+
+ private:
+  InputFile& file_;
+  int error_ = 0;
+};
+
+// Reads the first bytes of `file` into `head`: enough to tell a binary file
+// by its magic, or all of a shorter input.
+int ReadHead(const InputFile& file, std::string& head) {
+  head.resize(size_t{1} << 16);
+  size_t used = 0;
+  while (used < kMagic.size()) {
+    size_t count = 0;
+    if (const int error = ReadSome(file, head.data() + used, head.size() - used, count)) {
+      return error;
+    }
+    if (count == 0) break;
+    used += count;
+  }
+  head.resize(used);
+  return 0;
+}
+
+// Says on standard error, so that it shows when standard output goes to
+// the file that a dump was meant to make, that the input cannot be read.
+void ReportInputError(std::string_view inputName, int error) {
+  WriteStandard(StandardStream::kError, "Unable to open input file: " + std::string(inputName) +
+                                            " (" + ErrorText(error) + ")\n");
+}
+
+// Where the text of a run comes from: its first bytes, and the file that
+// holds the rest when they are not all of it.
 struct TextInput {
   std::string_view head;
-  TextSource* rest = nullptr;
+  InputSource* rest = nullptr;
   /// The size of the buffer that the text is read through; 0 reads a text
   /// that is all in `head` where it lies.
   size_t bufferSize = 0;
@@ -147,7 +191,15 @@ int CompileAndCommit(const ConverterTool& tool, std::string_view inputName, Text
   OutputFile infFile;
   const HeaderOutputs files{place, binaryFile, infFile};
   CompiledText compiled;
-  if (!CompileInMemory(tool, inputName, input, &files, compiled, nullptr)) return 1;
+  const bool compiledWhole = CompileInMemory(tool, inputName, input, &files, compiled, nullptr);
+  // The input is let go before anything is printed or replaced.
+  if (input.rest != nullptr) {
+    if (const int error = input.rest->Finish()) {
+      ReportInputError(inputName, error);
+      return 1;
+    }
+  }
+  if (!compiledWhole) return 1;
   const SettingsHeader& header = compiled.header;
   const BinaryImage& image = compiled.image;
   std::string inf;
@@ -191,15 +243,20 @@ int Convert(const std::vector<std::string>& arguments, const ConverterTool& tool
   if (!option && (inputName == "--names" || inputName == "--check")) {
     return PrintUsage(tool, false);
   }
+  InputFile file;
+  int error = inputName == "-" ? OpenStandardInput(file) : OpenInput(inputName, file);
   std::string input;
-  FileIdentity identity;
-  const int error = inputName == "-" ? ReadStandardInput(input, &identity)
-                                     : ReadWholeFile(inputName, input, &identity);
+  if (error == 0) error = ReadHead(file, input);
+  // A text to compile is read as the compile goes on; anything else whole.
+  const bool streamed = error == 0 && !check && !names && !HasMagic(input);
+  if (error == 0 && !streamed) {
+    if (file.size > input.size()) input.reserve(static_cast<size_t>(file.size));
+    error = ReadToEnd(file.handle, input);
+  }
+  if (!streamed) CloseInput(file);
   if (error != 0) {
-    // On the screen even when standard output goes to the file that the
-    // dump was meant to make.
-    WriteStandard(StandardStream::kError,
-                  "Unable to open input file: " + inputName + " (" + ErrorText(error) + ")\n");
+    CloseInput(file);
+    ReportInputError(inputName, error);
     return 1;
   }
   if (check) {
@@ -217,7 +274,9 @@ int Convert(const std::vector<std::string>& arguments, const ConverterTool& tool
     return 2;
   }
   CatchTerminationSignals();
-  return CompileAndCommit(tool, inputName, {input}, {identity, ""}, true, nullptr);
+  InputSource rest(file);
+  return CompileAndCommit(tool, inputName, {input, &rest, TextBuffer::kDefaultCapacity},
+                          {file.identity, ""}, true, nullptr);
 }
 
 }  // namespace

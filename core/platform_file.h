@@ -46,6 +46,29 @@ int ReadWholeFile(const std::string& path, std::string& bytes, FileIdentity* ide
 /// error.
 int ReadStandardInput(std::string& bytes, FileIdentity* identity = nullptr);
 
+/// An input opened to be read piece by piece: a named file or standard
+/// input.
+struct InputFile {
+  intptr_t handle = -1;
+  bool owned = false;     // closed by CloseInput; standard input is not
+  FileIdentity identity;  // of a file; not known for a pipe or a terminal
+  uint64_t size = 0;      // of a regular file, as it was opened; else 0
+};
+
+/// Opens the file `path` for reading, waiting like ReadWholeFile for a
+/// compile that writes it; on failure returns the error.
+int OpenInput(const std::string& path, InputFile& input);
+
+/// Takes standard input as the input; on failure returns the error.
+int OpenStandardInput(InputFile& input);
+
+/// Reads at most `size` bytes of `input` into `data`, how many into `count`
+/// (0 at the end); on failure returns the error.
+int ReadSome(const InputFile& input, char* data, size_t size, size_t& count);
+
+/// Lets go of an input, closing a file that OpenInput opened.
+void CloseInput(InputFile& input);
+
 /// Reads from the open file `file` until its end, appending to `bytes`; a
 /// pipe whose writer has gone has ended. On failure returns the error.
 int ReadToEnd(intptr_t file, std::string& bytes);

@@ -78,6 +78,46 @@ int ReadWholeFile(const std::string& path, std::string& bytes, FileIdentity* ide
   return error;
 }
 
+int OpenInput(const std::string& path, InputFile& input) {
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return errno;
+  while (flock(fd, LOCK_SH) != 0 && errno == EINTR) {
+  }
+  input = InputFile{fd, true, {}, 0};
+  struct stat info;
+  if (fstat(fd, &info) == 0) {
+    input.identity = IdentityOf(info);
+    if (S_ISREG(info.st_mode)) input.size = static_cast<uint64_t>(info.st_size);
+  }
+  return 0;
+}
+
+int OpenStandardInput(InputFile& input) {
+  input = InputFile{STDIN_FILENO, false, {}, 0};
+  struct stat info;
+  if (fstat(STDIN_FILENO, &info) == 0 && S_ISREG(info.st_mode)) {
+    input.identity = IdentityOf(info);
+    input.size = static_cast<uint64_t>(info.st_size);
+  }
+  return 0;
+}
+
+int ReadSome(const InputFile& input, char* data, size_t size, size_t& count) {
+  count = 0;
+  for (;;) {
+    const ssize_t n = read(static_cast<int>(input.handle), data, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return errno;
+    count = static_cast<size_t>(n);
+    return 0;
+  }
+}
+
+void CloseInput(InputFile& input) {
+  if (input.owned) close(static_cast<int>(input.handle));
+  input = InputFile{};
+}
+
 int ReadStandardInput(std::string& bytes, FileIdentity* identity) {
   bytes.clear();
   struct stat info;

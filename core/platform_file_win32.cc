@@ -106,6 +106,43 @@ int ReadWholeFile(const std::string& path, std::string& bytes, FileIdentity* ide
   return error;
 }
 
+int OpenInput(const std::string& path, InputFile& input) {
+  const HANDLE file = CreateFileW(Wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return LastError();
+  input = InputFile{reinterpret_cast<intptr_t>(file), true, IdentityOf(file), 0};
+  LARGE_INTEGER size;
+  if (GetFileType(file) == FILE_TYPE_DISK && GetFileSizeEx(file, &size) && size.QuadPart > 0) {
+    input.size = static_cast<uint64_t>(size.QuadPart);
+  }
+  return 0;
+}
+
+int OpenStandardInput(InputFile& input) {
+  const HANDLE handle = GetStdHandle(STD_INPUT_HANDLE);
+  if (handle == nullptr || handle == INVALID_HANDLE_VALUE) return ERROR_INVALID_HANDLE;
+  input = InputFile{reinterpret_cast<intptr_t>(handle), false, IdentityOf(handle), 0};
+  return 0;
+}
+
+int ReadSome(const InputFile& input, char* data, size_t size, size_t& count) {
+  count = 0;
+  DWORD read = 0;
+  const DWORD most = static_cast<DWORD>(std::min<size_t>(size, DWORD{1} << 30));
+  if (!ReadFile(Handle(input.handle), data, most, &read, nullptr)) {
+    // A pipe whose writer has gone has ended.
+    const DWORD error = GetLastError();
+    return error == ERROR_BROKEN_PIPE ? 0 : static_cast<int>(error);
+  }
+  count = read;
+  return 0;
+}
+
+void CloseInput(InputFile& input) {
+  if (input.owned) CloseHandle(Handle(input.handle));
+  input = InputFile{};
+}
+
 int ReadStandardInput(std::string& bytes, FileIdentity* identity) {
   bytes.clear();
   const HANDLE input = GetStdHandle(STD_INPUT_HANDLE);

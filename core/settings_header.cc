@@ -2,6 +2,7 @@
 #include "settings_header.h"
 
 #include "console.h"
+#include "test_hooks.h"
 
 namespace {
 
@@ -56,6 +57,7 @@ bool ReadOutputLine(TextBuffer& text, const OutputPlace* place, std::string_view
     g_console += "Unable to open output file: - (it names standard input: write a file name)\n";
     return false;
   }
+  PauseForTest(std::string("open-") + std::string(key));
   const std::string path = OutputPath(place->folder, name);
   // Checked before the open, which would create, lock or block on the file.
   if (IsSameFile(path, place->input)) {

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -437,15 +438,40 @@ TEST(OutputCommit, WritesStandardStreamsThroughTheRunsOwnDescriptors) {
 // when the INF is read, 3 holds the new binary file's folder and 4 its
 // staged copy. Naming one of them is refused, as the same file named twice
 // is; a higher one fails as a closed descriptor does.
+// Every descriptor that the run holds when it comes to open the INF (the
+// input, the binary file's) is refused as the INF; one that it does not
+// hold cannot be opened. The descriptors are found in /proc of a run paused
+// there, whatever their numbers.
 TEST(OutputCommit, RefusesTheRunsOwnDescriptorsAsAnOutput) {
-  for (int fd = 3; fd <= 8; ++fd) {
+  std::map<int, std::string> held;  // descriptor: what it leads to
+  {
+    ScratchDir dir;
+    dir.Write("in.txt", NoModesText());
+    RunToolWith(kTool, {"in.txt"}, dir.path(), Hooked("pause:open-inf_file", [&](int pid) {
+                  const std::string fds = "/proc/" + std::to_string(pid) + "/fd";
+                  for (const auto& entry : std::filesystem::directory_iterator(fds)) {
+                    const int fd = std::stoi(entry.path().filename().string());
+                    if (fd > 2) held[fd] = std::filesystem::read_symlink(entry.path()).string();
+                  }
+                }));
+    ASSERT_FALSE(held.empty());
+    ASSERT_EQ(std::count_if(held.begin(), held.end(),
+                            [&](const auto& fd) { return fd.second == dir.path() + "/in.txt"; }),
+              1)
+        << "the input is not held open";
+  }
+  const int notHeld = held.rbegin()->first + 1;
+  held[notHeld] = "";
+  for (const auto& [fd, target] : held) {
     const std::string name = "/dev/fd/" + std::to_string(fd);
-    SCOPED_TRACE(name);
+    SCOPED_TRACE(name + " " + target);
     ScratchDir dir;
     const std::string text = NoModesText("out.bin", name);
     dir.Write("in.txt", text);
     const ToolRun run = RunToolWith(kTool, {"in.txt"}, dir.path(), RunSetup{});
-    const std::string reason = fd <= 4 ? "already open for writing" : strerror(EBADF);
+    const std::string reason = fd == notHeld                       ? strerror(EBADF)
+                               : target.ends_with("/in.txt")       ? "it is the input file"
+                                                                   : "already open for writing";
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.signal, 0);
     EXPECT_EQ(run.out, "Binary File specified as out.bin\nUnable to open output file: " + name +

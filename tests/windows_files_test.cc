@@ -196,9 +196,9 @@ TEST(WindowsFiles, RefusesToDumpAnOutputThatACompileHolds) {
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.out, NoModesAnnounce());
   EXPECT_EQ(during.status, 1);
-  EXPECT_EQ(during.out, "Unable to open input file: " + binary + " (" +
+  EXPECT_EQ(during.out, "");
+  EXPECT_EQ(during.err, "Unable to open input file: " + binary + " (" +
                             ErrorText(ERROR_SHARING_VIOLATION) + ")\n");
-  EXPECT_EQ(during.err, "");
   ExpectFiles(dir.Files(),
               {{"in.txt", NoModesText()}, {"out.bin", kNoModesBinary}, {"out.inf", NoModesInf()}},
               start, TodaysLocalDate());
