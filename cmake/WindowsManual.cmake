@@ -19,8 +19,11 @@ foreach(page ${pages})
     message(FATAL_ERROR "groff failed on ${page}: ${warnings}")
   endif()
   string(REGEX REPLACE "<!-- CreationDate: [^\n]*-->\n" "" html "${html}")
-  string(REGEX REPLACE "<b>(qvcustom|qvpanel)</b>\\(([15])\\)"
-         "<a href=\"\\1.\\2.html\"><b>\\1</b>(\\2)</a>" html "${html}")
+  # A section number means nothing on Windows: the links name the page.
+  string(REGEX REPLACE "<b>(qvcustom|qvpanel)</b>\\(1\\)"
+         "<a href=\"\\1.1.html\"><b>\\1</b> command</a>" html "${html}")
+  string(REGEX REPLACE "<b>(qvcustom|qvpanel)</b>\\(5\\)"
+         "<a href=\"\\1.5.html\"><b>\\1</b> file format</a>" html "${html}")
   string(REPLACE "<body>\n" "<body>\n<p><a href=\"index.html\">qvtools manual</a></p>\n"
          html "${html}")
   file(WRITE ${OUTPUT_DIR}/${page}.html "${html}")
@@ -30,10 +33,13 @@ foreach(page ${pages})
   string(REGEX MATCH "\n\\.SH NAME\n([^\n]*)" name "${source}")
   string(REPLACE "\\-" "-" name "${CMAKE_MATCH_1}")
   string(REGEX REPLACE "^([a-z]+) - " "" summary "${name}")
-  string(REGEX MATCH "[15]$" section "${page}")
+  set(kind "command")
+  if(page MATCHES "5$")
+    set(kind "file format")
+  endif()
   string(REGEX REPLACE "\\.[15]$" "" program "${page}")
   string(APPEND entries
-         "<li><a href=\"${page}.html\"><b>${program}</b>(${section})</a>: ${summary}</li>\n")
+         "<li><a href=\"${page}.html\"><b>${program}</b> ${kind}</a>: ${summary}</li>\n")
 endforeach()
 
 file(WRITE ${OUTPUT_DIR}/index.html "<!DOCTYPE html>

@@ -23,6 +23,10 @@ inline constexpr int kAlreadyOpenError = -1;
 /// staged against when it comes to replace it; ErrorText names it too.
 inline constexpr int kChangedError = -2;
 
+/// The error of an output that Windows keeps from being written by its
+/// read-only attribute: ErrorText says that access is denied, and why.
+inline constexpr int kReadOnlyError = -3;
+
 /// What tells one file from another under any of its names: its device
 /// (or volume) and its number there. Not `known` where there is no file to
 /// compare, such as standard input from a pipe.
@@ -87,7 +91,7 @@ bool IsSameFile(const std::string& path, const FileIdentity& identity);
 int WriteStandard(StandardStream stream, std::string_view text);
 
 /// The system's text for one of its error codes, without a line end, or
-/// for kAlreadyOpenError or kChangedError.
+/// for kAlreadyOpenError, kChangedError or kReadOnlyError.
 std::string ErrorText(int error);
 
 /// The command line's arguments, the program's name first, in UTF-8.

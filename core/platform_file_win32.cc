@@ -192,6 +192,7 @@ int WriteStandard(StandardStream stream, std::string_view text) {
 std::string ErrorText(int error) {
   if (error == kAlreadyOpenError) return "already open for writing";
   if (error == kChangedError) return "it changed during the run";
+  if (error == kReadOnlyError) return ErrorText(ERROR_ACCESS_DENIED) + " The file is read-only.";
   wchar_t* buffer = nullptr;
   const DWORD length = FormatMessageW(
       FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,

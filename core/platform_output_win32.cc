@@ -69,6 +69,13 @@ int OpenOutput(const std::string& path, HeldOutput& held, OutputKind& kind,
     CloseHandle(folder);
     return 0;
   }
+  if (error == ERROR_ACCESS_DENIED) {
+    const DWORD attributes = GetFileAttributesW(wide.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0 &&
+        (attributes & FILE_ATTRIBUTE_READONLY) != 0) {
+      return kReadOnlyError;
+    }
+  }
   if (error != 0) {
     return error == ERROR_SHARING_VIOLATION ? kAlreadyOpenError : static_cast<int>(error);
   }
@@ -81,7 +88,7 @@ int OpenOutput(const std::string& path, HeldOutput& held, OutputKind& kind,
   if (kind == OutputKind::kRegular && GetFileInformationByHandle(file, &info) &&
       (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0) {
     CloseOutput(held);
-    return ERROR_ACCESS_DENIED;
+    return kReadOnlyError;
   }
   return 0;
 }

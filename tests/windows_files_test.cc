@@ -214,7 +214,8 @@ TEST(WindowsFiles, RefusesAReadOnlyOutputAndKeepsIt) {
   const ToolRun run = RunTool(kQvcustom, {"in.txt"}, dir.path());
   SetFileAttributesW(binary.c_str(), FILE_ATTRIBUTE_NORMAL);
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.out, "Unable to open output file: out.bin (" + Reason(Failure::kFolder) + ")\n");
+  EXPECT_EQ(run.out, "Unable to open output file: out.bin (" + ErrorText(ERROR_ACCESS_DENIED) +
+                         " The file is read-only.)\n");
   const std::map<std::string, std::string> files = {{"in.txt", NoModesText("out.bin", "out.inf")},
                                                     {"out.bin", "old"}};
   ExpectFiles(dir.Files(), files, start, TodaysLocalDate());
