@@ -3,6 +3,24 @@
 # it: a zip and an MSI for Windows (`cpack --preset windows`), a Debian
 # package for Linux (`cpack --preset release`).
 
+# The manual pages, in the build's man folder: the section 1 pages of both
+# tools are written from one text, man/tool.1.in, with the tool's name, the
+# other tool's and the register P (1 for qvpanel); the section 5 pages are
+# copied.
+foreach(tool IN ITEMS qvcustom qvpanel)
+  set(QV_TOOL ${tool})
+  string(TOUPPER ${tool} QV_TOOL_TITLE)
+  if(tool STREQUAL "qvcustom")
+    set(QV_OTHER qvpanel)
+    set(QV_PANEL 0)
+  else()
+    set(QV_OTHER qvcustom)
+    set(QV_PANEL 1)
+  endif()
+  configure_file(man/tool.1.in ${PROJECT_BINARY_DIR}/man/${tool}.1 @ONLY)
+  configure_file(man/${tool}.5 ${PROJECT_BINARY_DIR}/man/${tool}.5 COPYONLY)
+endforeach()
+
 set(CPACK_PACKAGE_NAME qvtools)
 set(CPACK_PACKAGE_VENDOR "The qvtools authors")
 set(CPACK_PACKAGE_CONTACT "qvtools maintainers <maintainers@qvtools.example.org>")
@@ -20,12 +38,12 @@ if(WIN32)
   endforeach()
   add_custom_command(
     OUTPUT ${QV_MANUAL}
-    COMMAND ${CMAKE_COMMAND} -DGROFF=${QV_GROFF} -DMAN_DIR=${PROJECT_SOURCE_DIR}/man
+    COMMAND ${CMAKE_COMMAND} -DGROFF=${QV_GROFF} -DMAN_DIR=${PROJECT_BINARY_DIR}/man
             -DOUTPUT_DIR=${PROJECT_BINARY_DIR}/manual -DVERSION=${PROJECT_VERSION}
             -P ${PROJECT_SOURCE_DIR}/cmake/WindowsManual.cmake
     DEPENDS ${PROJECT_SOURCE_DIR}/cmake/WindowsManual.cmake
-            ${PROJECT_SOURCE_DIR}/man/qvcustom.1 ${PROJECT_SOURCE_DIR}/man/qvpanel.1
-            ${PROJECT_SOURCE_DIR}/man/qvcustom.5 ${PROJECT_SOURCE_DIR}/man/qvpanel.5
+            ${PROJECT_BINARY_DIR}/man/qvcustom.1 ${PROJECT_BINARY_DIR}/man/qvpanel.1
+            ${PROJECT_BINARY_DIR}/man/qvcustom.5 ${PROJECT_BINARY_DIR}/man/qvpanel.5
     VERBATIM)
   add_custom_target(qv_manual_pages ALL DEPENDS ${QV_MANUAL})
   configure_file(packaging/windows/README.txt README.txt @ONLY NEWLINE_STYLE CRLF)
@@ -69,7 +87,7 @@ function(qv_gzip source output)
 endfunction()
 
 foreach(page qvcustom.1 qvpanel.1 qvcustom.5 qvpanel.5)
-  qv_gzip(${PROJECT_SOURCE_DIR}/man/${page} ${PROJECT_BINARY_DIR}/man/${page}.gz)
+  qv_gzip(${PROJECT_BINARY_DIR}/man/${page} ${PROJECT_BINARY_DIR}/man/${page}.gz)
 endforeach()
 qv_gzip(${PROJECT_SOURCE_DIR}/packaging/debian/changelog
         ${PROJECT_BINARY_DIR}/packaging/changelog.Debian.gz)

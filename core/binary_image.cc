@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
-void BlockBytes::Append(std::string_view bytes) {
+void BlockBytes::AppendAcrossBlocks(std::string_view bytes) {
   while (!bytes.empty()) {
     if (lastUsed_ == kBlockSize) {
       blocks_.push_back(std::make_unique_for_overwrite<char[]>(kBlockSize));

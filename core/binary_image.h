@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -21,7 +22,12 @@ class BlockBytes {
   BlockBytes(const BlockBytes&) = delete;
   BlockBytes& operator=(const BlockBytes&) = delete;
 
-  void Append(std::string_view bytes);
+  void Append(std::string_view bytes) {
+    if (bytes.size() > kBlockSize - lastUsed_) return AppendAcrossBlocks(bytes);
+    std::memcpy(blocks_.back().get() + lastUsed_, bytes.data(), bytes.size());
+    lastUsed_ += bytes.size();
+    size_ += bytes.size();
+  }
   /// Appends the words of `record` as the file holds them.
   template <typename Record>
   void AppendRecord(const Record& record) {
@@ -36,6 +42,9 @@ class BlockBytes {
 
  private:
   static constexpr size_t kBlockSize = size_t{1} << 20;
+
+  // Append for bytes that do not fit in the last block, or when there is none.
+  void AppendAcrossBlocks(std::string_view bytes);
 
   std::vector<std::unique_ptr<char[]>> blocks_;
   size_t lastUsed_ = kBlockSize;  // the bytes used in the last block

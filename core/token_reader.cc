@@ -76,16 +76,31 @@ size_t StringSource::Read(char* data, size_t size) {
 
 bool IsDelimiter(char c) { return ClassOf(c) != kWord; }
 
-void SkipBlanks(TextBuffer& buffer) {
+// Skips the blanks at the read position, in however many refills, counting
+// their line feeds; false when the text ends first.
+bool SkipToToken(TextBuffer& buffer) {
   uint32_t lineFeeds = 0;
-  do {
-    const std::string_view data = buffer.data_;
-    size_t p = buffer.pos_;
-    while (p != data.size() && ClassOf(data[p]) == kWhitespace) lineFeeds += data[p++] == '\n';
-    buffer.pos_ = p;
-  } while (buffer.pos_ == buffer.data_.size() && buffer.Load(1, buffer.pos_));
+  bool more = true;
+  for (;;) {
+    const char* const data = buffer.data_.data();
+    const char* const end = data + buffer.data_.size();
+    const char* p = data + buffer.pos_;
+    while (p != end && ClassOf(*p) == kWhitespace) {
+      lineFeeds += *p == '\n';
+      ++p;
+    }
+    buffer.pos_ = static_cast<size_t>(p - data);
+    if (p != end) break;
+    if (!buffer.Load(1, buffer.pos_)) {
+      more = false;
+      break;
+    }
+  }
   CountLineFeeds(lineFeeds);
+  return more;
 }
+
+void SkipBlanks(TextBuffer& buffer) { SkipToToken(buffer); }
 
 size_t FindAhead(TextBuffer& buffer, size_t from, std::string_view bytes) {
   size_t at = from;
@@ -128,9 +143,9 @@ void PrintLineWarning(std::string_view message) {
   g_console += message;
 }
 
-bool ReadToken(TextBuffer& buffer, std::string_view& token, bool quiet) {
-  SkipBlanks(buffer);
-  if (buffer.pos_ == buffer.data_.size()) {
+// ReadToken where the blanks or the word run on past the bytes held.
+bool ReadTokenAcrossRefills(TextBuffer& buffer, std::string_view& token, bool quiet) {
+  if (!SkipToToken(buffer)) {
     if (!quiet) {
       g_console += "Invalid File! - File ended abruptly on line ";
       g_console += std::to_string(g_lineNumber);
@@ -138,16 +153,48 @@ bool ReadToken(TextBuffer& buffer, std::string_view& token, bool quiet) {
     }
     return false;
   }
-  // A word runs on to the next delimiter, in however many refills.
-  size_t length = 1;
-  if (ClassOf(buffer.data_[buffer.pos_]) != kMark) {
+  const char* data = buffer.data_.data();
+  const char* end = data + buffer.data_.size();
+  const char* p = data + buffer.pos_;
+  const char* tokenEnd = p + 1;
+  if (ClassOf(*p) != kMark) {
     for (;;) {
-      const std::string_view held = buffer.data_.substr(buffer.pos_);
-      while (length != held.size() && ClassOf(held[length]) == kWord) ++length;
-      if (length != held.size() || !buffer.Load(length + 1, buffer.pos_)) break;
+      while (tokenEnd != end && ClassOf(*tokenEnd) == kWord) ++tokenEnd;
+      if (tokenEnd != end) break;
+      // The word runs on past the bytes held: refill, keeping it.
+      const size_t length = static_cast<size_t>(tokenEnd - p);
+      const bool more = buffer.Load(length + 1, buffer.pos_);
+      data = buffer.data_.data();
+      end = data + buffer.data_.size();
+      p = data + buffer.pos_;
+      tokenEnd = p + length;
+      if (!more) break;
     }
   }
-  token = buffer.data_.substr(buffer.pos_, length);
-  buffer.pos_ += length;
+  token = std::string_view(p, static_cast<size_t>(tokenEnd - p));
+  buffer.pos_ = static_cast<size_t>(tokenEnd - data);
+  return true;
+}
+
+bool ReadToken(TextBuffer& buffer, std::string_view& token, bool quiet) {
+  // Most words lie whole in the bytes held: read them at once.
+  const char* const begin = buffer.data_.data();
+  const char* const end = begin + buffer.data_.size();
+  const char* p = begin + buffer.pos_;
+  uint32_t lineFeeds = 0;
+  while (p != end && ClassOf(*p) == kWhitespace) {
+    lineFeeds += *p == '\n';
+    ++p;
+  }
+  CountLineFeeds(lineFeeds);
+  buffer.pos_ = static_cast<size_t>(p - begin);
+  if (p == end) return ReadTokenAcrossRefills(buffer, token, quiet);
+  const char* tokenEnd = p + 1;
+  if (ClassOf(*p) != kMark) {
+    while (tokenEnd != end && ClassOf(*tokenEnd) == kWord) ++tokenEnd;
+    if (tokenEnd == end && !buffer.ended_) return ReadTokenAcrossRefills(buffer, token, quiet);
+  }
+  token = std::string_view(p, static_cast<size_t>(tokenEnd - p));
+  buffer.pos_ = static_cast<size_t>(tokenEnd - begin);
   return true;
 }

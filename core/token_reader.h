@@ -54,6 +54,8 @@ class TextBuffer {
   uint64_t Position() const { return dropped_ + pos_; }
 
  private:
+  friend bool SkipToToken(TextBuffer&);
+  friend bool ReadTokenAcrossRefills(TextBuffer&, std::string_view&, bool);
   friend bool ReadToken(TextBuffer&, std::string_view&, bool);
   friend void SkipBlanks(TextBuffer&);
   friend void SkipText(TextBuffer&, size_t);

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,18 +35,21 @@ bool ReadSetting(TextBuffer& text, std::string_view section, std::string_view ke
                  uint32_t& value) {
   std::string_view token;
   if (!ReadToken(text, token, false)) return false;
-  std::string wrongSection;
-  if (token != section) wrongSection = token;
-  if (!ReadToken(text, token, false)) return false;
-  std::string wrongKey;
-  if (token != key) wrongKey = token;
-  if (!ReadToken(text, token, false)) return false;
-  if (!wrongSection.empty()) {
-    PrintExpected(section, wrongSection);
-    return false;
+  // The first wrong name and the name expected in its place.
+  std::optional<std::string> wrong;
+  std::string_view expected;
+  if (token != section) {
+    wrong = token;
+    expected = section;
   }
-  if (!wrongKey.empty()) {
-    PrintExpected(key, wrongKey);
+  if (!ReadToken(text, token, false)) return false;
+  if (!wrong && token != key) {
+    wrong = token;
+    expected = key;
+  }
+  if (!ReadToken(text, token, false)) return false;
+  if (wrong) {
+    PrintExpected(expected, *wrong);
     return false;
   }
   return ReadFieldValue(text, token, value);
