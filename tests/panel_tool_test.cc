@@ -273,35 +273,8 @@ TEST(PanelTool, RefusesOneFileAsBothOutputs) {
             {}, 1);
 }
 
-constexpr const char* kDumpOfPanelText =
-    "binary_file in.bin\n"
-    "inf_file custom.inf\n"
-    "disk_id = \"Reverse Engineered Registry File\"\n"
-    "show_crt_modes 1\n"
-    "simultaneous_CRT -2\n"
-    "\n"
-    "flags                  0x1008\n"
-    "panel_width            0x400\n"
-    "panel_height           0x258\n"
-    "panel_tim1             0x1003\n"
-    "panel_tim2             0x1004\n"
-    "panel_dither_ctl       0x1005\n"
-    "panel_pad_sel_low      0x1006\n"
-    "panel_pad_sel_high     0x1007\n"
-    "hactive                0x400\n"
-    "hblankstart            0x1009\n"
-    "hsyncstart             0x100A\n"
-    "hsyncend               0x100B\n"
-    "hblankend              0x100C\n"
-    "htotal                 0x100D\n"
-    "vactive                0x100E\n"
-    "vblankstart            0x100F\n"
-    "vsyncstart             0x1010\n"
-    "vsyncend               0x1011\n"
-    "vblankend              0x1012\n"
-    "vtotal                 0x1013\n"
-    "frequency              0xFFFFFFFF\n"
-    "\n";
+// The dump of PanelBinary with its extra sizes left out.
+std::string DumpOfPanelText() { return Golden("panel_text.dump.txt"); }
 
 TEST(PanelTool, DumpsTheRecordAndEveryWholeExtraSize) {
   const std::string one = "extra_width            0x100\nextra_height           0x200\n";
@@ -310,10 +283,10 @@ TEST(PanelTool, DumpsTheRecordAndEveryWholeExtraSize) {
     std::string bytes;
     std::string out;
   } const cases[] = {
-      {"144 bytes", PanelBinary(0), kDumpOfPanelText},
-      {"152 bytes", PanelBinary(1), kDumpOfPanelText + one},
-      {"155 bytes", PanelBinary(1) + "abc", kDumpOfPanelText + one},
-      {"157 bytes", PanelBinary(1) + "abcde", kDumpOfPanelText + one},
+      {"144 bytes", PanelBinary(0), DumpOfPanelText()},
+      {"152 bytes", PanelBinary(1), DumpOfPanelText() + one},
+      {"155 bytes", PanelBinary(1) + "abc", DumpOfPanelText() + one},
+      {"157 bytes", PanelBinary(1) + "abcde", DumpOfPanelText() + one},
   };
   for (const Case& c : cases) {
     ExpectToolCase({c.name, kTool, {"in.bin"}, {{"in.bin", c.bytes}}, "", c.out,
@@ -343,7 +316,7 @@ TEST(PanelTool, DumpCompilesBackToTheSameBytes) {
   std::string expected = PanelBinary(12);
   SetWord(expected, 8, static_cast<uint32_t>(-7));
   ASSERT_EQ(binary, expected);
-  std::string dumpText = Replaced(Replaced(kDumpOfPanelText, "in.bin", "out.bin"),
+  std::string dumpText = Replaced(Replaced(DumpOfPanelText(), "in.bin", "out.bin"),
                                   "show_crt_modes 1", "show_crt_modes -7");
   for (int i = 0; i < 12; ++i) {
     char pair[80];
