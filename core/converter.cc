@@ -191,7 +191,7 @@ int CompileAndCommit(const ConverterTool& tool, std::string_view inputName, Text
   OutputFile infFile;
   const HeaderOutputs files{place, binaryFile, infFile};
   CompiledText compiled;
-  const bool compiledWhole = CompileInMemory(tool, inputName, input, &files, compiled, nullptr);
+  const bool textCompiled = CompileInMemory(tool, inputName, input, &files, compiled, nullptr);
   // The input is let go before anything is printed or replaced.
   if (input.rest != nullptr) {
     if (const int error = input.rest->Finish()) {
@@ -199,7 +199,7 @@ int CompileAndCommit(const ConverterTool& tool, std::string_view inputName, Text
       return 1;
     }
   }
-  if (!compiledWhole) return 1;
+  if (!textCompiled) return 1;
   const SettingsHeader& header = compiled.header;
   const BinaryImage& image = compiled.image;
   std::string inf;
