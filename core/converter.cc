@@ -169,17 +169,18 @@ bool CompileInMemory(const ConverterTool& tool, std::string_view inputName, Text
     g_console += " is not valid UTF-16 text\n";
     return false;
   }
-  const bool inPlace = input.bufferSize == 0 && input.rest == nullptr;
-  if (!compiled.whole.empty() || inPlace) {
-    // The text ends at the first zero byte.
-    TextBuffer text{decoded.substr(0, decoded.find('\0'))};
+  const auto compile = [&](TextBuffer& text) {
     return ReadSettingsHeader(text, compiled.header, outputs) &&
            tool.compile(text, compiled.image, lines);
+  };
+  if (!compiled.whole.empty() || (input.bufferSize == 0 && input.rest == nullptr)) {
+    // The text ends at the first zero byte.
+    TextBuffer text{decoded.substr(0, decoded.find('\0'))};
+    return compile(text);
   }
   ChainedSource source(decoded, input.rest);
   TextBuffer text(source, input.bufferSize != 0 ? input.bufferSize : TextBuffer::kDefaultCapacity);
-  return ReadSettingsHeader(text, compiled.header, outputs) &&
-         tool.compile(text, compiled.image, lines);
+  return compile(text);
 }
 
 // The text path of a run; `printFirst` prints the messages before the

@@ -38,18 +38,6 @@ struct FileIdentity {
   bool operator==(const FileIdentity&) const = default;
 };
 
-/// Reads the whole file `path` into `bytes`, and its identity into
-/// `identity` when one is given; on failure returns the error (a
-/// directory, for instance, gives the error of reading it). A file that a
-/// compile is writing is read once the compile has ended (on Windows the
-/// read fails: the compile shares it with nobody).
-int ReadWholeFile(const std::string& path, std::string& bytes, FileIdentity* identity = nullptr);
-
-/// Reads all of standard input into `bytes`, and into `identity` the
-/// identity of the regular file behind it, if any; on failure returns the
-/// error.
-int ReadStandardInput(std::string& bytes, FileIdentity* identity = nullptr);
-
 /// An input opened to be read piece by piece: a named file or standard
 /// input.
 struct InputFile {
@@ -59,8 +47,9 @@ struct InputFile {
   uint64_t size = 0;      // of a regular file, as it was opened; else 0
 };
 
-/// Opens the file `path` for reading, waiting like ReadWholeFile for a
-/// compile that writes it; on failure returns the error.
+/// Opens the file `path` for reading; on failure returns the error. A file
+/// that a compile is writing is read once the compile has ended (on Windows
+/// the open fails: the compile shares it with nobody).
 int OpenInput(const std::string& path, InputFile& input);
 
 /// Takes standard input as the input; on failure returns the error.

@@ -49,38 +49,11 @@ std::string OutputPath(std::string_view folder, const std::string& name) {
   return name.starts_with('/') || folder.empty() ? name : std::string(folder) + "/" + name;
 }
 
-int ReadWholeFile(const std::string& path, std::string& bytes, FileIdentity* identity) {
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return errno;
-  // A compile holds its outputs under an exclusive lock while it writes
-  // them: a reader waits for the compile's end and reads the file whole.
-  // The lock goes with the descriptor, before anything is printed.
-  while (flock(fd, LOCK_SH) != 0 && errno == EINTR) {
-  }
-  bytes.clear();
-  struct stat info;
-  const bool known = fstat(fd, &info) == 0;
-  if (known && identity != nullptr) *identity = IdentityOf(info);
-  if (known && S_ISREG(info.st_mode)) {
-    // One buffer of the right size: a regular file is read without copies.
-    bytes.resize(static_cast<size_t>(info.st_size));
-    size_t used = 0;
-    while (used < bytes.size()) {
-      const ssize_t n = read(fd, bytes.data() + used, bytes.size() - used);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) break;
-      used += static_cast<size_t>(n);
-    }
-    bytes.resize(used);
-  }
-  const int error = ReadToEnd(fd, bytes);
-  close(fd);
-  return error;
-}
-
 int OpenInput(const std::string& path, InputFile& input) {
   const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return errno;
+  // A compile holds its outputs under an exclusive lock while it writes
+  // them: a reader waits for the compile's end. CloseInput lets it go.
   while (flock(fd, LOCK_SH) != 0 && errno == EINTR) {
   }
   input = InputFile{fd, true, {}, 0};
@@ -116,15 +89,6 @@ int ReadSome(const InputFile& input, char* data, size_t size, size_t& count) {
 void CloseInput(InputFile& input) {
   if (input.owned) close(static_cast<int>(input.handle));
   input = InputFile{};
-}
-
-int ReadStandardInput(std::string& bytes, FileIdentity* identity) {
-  bytes.clear();
-  struct stat info;
-  if (identity != nullptr && fstat(STDIN_FILENO, &info) == 0 && S_ISREG(info.st_mode)) {
-    *identity = IdentityOf(info);
-  }
-  return ReadToEnd(STDIN_FILENO, bytes);
 }
 
 bool IsSameFile(const std::string& path, const FileIdentity& identity) {

@@ -91,21 +91,6 @@ std::string OutputPath(std::string_view folder, const std::string& name) {
   return IsAbsolute(name) || folder.empty() ? name : std::string(folder) + "\\" + name;
 }
 
-int ReadWholeFile(const std::string& path, std::string& bytes, FileIdentity* identity) {
-  const HANDLE file = CreateFileW(Wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return LastError();
-  if (identity != nullptr) *identity = IdentityOf(file);
-  bytes.clear();
-  LARGE_INTEGER size;
-  if (GetFileSizeEx(file, &size) && size.QuadPart > 0) {
-    bytes.reserve(static_cast<size_t>(size.QuadPart));
-  }
-  const int error = ReadToEnd(reinterpret_cast<intptr_t>(file), bytes);
-  CloseHandle(file);
-  return error;
-}
-
 int OpenInput(const std::string& path, InputFile& input) {
   const HANDLE file = CreateFileW(Wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
                                   OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -141,14 +126,6 @@ int ReadSome(const InputFile& input, char* data, size_t size, size_t& count) {
 void CloseInput(InputFile& input) {
   if (input.owned) CloseHandle(Handle(input.handle));
   input = InputFile{};
-}
-
-int ReadStandardInput(std::string& bytes, FileIdentity* identity) {
-  bytes.clear();
-  const HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
-  if (input == nullptr || input == INVALID_HANDLE_VALUE) return ERROR_INVALID_HANDLE;
-  if (identity != nullptr) *identity = IdentityOf(input);
-  return ReadToEnd(reinterpret_cast<intptr_t>(input), bytes);
 }
 
 bool IsSameFile(const std::string& path, const FileIdentity& identity) {
