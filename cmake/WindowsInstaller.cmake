@@ -107,7 +107,9 @@ run(${MSIBUILD} ${OUTPUT} -i ${work}/Upgrade.idt)
 # wixl 0.101 has no Environment element: the PATH entry is added to the
 # database here, as a table of one row and the two actions that apply it.
 # "=-*PATH" sets the system variable and takes the entry out again on
-# removal; "[~];" appends the folder to what PATH holds.
+# removal; "[~];" appends the folder to what PATH holds (WiX's Part="last"),
+# and removal takes out the folder with its ";". Appended, the folder does not
+# come before the system's own.
 file(WRITE ${work}/Environment.idt
      "Environment\tName\tValue\tComponent_\n"
      "s72\tl255\tL255\ts72\n"

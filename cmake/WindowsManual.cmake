@@ -3,7 +3,8 @@
 #   cmake -DGROFF=groff -DMAN_DIR=man -DOUTPUT_DIR=manual -DVERSION=1.1.0 -P WindowsManual.cmake
 # Each page is rendered with -rW1, which gives its examples for cmd.exe and
 # PowerShell; references to the other pages become links, every page links
-# back to index.html, and index.html lists the pages with their NAME lines.
+# back to index.html, and index.html lists the pages with the NAME lines they
+# render.
 # groff's time stamp is dropped, so that a build gives the same bytes again.
 
 set(pages qvcustom.1 qvpanel.1 qvcustom.5 qvpanel.5)
@@ -28,10 +29,13 @@ foreach(page ${pages})
          html "${html}")
   file(WRITE ${OUTPUT_DIR}/${page}.html "${html}")
 
-  # The index entry: "qvcustom \- convert ..." under .SH NAME.
-  file(READ ${MAN_DIR}/${page} source)
-  string(REGEX MATCH "\n\\.SH NAME\n([^\n]*)" name "${source}")
-  string(REPLACE "\\-" "-" name "${CMAKE_MATCH_1}")
+  # The index entry: the page's own NAME paragraph as rendered,
+  # "qvcustom - convert ...", which the source may choose by a condition.
+  string(REGEX MATCH "<h2>NAME\n<a name=\"NAME\"></a>\n</h2>\n*<p[^>]*>([^<]*)</p>" name "${html}")
+  if(name STREQUAL "")
+    message(FATAL_ERROR "${page} renders no NAME paragraph")
+  endif()
+  string(REPLACE "\n" " " name "${CMAKE_MATCH_1}")
   string(REGEX REPLACE "^([a-z]+) - " "" summary "${name}")
   set(kind "command")
   if(page MATCHES "5$")

@@ -4,6 +4,7 @@
 #include <span>
 
 #include "number_format.h"
+#include "text_encoding.h"
 
 int32_t g_simultaneousCrt = 0;
 
@@ -273,6 +274,13 @@ void AppendRows(std::string& out, std::span<const InfRow> rows, const InfValues&
   }
 }
 
+bool HoldsNonAscii(std::string_view text) {
+  for (char c : text) {
+    if (static_cast<unsigned char>(c) >= 0x80) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 void WriteDriverInf(InfVariant variant, std::string& infFile, std::string_view infName,
@@ -280,10 +288,17 @@ void WriteDriverInf(InfVariant variant, std::string& infFile, std::string_view i
                     const LocalDate& date) {
   const InfValues values{infName, diskId, binaryName, binarySize, date};
   const bool panel = variant == InfVariant::kPanel;
-  AppendRows(infFile, kHeadRows, values);
-  AppendRows(infFile, panel ? std::span<const InfRow>(kPanelTitle) : std::span<const InfRow>(kModeTitle), values);
-  AppendRows(infFile, kCommonRows, values);
-  AppendRows(infFile, panel ? std::span<const InfRow>(kPanelDeviceRows)
-                            : std::span<const InfRow>(kModeDeviceRows), values);
-  AppendRows(infFile, kTailRows, values);
+  std::string text;
+  AppendRows(text, kHeadRows, values);
+  AppendRows(text, panel ? std::span<const InfRow>(kPanelTitle) : std::span<const InfRow>(kModeTitle),
+             values);
+  AppendRows(text, kCommonRows, values);
+  AppendRows(text, panel ? std::span<const InfRow>(kPanelDeviceRows)
+                         : std::span<const InfRow>(kModeDeviceRows), values);
+  AppendRows(text, kTailRows, values);
+  // Setup reads an INF without a byte-order mark in the ANSI code page, which
+  // would garble the names of a UTF-8 text; with the mark it reads UTF-16 as
+  // Unicode on every version. An INF that is not UTF-8 (names from an "ANSI"
+  // text) keeps its bytes, which setup reads in the code page they came from.
+  if (!HoldsNonAscii(text) || !AppendUtf16LittleText(infFile, text)) infFile += text;
 }

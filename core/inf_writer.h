@@ -19,7 +19,9 @@ extern int32_t g_simultaneousCrt;
 /// CR LF. The names are copied byte for byte; the disk id is quoted where
 /// setup would read it otherwise (it must hold no CR, LF or Ctrl-Z, which
 /// no quoting carries); `binarySize` is the byte count of the binary
-/// customization file.
+/// customization file. A text that is valid UTF-8 and holds characters
+/// beyond ASCII goes out in UTF-16 little-endian after its mark FF FE, so
+/// that setup reads the names as they are; any other keeps its bytes.
 void WriteDriverInf(InfVariant variant, std::string& infFile, std::string_view infName,
                     std::string_view diskId, std::string_view binaryName, int64_t binarySize,
                     const LocalDate& date);

@@ -30,24 +30,6 @@ std::string WithCrLf(const std::string& text) {
   return out;
 }
 
-// UTF-16 code units as bytes.
-std::string Units(std::initializer_list<uint16_t> units, bool bigEndian) {
-  std::string out;
-  for (uint16_t unit : units) {
-    const char high = static_cast<char>(unit >> 8);
-    const char low = static_cast<char>(unit & 0xFF);
-    out += bigEndian ? std::string{high, low} : std::string{low, high};
-  }
-  return out;
-}
-
-// A text of ASCII characters as UTF-16, with its byte-order mark first.
-std::string Utf16(const std::string& ascii, bool bigEndian, bool mark = true) {
-  std::string out = mark ? Units({0xFEFF}, bigEndian) : "";
-  for (char c : ascii) out += Units({static_cast<uint16_t>(c)}, bigEndian);
-  return out;
-}
-
 TEST(CommandLine, ListsTheOptionsAfterTheUsageText) {
   EXPECT_EQ(HelpOptions("qvpanel"),
             "   qvpanel -              reads the file from standard input\n"

@@ -90,7 +90,7 @@ TEST(InfWriter, QuotesTheDiskIdWhereSetupWouldReadItOtherwise) {
     std::string string;  // as the DiskId line writes it, quotes included
   } const cases[] = {
       {"QV Disk  1.0", "QV Disk  1.0", "\"QV Disk  1.0\""},
-      {"x[1] (a|b) \\ # \xC3\xA9", "x[1] (a|b) \\ # \xC3\xA9", "\"x[1] (a|b) \\ # \xC3\xA9\""},
+      {"x[1] (a|b) \\ # ~", "x[1] (a|b) \\ # ~", "\"x[1] (a|b) \\ # ~\""},
       // A comment.
       {"QV; 1", "\"QV; 1\"", "\"QV; 1\""},
       // More fields.
@@ -127,6 +127,85 @@ TEST(InfWriter, QuotesTheDiskIdWhereSetupWouldReadItOtherwise) {
   }
 }
 
+// `text` with every `from` replaced by `to`.
+std::string ReplacedAll(std::string text, const std::string& from, const std::string& to) {
+  for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
+    text.replace(at, from.size(), to);
+  }
+  return text;
+}
+
+// Setup reads an INF without a byte-order mark in the ANSI code page, so a
+// UTF-8 INF with letters beyond ASCII is written as UTF-16 with its mark:
+// the same text, character for character, each name in its own units.
+TEST(InfWriter, WritesAUtf8InfBeyondAsciiAsUtf16) {
+  const auto ascii = [](const std::string& text) { return Utf16(text, false, false); };
+  const auto units = [](std::initializer_list<uint16_t> list) { return Units(list, false); };
+  struct Case {
+    std::string utf8;
+    std::string utf16;
+  } const cases[] = {
+      {"Gr\xC3\xBC\xC3\x9F" "e Modus", ascii("Gr") + units({0xFC, 0xDF}) + ascii("e Modus")},
+      {"\xE6\x97\xA5\xE6\x9C\xAC \xCE\xA9",
+       units({0x65E5, 0x672C}) + ascii(" ") + units({0x3A9})},
+      // Beyond U+FFFF, a surrogate pair.
+      {"\xF0\x9F\x98\x80", units({0xD83D, 0xDE00})},
+      // The least and the greatest character of each length, and those
+      // around the surrogates.
+      {"\xC2\x80\xDF\xBF", units({0x80, 0x7FF})},
+      {"\xE0\xA0\x80\xEF\xBF\xBF", units({0x800, 0xFFFF})},
+      {"\xED\x9F\xBF\xEE\x80\x80", units({0xD7FF, 0xE000})},
+      {"\xF0\x90\x80\x80\xF4\x8F\xBF\xBF", units({0xD800, 0xDC00, 0xDBFF, 0xDFFF})},
+  };
+  g_simultaneousCrt = 1;
+  for (const InfVariant variant : {InfVariant::kMode, InfVariant::kPanel}) {
+    // The names and the disk id stand where the three marks stand.
+    const std::string plain = Utf16(Inf(variant, "<i>.inf", "<d>", "<b>.bin", 12), false);
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.utf8);
+      std::string expected = ReplacedAll(plain, ascii("<i>"), ascii("i") + c.utf16);
+      expected = ReplacedAll(expected, ascii("<d>"), ascii("d") + c.utf16);
+      expected = ReplacedAll(expected, ascii("<b>"), ascii("b") + c.utf16);
+      EXPECT_EQ(Inf(variant, "i" + c.utf8 + ".inf", "d" + c.utf8, "b" + c.utf8 + ".bin", 12),
+                expected);
+    }
+  }
+}
+
+// An INF that is not UTF-8, such as one with the names of a text that
+// Notepad saved as "ANSI", keeps its bytes: setup reads them in the code
+// page they were written in. One such name decides for the whole INF.
+TEST(InfWriter, KeepsTheBytesOfAnInfThatIsNotUtf8) {
+  const std::string cases[] = {
+      "Gr\xFC\xDF" "e Modus",  // code page 1252
+      // A continuation byte alone, and a character cut short.
+      "\x80",
+      "\xE6\x97x",
+      "\xF0\x9F\x98",
+      // Overlong forms.
+      "\xC0\xAF",
+      "\xC1\xBF",
+      "\xE0\x9F\xBF",
+      "\xF0\x8F\xBF\xBF",
+      // Surrogates, beyond U+10FFFF, and bytes that start no character.
+      "\xED\xA0\x80",
+      "\xED\xBF\xBF",
+      "\xF4\x90\x80\x80",
+      "\xF8\x88\x80\x80\x80",
+      "\xFF",
+  };
+  const std::string name = "Gr\xC3\xBC\xC3\x9F" "e.bin";
+  const std::string plain =
+      ReplacedAll(Inf(InfVariant::kMode, "a.inf", "D", "B.bin", 12), "B.bin", name);
+  for (const std::string& diskId : cases) {
+    SCOPED_TRACE(diskId);
+    const std::string expected =
+        Replaced(Replaced(plain, "\r\nD = QV, ", "\r\n" + diskId + " = QV, "),
+                 "DiskId       = \"D\"", "DiskId       = \"" + diskId + "\"");
+    EXPECT_EQ(Inf(InfVariant::kMode, "a.inf", diskId, name, 12), expected);
+  }
+}
+
 TEST(InfWriter, WritesTheDriverDate) {
   struct Case {
     LocalDate date;
@@ -153,6 +232,9 @@ TEST(LocalDate, ChecksTakeTheDateAtTheStartOrTheEndOfARun) {
   const std::string atEnd = Inf(InfVariant::kMode, "a.inf", "d", "b.bin", 12, end);
   EXPECT_EQ(WithDriverDate(expected, end), atEnd);
   EXPECT_EQ(WithDriverDate("no INF", end), "no INF");
+  // An INF in UTF-16 too.
+  EXPECT_EQ(WithDriverDate(Inf(InfVariant::kMode, "a.inf", "\xCE\xA9", "b.bin", 12, start), end),
+            Inf(InfVariant::kMode, "a.inf", "\xCE\xA9", "b.bin", 12, end));
   for (const LocalDate& date : {start, end}) {
     ExpectFiles({{"a.inf", Inf(InfVariant::kMode, "a.inf", "d", "b.bin", 12, date)}, {"b", "x"}},
                 {{"a.inf", expected}, {"b", "x"}}, start, end);

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The INF read as Windows reads it, by the setup API: every disk id that a
 // compile accepts comes back unchanged as the key of the model line and as
-// the DiskId string, whatever setup would otherwise make of its characters.
+// the DiskId string, whatever setup would otherwise make of its characters,
+// and names with letters beyond ASCII come back as the text spells them.
 
 #include <windows.h>
 
@@ -9,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -26,6 +28,31 @@ std::string Field(INFCONTEXT& context, DWORD index) {
     return "<no field>";
   }
   return std::string(buffer, size - 1);
+}
+
+// Field `index` of the line at `context` in UTF-8, read through the Unicode
+// call, with the strings replaced as setup replaces them; "<no field>" when
+// it cannot be read.
+std::string FieldW(INFCONTEXT& context, DWORD index) {
+  wchar_t buffer[512];
+  DWORD size = 0;
+  if (!SetupGetStringFieldW(&context, index, buffer, 512, &size) || size == 0) return "<no field>";
+  return Utf8(std::filesystem::path(std::wstring(buffer, size - 1)));
+}
+
+// Writes the mode INF of `infName`, `diskId` and `binaryName` to a file and
+// opens it with setup.
+HINF OpenInf(const ScratchDir& dir, const std::string& infName, const std::string& diskId,
+             const std::string& binaryName) {
+  const std::string path = dir.path() + "/qv.inf";
+  std::string inf;
+  WriteDriverInf(InfVariant::kMode, inf, infName, diskId, binaryName, 12, {3, 7, 2006});
+  std::ofstream(PathOf(path), std::ios::binary) << inf;
+  UINT errorLine = 0;
+  const HINF file =
+      SetupOpenInfFileW(PathOf(path).wstring().c_str(), nullptr, INF_STYLE_WIN4, &errorLine);
+  EXPECT_NE(file, INVALID_HANDLE_VALUE) << "error on line " << errorLine;
+  return file;
 }
 
 TEST(SetupReader, ReadsEveryDiskIdBackFromTheInf) {
@@ -64,14 +91,8 @@ TEST(SetupReader, ReadsEveryDiskIdBackFromTheInf) {
   for (const std::string& diskId : cases) {
     SCOPED_TRACE(diskId);
     ScratchDir dir;
-    const std::string path = dir.path() + "/qv.inf";
-    std::string inf;
-    WriteDriverInf(InfVariant::kMode, inf, "qv.inf", diskId, "qv.bin", 12, {3, 7, 2006});
-    std::ofstream(PathOf(path), std::ios::binary) << inf;
-    UINT errorLine = 0;
-    const HINF file = SetupOpenInfFileW(PathOf(path).wstring().c_str(), nullptr, INF_STYLE_WIN4,
-                                        &errorLine);
-    ASSERT_NE(file, INVALID_HANDLE_VALUE) << "error on line " << errorLine;
+    const HINF file = OpenInf(dir, "qv.inf", diskId, "qv.bin");
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
     // The model line stays one line of three fields, the install section
     // and the hardware id after the disk id.
     INFCONTEXT model;
@@ -90,6 +111,62 @@ TEST(SetupReader, ReadsEveryDiskIdBackFromTheInf) {
     EXPECT_EQ(SetupGetLineCountA(file, "SourceDisksFiles"), 3);
     SetupCloseInfFile(file);
   }
+}
+
+// The names that a UTF-8 text gives come back as it spells them wherever
+// the INF holds them: the disk id as the model line's key and the DiskId
+// string, the binary file's name in the copy list and the CustomFile value.
+TEST(SetupReader, ReadsNamesBeyondAsciiBackFromTheInf) {
+  struct Case {
+    std::string diskId;
+    std::string binaryName;
+  } const cases[] = {
+      {"Gr\xC3\xBC\xC3\x9F" "e Disk", "Gr\xC3\xBC\xC3\x9F" "e Modus.bin"},
+      {"\xE6\x97\xA5\xE6\x9C\xAC \xCE\xA9; 100%", "\xE6\x97\xA5\xE6\x9C\xAC\xCE\xA9.bin"},
+      // A character beyond U+FFFF, a surrogate pair in the INF.
+      {"QV \xF0\x9F\x98\x80", "qv\xF0\x9F\x98\x80.bin"},
+      // Only the binary file's name, or only the disk id, beyond ASCII.
+      {"QV Disk", "\xCE\xA9.bin"},
+      {"\xC3\xBC", "qv.bin"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.diskId + " " + c.binaryName);
+    ScratchDir dir;
+    const HINF file = OpenInf(dir, "qv.inf", c.diskId, c.binaryName);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    INFCONTEXT line;
+    ASSERT_TRUE(SetupFindFirstLineW(file, L"qv.Mfg", nullptr, &line));
+    EXPECT_EQ(FieldW(line, 0), c.diskId);
+    EXPECT_EQ(FieldW(line, 2), "PCI\\VEN_7E31&DEV_4C05");
+    ASSERT_TRUE(SetupFindFirstLineW(file, L"Strings", L"DiskId", &line));
+    EXPECT_EQ(FieldW(line, 1), c.diskId);
+    ASSERT_TRUE(SetupFindFirstLineW(file, L"qv.Custom", nullptr, &line));
+    EXPECT_EQ(SetupGetLineCountW(file, L"qv.Custom"), 1);
+    EXPECT_EQ(FieldW(line, 1), c.binaryName);
+    // The CustomFile value, its type replaced by the REG_SZ string.
+    ASSERT_TRUE(SetupFindFirstLineW(file, L"QV_SoftwareDeviceSettings", nullptr, &line));
+    while (FieldW(line, 3) != "CustomFile") ASSERT_TRUE(SetupFindNextLine(&line, &line));
+    EXPECT_EQ(FieldW(line, 4), "0x00000000");
+    EXPECT_EQ(FieldW(line, 5), "\\??\\C:\\windows\\system32\\" + c.binaryName);
+    ASSERT_TRUE(SetupFindNextLine(&line, &line));
+    EXPECT_EQ(FieldW(line, 5), "12");
+    SetupCloseInfFile(file);
+  }
+}
+
+// Names from a text that Notepad saved as "ANSI" are no UTF-8: the INF keeps
+// their bytes, and setup reads them in the same code page.
+TEST(SetupReader, ReadsAnsiNamesBackInTheAnsiCodePage) {
+  if (GetACP() != 1252) GTEST_SKIP() << "the ANSI code page is " << GetACP() << ", not 1252";
+  ScratchDir dir;
+  const HINF file = OpenInf(dir, "qv.inf", "Gr\xFC\xDF" "e Disk", "Gr\xFC\xDF" "e Modus.bin");
+  ASSERT_NE(file, INVALID_HANDLE_VALUE);
+  INFCONTEXT line;
+  ASSERT_TRUE(SetupFindFirstLineW(file, L"qv.Mfg", nullptr, &line));
+  EXPECT_EQ(FieldW(line, 0), "Gr\xC3\xBC\xC3\x9F" "e Disk");
+  ASSERT_TRUE(SetupFindFirstLineW(file, L"qv.Custom", nullptr, &line));
+  EXPECT_EQ(FieldW(line, 1), "Gr\xC3\xBC\xC3\x9F" "e Modus.bin");
+  SetupCloseInfFile(file);
 }
 
 }  // namespace

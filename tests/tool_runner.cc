@@ -131,6 +131,22 @@ std::map<std::string, std::string> ScratchDir::FilesBesideTemporaries(
   return files;
 }
 
+std::string Units(std::initializer_list<uint16_t> units, bool bigEndian) {
+  std::string out;
+  for (uint16_t unit : units) {
+    const char high = static_cast<char>(unit >> 8);
+    const char low = static_cast<char>(unit & 0xFF);
+    out += bigEndian ? std::string{high, low} : std::string{low, high};
+  }
+  return out;
+}
+
+std::string Utf16(const std::string& ascii, bool bigEndian, bool mark) {
+  std::string out = mark ? Units({0xFEFF}, bigEndian) : "";
+  for (char c : ascii) out += Units({static_cast<uint16_t>(c)}, bigEndian);
+  return out;
+}
+
 std::string Replaced(std::string text, const std::string& from, const std::string& to) {
   const size_t at = text.find(from);
   EXPECT_NE(at, std::string::npos) << from;
@@ -139,13 +155,18 @@ std::string Replaced(std::string text, const std::string& from, const std::strin
 }
 
 std::string WithDriverDate(std::string inf, const LocalDate& date) {
-  const std::string key = "\r\nDriverVer=";
+  char text[40];
+  std::snprintf(text, sizeof text, "%02d/%02d/%04d", date.month, date.day, date.year);
+  // An INF in UTF-16 holds the same ASCII line in units of two bytes.
+  const bool utf16 = inf.starts_with("\xFF\xFE");
+  const auto encoded = [&](const std::string& ascii) {
+    return utf16 ? Utf16(ascii, false, false) : ascii;
+  };
+  const std::string key = encoded("\r\nDriverVer=");
   const size_t at = inf.find(key);
   if (at == std::string::npos) return inf;
   const size_t from = at + key.size();
-  char text[40];
-  std::snprintf(text, sizeof text, "%02d/%02d/%04d", date.month, date.day, date.year);
-  inf.replace(from, inf.find(',', from) - from, text);
+  inf.replace(from, inf.find(encoded(","), from) - from, encoded(text));
   return inf;
 }
 

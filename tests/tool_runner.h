@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <set>
 #include <string>
@@ -116,6 +117,13 @@ struct RunSetup {
 /// RunTool with what `setup` asks for.
 ToolRun RunToolWith(const std::string& program, const std::vector<std::string>& args,
                     const std::string& dir, const RunSetup& setup);
+
+/// UTF-16 code units as bytes.
+std::string Units(std::initializer_list<uint16_t> units, bool bigEndian);
+
+/// A text of ASCII characters as UTF-16, with its byte-order mark first
+/// when `mark` is true.
+std::string Utf16(const std::string& ascii, bool bigEndian, bool mark = true);
 
 /// `text` with its first `from` replaced by `to`; fails the test when there
 /// is none.
