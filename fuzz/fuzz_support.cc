@@ -88,7 +88,7 @@ std::vector<std::string> OutputNames(std::string_view input) {
   std::string converted;
   std::string_view decoded;
   if (!DecodeText(input, converted, decoded)) return {};
-  TextBuffer text{decoded.substr(0, decoded.find('\0'))};
+  TextBuffer text{decoded};
   std::vector<std::string> names;
   std::string_view token;
   const int32_t line = g_lineNumber;
