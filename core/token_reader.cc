@@ -36,7 +36,9 @@ uint32_t LineFeedsIn(std::string_view text) {
 
 }  // namespace
 
-TextBuffer::TextBuffer(std::string_view text, size_t pos) : data_(text), pos_(pos) {}
+// The text ends at its first zero byte, as a text from a source does.
+TextBuffer::TextBuffer(std::string_view text, size_t pos)
+    : data_(text.substr(0, text.find('\0'))), pos_(std::min(pos, data_.size())) {}
 
 TextBuffer::TextBuffer(TextSource& source, size_t capacity)
     : source_(&source), storage_(std::max<size_t>(capacity, 1), '\0'), ended_(false) {
@@ -76,22 +78,20 @@ size_t StringSource::Read(char* data, size_t size) {
 
 bool IsDelimiter(char c) { return ClassOf(c) != kWord; }
 
-// Skips the blanks at the read position, in however many refills, counting
-// their line feeds; false when the text ends first.
-bool SkipToToken(TextBuffer& buffer) {
+bool TextBuffer::SkipToToken() {
   uint32_t lineFeeds = 0;
   bool more = true;
   for (;;) {
-    const char* const data = buffer.data_.data();
-    const char* const end = data + buffer.data_.size();
-    const char* p = data + buffer.pos_;
+    const char* const data = data_.data();
+    const char* const end = data + data_.size();
+    const char* p = data + pos_;
     while (p != end && ClassOf(*p) == kWhitespace) {
       lineFeeds += *p == '\n';
       ++p;
     }
-    buffer.pos_ = static_cast<size_t>(p - data);
+    pos_ = static_cast<size_t>(p - data);
     if (p != end) break;
-    if (!buffer.Load(1, buffer.pos_)) {
+    if (!Load(1, pos_)) {
       more = false;
       break;
     }
@@ -100,30 +100,28 @@ bool SkipToToken(TextBuffer& buffer) {
   return more;
 }
 
-void SkipBlanks(TextBuffer& buffer) { SkipToToken(buffer); }
-
-size_t FindAhead(TextBuffer& buffer, size_t from, std::string_view bytes) {
+size_t TextBuffer::FindAhead(size_t from, std::string_view bytes) {
   size_t at = from;
   for (;;) {
-    const std::string_view held = buffer.data_.substr(buffer.pos_);
+    const std::string_view held = data_.substr(pos_);
     if (at < held.size()) {
       const size_t found = held.find_first_of(bytes, at);
       if (found != std::string_view::npos) return found;
       at = held.size();
     }
-    if (!buffer.Load(at + 1, buffer.pos_)) return std::string_view::npos;
+    if (!Load(at + 1, pos_)) return std::string_view::npos;
   }
 }
 
-std::string_view Ahead(TextBuffer& buffer, size_t length) {
-  buffer.Load(length, buffer.pos_);
-  return buffer.data_.substr(buffer.pos_, length);
+std::string_view TextBuffer::Ahead(size_t length) {
+  Load(length, pos_);
+  return data_.substr(pos_, length);
 }
 
-void SkipText(TextBuffer& buffer, size_t length) {
-  const std::string_view skipped = Ahead(buffer, length);
+void TextBuffer::SkipText(size_t length) {
+  const std::string_view skipped = Ahead(length);
   CountLineFeeds(LineFeedsIn(skipped));
-  buffer.pos_ += skipped.size();
+  pos_ += skipped.size();
 }
 
 void PrintExpected(std::string_view expected, std::string_view read) {
@@ -143,9 +141,8 @@ void PrintLineWarning(std::string_view message) {
   g_console += message;
 }
 
-// ReadToken where the blanks or the word run on past the bytes held.
-bool ReadTokenAcrossRefills(TextBuffer& buffer, std::string_view& token, bool quiet) {
-  if (!SkipToToken(buffer)) {
+bool TextBuffer::ReadTokenAcrossRefills(std::string_view& token, bool quiet) {
+  if (!SkipToToken()) {
     if (!quiet) {
       g_console += "Invalid File! - File ended abruptly on line ";
       g_console += std::to_string(g_lineNumber);
@@ -153,9 +150,9 @@ bool ReadTokenAcrossRefills(TextBuffer& buffer, std::string_view& token, bool qu
     }
     return false;
   }
-  const char* data = buffer.data_.data();
-  const char* end = data + buffer.data_.size();
-  const char* p = data + buffer.pos_;
+  const char* data = data_.data();
+  const char* end = data + data_.size();
+  const char* p = data + pos_;
   const char* tokenEnd = p + 1;
   if (ClassOf(*p) != kMark) {
     for (;;) {
@@ -163,38 +160,38 @@ bool ReadTokenAcrossRefills(TextBuffer& buffer, std::string_view& token, bool qu
       if (tokenEnd != end) break;
       // The word runs on past the bytes held: refill, keeping it.
       const size_t length = static_cast<size_t>(tokenEnd - p);
-      const bool more = buffer.Load(length + 1, buffer.pos_);
-      data = buffer.data_.data();
-      end = data + buffer.data_.size();
-      p = data + buffer.pos_;
+      const bool more = Load(length + 1, pos_);
+      data = data_.data();
+      end = data + data_.size();
+      p = data + pos_;
       tokenEnd = p + length;
       if (!more) break;
     }
   }
   token = std::string_view(p, static_cast<size_t>(tokenEnd - p));
-  buffer.pos_ = static_cast<size_t>(tokenEnd - data);
+  pos_ = static_cast<size_t>(tokenEnd - data);
   return true;
 }
 
-bool ReadToken(TextBuffer& buffer, std::string_view& token, bool quiet) {
+bool TextBuffer::ReadToken(std::string_view& token, bool quiet) {
   // Most words lie whole in the bytes held: read them at once.
-  const char* const begin = buffer.data_.data();
-  const char* const end = begin + buffer.data_.size();
-  const char* p = begin + buffer.pos_;
+  const char* const begin = data_.data();
+  const char* const end = begin + data_.size();
+  const char* p = begin + pos_;
   uint32_t lineFeeds = 0;
   while (p != end && ClassOf(*p) == kWhitespace) {
     lineFeeds += *p == '\n';
     ++p;
   }
   CountLineFeeds(lineFeeds);
-  buffer.pos_ = static_cast<size_t>(p - begin);
-  if (p == end) return ReadTokenAcrossRefills(buffer, token, quiet);
+  pos_ = static_cast<size_t>(p - begin);
+  if (p == end) return ReadTokenAcrossRefills(token, quiet);
   const char* tokenEnd = p + 1;
   if (ClassOf(*p) != kMark) {
     while (tokenEnd != end && ClassOf(*tokenEnd) == kWord) ++tokenEnd;
-    if (tokenEnd == end && !buffer.ended_) return ReadTokenAcrossRefills(buffer, token, quiet);
+    if (tokenEnd == end && !ended_) return ReadTokenAcrossRefills(token, quiet);
   }
   token = std::string_view(p, static_cast<size_t>(tokenEnd - p));
-  buffer.pos_ = static_cast<size_t>(tokenEnd - begin);
+  pos_ = static_cast<size_t>(tokenEnd - begin);
   return true;
 }

@@ -39,7 +39,8 @@ class TextBuffer {
   /// The size of the buffer of a text read from a source.
   static constexpr size_t kDefaultCapacity = size_t{1} << 20;
 
-  /// A text held whole in memory, which must outlive the buffer.
+  /// A text held whole in memory, which must outlive the buffer, read from
+  /// `pos` on.
   explicit TextBuffer(std::string_view text, size_t pos = 0);
   /// A text read from `source` through a buffer of `capacity` bytes.
   explicit TextBuffer(TextSource& source, size_t capacity = kDefaultCapacity);
@@ -53,14 +54,37 @@ class TextBuffer {
   /// How many bytes of the text have been read.
   uint64_t Position() const { return dropped_ + pos_; }
 
+  /// Takes the next token off the front into `token`, counting the line
+  /// feeds it skips. The token views the buffer and stays valid until the
+  /// next call of a reader function on it. At the end of the input it
+  /// returns false, with the blanks skipped and their line feeds counted,
+  /// leaves token as it was and, unless `quiet`, prints the end-of-input
+  /// message.
+  bool ReadToken(std::string_view& token, bool quiet);
+
+  /// Skips the blanks, tabs and line breaks at the front, counting the line
+  /// feeds.
+  void SkipBlanks() { SkipToToken(); }
+
+  /// The offset from the read position of the first byte at or after offset
+  /// `from` that is one of `bytes`, or npos when the text ends first. Keeps
+  /// every byte from the read position on, however far it looks.
+  size_t FindAhead(size_t from, std::string_view bytes);
+
+  /// The next `length` bytes (fewer at the end of the text), without
+  /// reading them; valid until the next call of a reader function.
+  std::string_view Ahead(size_t length);
+
+  /// Moves past the next `length` bytes, which a caller has looked at
+  /// itself (a quoted text), counting their line feeds.
+  void SkipText(size_t length);
+
  private:
-  friend bool SkipToToken(TextBuffer&);
-  friend bool ReadTokenAcrossRefills(TextBuffer&, std::string_view&, bool);
-  friend bool ReadToken(TextBuffer&, std::string_view&, bool);
-  friend void SkipBlanks(TextBuffer&);
-  friend void SkipText(TextBuffer&, size_t);
-  friend size_t FindAhead(TextBuffer&, size_t, std::string_view);
-  friend std::string_view Ahead(TextBuffer&, size_t);
+  // Skips the blanks at the read position, in however many refills,
+  // counting their line feeds; false when the text ends first.
+  bool SkipToToken();
+  // ReadToken where the blanks or the word run on past the bytes held.
+  bool ReadTokenAcrossRefills(std::string_view& token, bool quiet);
 
   // Makes at least `count` unread bytes available unless the text ends
   // first, keeping the bytes from `keep` (at most the read position) on;
@@ -84,30 +108,17 @@ extern int32_t g_lineNumber;
 /// True for the bytes that end a word: blank, tab, CR, LF, "(", ")" and "|".
 bool IsDelimiter(char c);
 
-/// Takes the next token off the front of `buffer` into `token`, counting the
-/// line feeds it skips. The token views the buffer and stays valid until the
-/// next call of a reader function on it. At the end of the input it
-/// returns false, with the blanks skipped and their line feeds counted,
-/// leaves token as it was and, unless `quiet`, prints the end-of-input
-/// message.
-bool ReadToken(TextBuffer& buffer, std::string_view& token, bool quiet);
-
-/// Skips the blanks, tabs and line breaks at the front of `buffer`, counting
-/// the line feeds.
-void SkipBlanks(TextBuffer& buffer);
-
-/// The offset from the read position of the first byte at or after offset
-/// `from` that is one of `bytes`, or npos when the text ends first. Keeps
-/// every byte from the read position on, however far it looks.
-size_t FindAhead(TextBuffer& buffer, size_t from, std::string_view bytes);
-
-/// The next `length` bytes of `buffer` (fewer at the end of the text),
-/// without reading them; valid until the next call of a reader function.
-std::string_view Ahead(TextBuffer& buffer, size_t length);
-
-/// Moves `buffer` past its next `length` bytes, which a caller has looked at
-/// itself (a quoted text), counting their line feeds.
-void SkipText(TextBuffer& buffer, size_t length);
+/// The reader's calls on `buffer`, in the form the compilers and the header
+/// reader use.
+inline bool ReadToken(TextBuffer& buffer, std::string_view& token, bool quiet) {
+  return buffer.ReadToken(token, quiet);
+}
+inline void SkipBlanks(TextBuffer& buffer) { buffer.SkipBlanks(); }
+inline size_t FindAhead(TextBuffer& buffer, size_t from, std::string_view bytes) {
+  return buffer.FindAhead(from, bytes);
+}
+inline std::string_view Ahead(TextBuffer& buffer, size_t length) { return buffer.Ahead(length); }
+inline void SkipText(TextBuffer& buffer, size_t length) { buffer.SkipText(length); }
 
 /// Prints the error of a key or section name that is not the one expected:
 /// "Error on line N - Expected <expected>  Read <read>", N the line of the

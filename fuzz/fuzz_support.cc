@@ -14,6 +14,7 @@
 #include "console.h"
 #include "display_timing.h"
 #include "platform_file.h"
+#include "settings_header.h"
 #include "text_encoding.h"
 #include "timing_check.h"
 #include "token_reader.h"
@@ -82,20 +83,24 @@ std::string Dump(const ConverterTool& tool, std::string_view bytes,
   return std::move(sink.text());
 }
 
-// The binary and INF file names, the values of the first two header
-// entries, read as the header reader reads them.
+// The binary and INF file names that the header of `input` gives, quoted
+// or not, read by the header reader itself without opening anything: as
+// many as it reads before it stops, an empty name counting as none.
 std::vector<std::string> OutputNames(std::string_view input) {
   std::string converted;
   std::string_view decoded;
   if (!DecodeText(input, converted, decoded)) return {};
-  TextBuffer text{decoded.substr(0, decoded.find('\0'))};
-  std::vector<std::string> names;
-  std::string_view token;
+  TextBuffer text{decoded};
+  SettingsHeader header;
   const int32_t line = g_lineNumber;
-  for (int i = 0; i < 4 && ReadToken(text, token, true); ++i) {
-    if (i % 2 == 1) names.emplace_back(token);
-  }
+  const std::string console = g_console;
+  ReadSettingsHeader(text, header, nullptr);
   g_lineNumber = line;
+  g_console = console;
+  std::vector<std::string> names;
+  for (std::string* name : {&header.binaryName, &header.infName}) {
+    if (!name->empty()) names.push_back(std::move(*name));
+  }
   return names;
 }
 

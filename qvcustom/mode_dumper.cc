@@ -13,6 +13,17 @@
 
 namespace {
 
+// The widths that the keys of each block are padded to: behind the section
+// of a mode numbered 0 to 9, every value starts in column 53 (an SMBus
+// value has a blank of its own in front).
+constexpr size_t kMainKeyWidth = 38;
+constexpr size_t kTimingKeyWidth = 23;
+constexpr size_t kVopKeyWidth = 25;
+constexpr size_t kVop601KeyWidth = 18;
+constexpr size_t kCoefficientKeyWidth = 24;
+constexpr size_t kPremodeKeyWidth = 23;
+constexpr size_t kPostmodeKeyWidth = 22;
+
 uint64_t RecordPosition(int32_t j) {
   return kModeFileHeaderSize + uint64_t{sizeof(ManualMode)} * static_cast<uint32_t>(j);
 }
@@ -89,7 +100,7 @@ void AppendMainBlock(std::string& out, const std::string& section, const ManualM
                      ValueStyle style) {
   for (const ModeKey& key : kModeKeys) {
     const uint32_t value = key.field != nullptr ? mode.*key.field : HasCoefficients(mode) ? 1 : 0;
-    AppendKey(out, section, key.name, 38);
+    AppendKey(out, section, key.name, kMainKeyWidth);
     AppendDumpValue(out, value, key.constants, style);
     out += '\n';
   }
@@ -98,7 +109,7 @@ void AppendMainBlock(std::string& out, const std::string& section, const ManualM
 
 void AppendCoefficient(std::string& out, std::string_view section, std::string_view key,
                        int32_t value) {
-  AppendKey(out, section, key, 24);
+  AppendKey(out, section, key, kCoefficientKeyWidth);
   AppendDecimal(out, value);
   out += '\n';
 }
@@ -153,23 +164,23 @@ void DumpMode(TextSink& sink, std::string_view bytes, int32_t j, ValueStyle styl
   const std::string mode = "manual_mode_" + std::to_string(j);
   std::string& out = sink.text();
   AppendMainBlock(out, mode, record, style);
-  AppendValueLines(out, mode + kTimingSection, kTimingKeys, record.timing, 23, style);
+  AppendValueLines(out, mode + kTimingSection, kTimingKeys, record.timing, kTimingKeyWidth, style);
   out += '\n';
   if (record.configure_vop != 0) {
-    AppendValueLines(out, mode + kVopSection, kVopKeys, record, 25, style);
+    AppendValueLines(out, mode + kVopSection, kVopKeys, record, kVopKeyWidth, style);
     if (record.mode == kVopMode601) {
-      AppendValueLines(out, mode + kVop601Section, kVop601Keys, record, 18, style);
+      AppendValueLines(out, mode + kVop601Section, kVop601Keys, record, kVop601KeyWidth, style);
     }
     out += '\n';
   }
   if (HasCoefficients(record)) AppendCoefficientBlock(sink, mode, bytes, record);
   if (record.premode_smbus_count != 0) {
     AppendSmbusBlock(sink, mode + kPremodeSection, bytes, record.premode_smbus_count,
-                     record.premode_smbus_offset, 23);
+                     record.premode_smbus_offset, kPremodeKeyWidth);
   }
   if (record.postmode_smbus_count != 0) {
     AppendSmbusBlock(sink, mode + kPostmodeSection, bytes, record.postmode_smbus_count,
-                     record.postmode_smbus_offset, 22);
+                     record.postmode_smbus_offset, kPostmodeKeyWidth);
   }
   sink.FlushIfFull();
 }

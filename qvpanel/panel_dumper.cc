@@ -11,6 +11,8 @@
 
 namespace {
 
+// The width that the key of a value line is padded to: every value starts
+// in column 24.
 constexpr size_t kKeyWidth = 23;
 
 void AppendValueLine(std::string& out, std::string_view key, uint32_t value,

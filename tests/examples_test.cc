@@ -7,12 +7,32 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "tool_runner.h"
 
 namespace {
 
 const std::string kExamples = std::string(QV_SOURCE_DIR) + "/examples/";
+
+// Dumps the compiled file `binaryName` in `dir`, with `options` in front of
+// its name, and compiles the dump again: the dump reads back whole, without
+// a warning about its values or text, to the same bytes. Returns the dump.
+std::string DumpAndCompileBack(const std::string& tool, std::vector<std::string> options,
+                               const std::string& binaryName, const ScratchDir& dir) {
+  const std::string binary = dir.Read(binaryName);
+  options.push_back(binaryName);
+  const ToolRun dump = RunTool(tool, options, dir.path());
+  EXPECT_EQ(dump.status, 0);
+  EXPECT_EQ(dump.err, "Binary Input File: " + binaryName + "\n");
+  dir.Write("dump.txt", dump.out);
+  const ToolRun again = RunTool(tool, {"dump.txt"}, dir.path());
+  EXPECT_EQ(again.status, 0);
+  EXPECT_EQ(again.out, DumpCompileAnnounce(binaryName));
+  EXPECT_EQ(again.err, "");
+  EXPECT_EQ(dir.Read(binaryName), binary);
+  return dump.out;
+}
 
 TEST(Examples, CompileAndSurviveADump) {
   struct Case {
@@ -44,16 +64,8 @@ TEST(Examples, CompileAndSurviveADump) {
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.out, c.out);
     EXPECT_EQ(run.err, "");
-    const std::string binary = dir.Read(c.binary);
-    EXPECT_EQ(binary.size(), c.size);
-    const ToolRun dump = RunTool(c.tool, {c.binary}, dir.path());
-    EXPECT_EQ(dump.status, 0);
-    dir.Write("dump.txt", dump.out);
-    // A dump reads back whole, without a warning about its values or text.
-    const ToolRun again = RunTool(c.tool, {"dump.txt"}, dir.path());
-    EXPECT_EQ(again.status, 0);
-    EXPECT_EQ(again.out, DumpCompileAnnounce(c.binary));
-    EXPECT_EQ(dir.Read(c.binary), binary);
+    EXPECT_EQ(dir.Read(c.binary).size(), c.size);
+    DumpAndCompileBack(c.tool, {}, c.binary, dir);
   }
 }
 
@@ -74,16 +86,7 @@ TEST(Examples, DumpWithNamesAsWrittenAndCompileBackToTheSameBytes) {
     SCOPED_TRACE(c.file);
     ScratchDir dir;
     ASSERT_EQ(RunTool(c.tool, {kExamples + c.file}, dir.path()).status, 0);
-    const std::string binary = dir.Read(c.binary);
-    const ToolRun dump = RunTool(c.tool, {"--names", c.binary}, dir.path());
-    EXPECT_EQ(dump.status, 0);
-    EXPECT_EQ(dump.out, Golden(c.dump));
-    EXPECT_EQ(dump.err, std::string("Binary Input File: ") + c.binary + "\n");
-    dir.Write("dump.txt", dump.out);
-    const ToolRun again = RunTool(c.tool, {"dump.txt"}, dir.path());
-    EXPECT_EQ(again.status, 0);
-    EXPECT_EQ(again.out, DumpCompileAnnounce(c.binary));
-    EXPECT_EQ(dir.Read(c.binary), binary);
+    EXPECT_EQ(DumpAndCompileBack(c.tool, {"--names"}, c.binary, dir), Golden(c.dump));
   }
 }
 

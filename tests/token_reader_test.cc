@@ -11,6 +11,8 @@
 
 namespace {
 
+using namespace std::literals;
+
 // Reads tokens from `buffer` until the end of its input; each token is
 // followed by "@" and the line it was read on.
 std::string Tokenize(TextBuffer& buffer) {
@@ -29,9 +31,10 @@ std::string Tokenize(std::string_view text) {
   return Tokenize(buffer);
 }
 
+// A text in memory and the same text read from a file give the same tokens.
 TEST(TokenReader, SplitsTokensAndCountsLines) {
   struct Case {
-    const char* text;
+    std::string_view text;
     const char* tokens;
   } const cases[] = {
       {"", ""},
@@ -46,10 +49,16 @@ TEST(TokenReader, SplitsTokensAndCountsLines) {
       {"a\fb \"c;d\"\v", "a\fb@1 \"c;d\"\v@1 "},
       {"\n\n\tword\n", "word@3 "},
       {"x)(y", "x@1 )@1 (@1 y@1 "},
+      // The text ends at its first zero byte, in a word or between two.
+      {"ab\0cd ef"sv, "ab@1 "},
+      {"a\n\0\nb"sv, "a@1 "},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     EXPECT_EQ(Tokenize(c.text), c.tokens);
+    StringSource file(c.text);
+    TextBuffer buffer(file);
+    EXPECT_EQ(Tokenize(buffer), c.tokens);
   }
 }
 

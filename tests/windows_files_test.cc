@@ -11,7 +11,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -322,15 +321,11 @@ TEST(WindowsFiles, PrintsConsoleLinesWithCrLfAndKeepsBinaryBytesAsTheyAre) {
   EXPECT_EQ(dir.Read("in.bin"), binary);
   // Standard output goes to a file here, so its bytes are seen as written:
   // every line of the dump ends in CR LF.
-  std::string expected = "binary_file in.bin\r\ninf_file custom.inf\r\n"
-                         "disk_id = \"Reverse Engineered Registry File\"\r\n";
-  for (const PanelKey& key : kPanelSwitchKeys) expected += std::string(key.name) + " 168630810\r\n";
-  expected += "\r\n";
-  for (const TimingKey& key : kTimingKeys) {
-    if (key.inPanel) expected += std::string(key.name).append(23 - std::strlen(key.name), ' ') +
-                                 "0xA0D1A1A\r\n";
+  std::string expected;
+  for (const char c : Golden("panel_ctrl_z.dump.txt")) {
+    if (c == '\n') expected += '\r';
+    expected += c;
   }
-  expected += "\r\nextra_width            0x1A\r\nextra_height           0xA0D\r\n";
   const ToolRun dump = RunTool(kQvpanel, {"in.bin"}, dir.path(), dir.path() + "/dump.txt");
   EXPECT_EQ(dump.status, 0);
   EXPECT_EQ(dump.err, "Binary Input File: in.bin\n");
