@@ -307,10 +307,15 @@ int CheckInput(const ConverterTool& tool, std::string_view inputName, std::strin
     AppendTimingReport(g_console, tool.loadTimingSet(bytes, i), binary ? nullptr : &lines[i]);
   }
   const uint32_t findings = CountWarningLines(g_console);
+  const uint32_t notes = CountNoteLines(g_console);
   g_console += "Timing sets: ";
   AppendDecimal(g_console, static_cast<int64_t>(count));
   g_console += ", findings: ";
   AppendDecimal(g_console, findings);
+  if (notes != 0) {
+    g_console += ", notes: ";
+    AppendDecimal(g_console, notes);
+  }
   g_console += '\n';
   return findings == 0 ? 0 : 1;
 }

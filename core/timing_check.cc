@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "timing_check.h"
 
+#include <initializer_list>
+
 #include "number_format.h"
 #include "symbol_table.h"
 
@@ -17,7 +19,6 @@ constexpr size_t KeyIndex(std::string_view name) {
 // One direction of a timing set: its six words in the order a display scans
 // them, and the names of the five lengths between them.
 struct TimingChain {
-  std::string_view label;
   size_t keys[6];
   const std::string_view* parts;
 };
@@ -27,34 +28,43 @@ constexpr std::string_view kHorizontalParts[5] = {"right border", "front porch",
 constexpr std::string_view kVerticalParts[5] = {"bottom border", "front porch", "sync",
                                                 "back porch", "top border"};
 
-// The labels are padded to one width so that the numbers line up.
 constexpr TimingChain kHorizontal = {
-    "horizontal",
     {KeyIndex("hactive"), KeyIndex("hblankstart"), KeyIndex("hsyncstart"), KeyIndex("hsyncend"),
      KeyIndex("hblankend"), KeyIndex("htotal")},
     kHorizontalParts};
 constexpr TimingChain kVertical = {
-    "vertical  ",
     {KeyIndex("vactive"), KeyIndex("vblankstart"), KeyIndex("vsyncstart"), KeyIndex("vsyncend"),
      KeyIndex("vblankend"), KeyIndex("vtotal")},
     kVerticalParts};
 constexpr TimingChain kEvenField = {
-    "even field",
     {KeyIndex("vactive_even"), KeyIndex("vblankstart_even"), KeyIndex("vsyncstart_even"),
      KeyIndex("vsyncend_even"), KeyIndex("vblankend_even"), KeyIndex("vtotal_even")},
     kVerticalParts};
+constexpr size_t kModeHeight = KeyIndex("mode_height");
 
-uint32_t Word(const DisplayTiming& timing, size_t key) { return timing.*kTimingKeys[key].field; }
+// The labels of the rows, padded to one width so that the numbers line up.
+constexpr std::string_view kHorizontalLabel = "horizontal";
+constexpr std::string_view kProgressiveLabel = "vertical  ";
+constexpr std::string_view kEachFieldLabel = "each field";
+constexpr std::string_view kOddFieldLabel = "odd field ";
+constexpr std::string_view kEvenFieldLabel = "even field";
+
+// The word of `key` as the signed number a text writes: a -1 left in a
+// text for a value not yet known reads -1, not 4294967295.
+int32_t Word(const DisplayTiming& timing, size_t key) {
+  return static_cast<int32_t>(timing.*kTimingKeys[key].field);
+}
 
 // The length from word k to word k + 1 of a chain, which is negative when
-// the words are out of order.
+// the words are out of order; 64 bits hold it without wrapping.
 int64_t Length(const DisplayTiming& timing, const TimingChain& chain, size_t k) {
   return int64_t{Word(timing, chain.keys[k + 1])} - int64_t{Word(timing, chain.keys[k])};
 }
 
-void AppendChainLine(std::string& out, const DisplayTiming& timing, const TimingChain& chain) {
+void AppendChainLine(std::string& out, const DisplayTiming& timing, const TimingChain& chain,
+                     std::string_view label) {
   out += "  ";
-  out += chain.label;
+  out += label;
   out += "  active ";
   AppendDecimal(out, Word(timing, chain.keys[0]));
   for (size_t k = 0; k < 5; ++k) {
@@ -68,10 +78,14 @@ void AppendChainLine(std::string& out, const DisplayTiming& timing, const Timing
   out += '\n';
 }
 
-// Appends one finding about the value of `key`; `rule` says what is wrong.
-void AppendFinding(std::string& out, const TimingSet& set, const TimingKeyLines* lines, size_t key,
-                   std::string_view rule) {
-  out += "Warning: ";
+constexpr std::string_view kFindingMark = "Warning: ";
+constexpr std::string_view kNoteMark = "Note: ";
+
+// Appends one line about the value of `key`, a finding or a note as `mark`
+// says; `text` says what is wrong.
+void AppendLine(std::string& out, std::string_view mark, const TimingSet& set,
+                const TimingKeyLines* lines, size_t key, std::string_view text) {
+  out += mark;
   if (lines != nullptr) {
     out += "line ";
     AppendDecimal(out, (*lines)[key]);
@@ -84,35 +98,70 @@ void AppendFinding(std::string& out, const TimingSet& set, const TimingKeyLines*
     out += set.keySection.empty() ? set.name : set.keySection;
     out += " - ";
   }
-  out += rule;
+  out += text;
   out += '\n';
+}
+
+// "hactive 1024": a key and the signed value of its word.
+std::string KeyAndValue(const DisplayTiming& timing, size_t key) {
+  std::string text = kTimingKeys[key].name;
+  text += ' ';
+  AppendDecimal(text, Word(timing, key));
+  return text;
 }
 
 void AppendChainFindings(std::string& out, const TimingSet& set, const TimingKeyLines* lines,
                          const TimingChain& chain) {
   const DisplayTiming& timing = set.timing;
   const size_t active = chain.keys[0];
-  if (Word(timing, active) == 0) {
-    AppendFinding(out, set, lines, active, std::string(kTimingKeys[active].name) + " is 0");
+  const size_t total = chain.keys[5];
+  const int32_t activeWord = Word(timing, active);
+  bool found = activeWord <= 0;
+  if (activeWord == 0) {
+    AppendLine(out, kFindingMark, set, lines, active,
+               std::string(kTimingKeys[active].name) + " is 0");
+  } else if (activeWord < 0) {
+    AppendLine(out, kFindingMark, set, lines, active, KeyAndValue(timing, active) + " is below 0");
   }
   for (size_t k = 0; k < 5; ++k) {
     const int64_t length = Length(timing, chain, k);
     if (length >= 0) continue;
-    const size_t earlier = chain.keys[k];
-    const size_t later = chain.keys[k + 1];
-    std::string rule = kTimingKeys[later].name;
-    rule += ' ';
-    AppendDecimal(rule, Word(timing, later));
-    rule += " is less than ";
-    rule += kTimingKeys[earlier].name;
-    rule += ' ';
-    AppendDecimal(rule, Word(timing, earlier));
-    rule += " (";
-    rule += chain.parts[k];
-    rule += ' ';
+    found = true;
+    std::string rule = KeyAndValue(timing, chain.keys[k + 1]) + " is less than " +
+                       KeyAndValue(timing, chain.keys[k]) + " (" + std::string(chain.parts[k]) +
+                       ' ';
     AppendDecimal(rule, length);
     rule += ')';
-    AppendFinding(out, set, lines, later, rule);
+    AppendLine(out, kFindingMark, set, lines, chain.keys[k + 1], rule);
+  }
+  // With the words in order, a total equal to the active size leaves every
+  // part between them 0 long: a line or frame without blanking has no sync
+  // and no data-enable edge for a display to lock to.
+  if (!found && Word(timing, total) == Word(timing, active)) {
+    AppendLine(
+        out, kFindingMark, set, lines, total,
+        KeyAndValue(timing, total) + " equals " + KeyAndValue(timing, active) + " (no blanking)");
+  }
+}
+
+// The two fields of an interlaced mode show the same lines of the picture,
+// and a frame of an odd number of lines splits into fields one line apart.
+void AppendFieldFindings(std::string& out, const TimingSet& set, const TimingKeyLines* lines) {
+  const DisplayTiming& timing = set.timing;
+  const size_t active = kVertical.keys[0];
+  const size_t activeEven = kEvenField.keys[0];
+  if (Word(timing, activeEven) != Word(timing, active)) {
+    AppendLine(out, kFindingMark, set, lines, activeEven,
+               KeyAndValue(timing, activeEven) + " is not " + KeyAndValue(timing, active) +
+                   " (both fields have the same active lines)");
+  }
+  const size_t total = kVertical.keys[5];
+  const size_t totalEven = kEvenField.keys[5];
+  const int64_t apart = int64_t{Word(timing, totalEven)} - int64_t{Word(timing, total)};
+  if (apart > 1 || apart < -1) {
+    AppendLine(out, kFindingMark, set, lines, totalEven,
+               KeyAndValue(timing, totalEven) + " is more than one line from " +
+                   KeyAndValue(timing, total));
   }
 }
 
@@ -124,40 +173,98 @@ bool IsInterlaced(const DisplayTiming& timing) {
 // An interlaced mode whose even-field words are all 0 leaves them to the
 // driver, so they are shown only when one is set.
 bool ShowsEvenField(const TimingSet& set) {
-  if (!set.hasEvenField || !IsInterlaced(set.timing)) return false;
+  if (!set.hasModeWords || !IsInterlaced(set.timing)) return false;
   for (size_t key : kEvenField.keys) {
     if (Word(set.timing, key) != 0) return true;
   }
   return false;
 }
 
-}  // namespace
-
-void AppendTimingReport(std::string& out, const TimingSet& set, const TimingKeyLines* lines) {
+// "manual_mode_0: 1920 x 1080, interlaced (two fields of 540 lines)": the
+// size of the frame, whose lines the fields of an interlaced set share.
+void AppendTitle(std::string& out, const TimingSet& set, bool evenField) {
   const DisplayTiming& timing = set.timing;
+  const int64_t vactive = Word(timing, kVertical.keys[0]);
+  const int64_t vactiveEven = Word(timing, kEvenField.keys[0]);
+  const bool interlaced = IsInterlaced(timing);
   out += set.name;
   out += ": ";
-  AppendDecimal(out, timing.hactive);
+  AppendDecimal(out, Word(timing, kHorizontal.keys[0]));
   out += " x ";
-  AppendDecimal(out, timing.vactive);
-  if (IsInterlaced(timing)) out += ", interlaced";
+  if (!interlaced) {
+    AppendDecimal(out, vactive);
+  } else if (evenField) {
+    AppendDecimal(out, vactive + vactiveEven);
+    out += ", interlaced (fields of ";
+    AppendDecimal(out, vactive);
+    out += " and ";
+    AppendDecimal(out, vactiveEven);
+    out += " lines)";
+  } else {
+    AppendDecimal(out, 2 * vactive);
+    out += ", interlaced (two fields of ";
+    AppendDecimal(out, vactive);
+    out += " lines)";
+  }
   out += '\n';
-  const bool evenField = ShowsEvenField(set);
-  AppendChainLine(out, timing, kHorizontal);
-  AppendChainLine(out, timing, kVertical);
-  if (evenField) AppendChainLine(out, timing, kEvenField);
-  AppendChainFindings(out, set, lines, kHorizontal);
-  AppendChainFindings(out, set, lines, kVertical);
-  if (evenField) AppendChainFindings(out, set, lines, kEvenField);
 }
 
-uint32_t CountWarningLines(std::string_view text) {
+// Two slips that the timing words alone cannot prove but the mode's own
+// height shows: a frame's lines given to one field, and an interlaced mode
+// without its flag. A mode that scales its picture may mean either, so
+// they are notes, not findings.
+void AppendNotes(std::string& out, const TimingSet& set, const TimingKeyLines* lines) {
+  const DisplayTiming& timing = set.timing;
+  const size_t vactive = kVertical.keys[0];
+  const int64_t active = Word(timing, vactive);
+  const int64_t height = Word(timing, kModeHeight);
+  if (!set.hasModeWords || active <= 0) return;
+  if (IsInterlaced(timing) && height == active) {
+    AppendLine(out, kNoteMark, set, lines, vactive,
+               KeyAndValue(timing, vactive) + " equals " + KeyAndValue(timing, kModeHeight) +
+                   ": in an interlaced mode vactive counts the lines of one field");
+  } else if (!IsInterlaced(timing) && height == 2 * active) {
+    AppendLine(out, kNoteMark, set, lines, kModeHeight,
+               KeyAndValue(timing, kModeHeight) + " is twice " + KeyAndValue(timing, vactive) +
+                   ": is VG_MODEFLAG_INTERLACED missing from flags?");
+  }
+}
+
+// The number of lines of `text` that begin with one of `marks`.
+uint32_t CountLines(std::string_view text, std::initializer_list<std::string_view> marks) {
   uint32_t count = 0;
   size_t start = 0;
   while (start < text.size()) {
     const std::string_view line = text.substr(start, text.find('\n', start) - start);
-    count += line.starts_with("Warning") || line.starts_with("WARNING");
+    for (std::string_view mark : marks) count += line.starts_with(mark);
     start += line.size() + 1;
   }
   return count;
 }
+
+}  // namespace
+
+void AppendTimingReport(std::string& out, const TimingSet& set, const TimingKeyLines* lines) {
+  const DisplayTiming& timing = set.timing;
+  const bool evenField = ShowsEvenField(set);
+  AppendTitle(out, set, evenField);
+  AppendChainLine(out, timing, kHorizontal, kHorizontalLabel);
+  const std::string_view vertical = !IsInterlaced(timing) ? kProgressiveLabel
+                                    : evenField           ? kOddFieldLabel
+                                                          : kEachFieldLabel;
+  AppendChainLine(out, timing, kVertical, vertical);
+  if (evenField) AppendChainLine(out, timing, kEvenField, kEvenFieldLabel);
+  AppendChainFindings(out, set, lines, kHorizontal);
+  AppendChainFindings(out, set, lines, kVertical);
+  if (evenField) {
+    AppendChainFindings(out, set, lines, kEvenField);
+    AppendFieldFindings(out, set, lines);
+  }
+  AppendNotes(out, set, lines);
+}
+
+uint32_t CountWarningLines(std::string_view text) {
+  return CountLines(text, {"Warning", "WARNING"});
+}
+
+uint32_t CountNoteLines(std::string_view text) { return CountLines(text, {kNoteMark}); }

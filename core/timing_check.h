@@ -15,6 +15,9 @@
 // Every display scans the words of one line (or frame) in this order, so
 // each must be at least the one before it: a sync that starts before its
 // blanking, or a total smaller than the active size, cannot show a picture.
+// The words are signed, so a -1 left in a text breaks the order. The two
+// fields of an interlaced mode get a row each and must agree; a mode's
+// height that contradicts its flags gives a note, which is no finding.
 
 #include <array>
 #include <cstdint>
@@ -40,16 +43,22 @@ struct TimingSet {
   /// or empty where the keys have none (a panel's).
   std::string keySection;
   DisplayTiming timing;
-  /// Whether the set has the even-field words of an interlaced mode.
-  bool hasEvenField;
+  /// Whether the set has the words that only a mode gives: its source and
+  /// mode sizes and the even field of an interlaced mode.
+  bool hasModeWords;
 };
 
-/// Appends the block of `set` to `out`: its title, a line per direction,
-/// then a finding line per broken rule. `lines` gives the line of each
-/// value when the set was read from a text, or is null for a binary file.
+/// Appends the block of `set` to `out`: its title, a line per direction
+/// (per field of an interlaced mode), a finding line per broken rule, then
+/// a note line per doubt about the mode's height. `lines` gives the line of
+/// each value when the set was read from a text, or is null for a binary
+/// file.
 void AppendTimingReport(std::string& out, const TimingSet& set, const TimingKeyLines* lines);
 
 /// The number of lines of `text` that begin with "Warning" or "WARNING".
 uint32_t CountWarningLines(std::string_view text);
+
+/// The number of lines of `text` that begin with "Note: ".
+uint32_t CountNoteLines(std::string_view text);
 
 #endif  // QV_CORE_TIMING_CHECK_H_

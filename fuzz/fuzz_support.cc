@@ -121,14 +121,17 @@ CheckRun RunCheck(const ConverterTool& tool, std::string_view name, std::string_
   return run;
 }
 
-// The lines of a check's report that are neither warnings nor its last
-// line: the blocks, which a text and its compiled file share.
+// The lines of a check's report that are neither warnings, notes nor its
+// last line: the blocks, which a text and its compiled file share.
 std::string ReportBlocks(std::string_view out) {
   std::string blocks;
   size_t start = 0;
   while (start < out.size()) {
     const std::string_view line = out.substr(start, out.find('\n', start) + 1 - start);
-    if (CountWarningLines(line) == 0 && !line.starts_with("Timing sets: ")) blocks += line;
+    if (CountWarningLines(line) == 0 && CountNoteLines(line) == 0 &&
+        !line.starts_with("Timing sets: ")) {
+      blocks += line;
+    }
     start += line.size();
   }
   return blocks;
@@ -152,8 +155,8 @@ uint32_t CompileWarnings(const std::string& compileMessages) {
 }
 
 // The check of a text that compiled and the check of the file it compiled
-// to give the same blocks, and the text's findings are the file's and the
-// compile's warnings.
+// to give the same blocks and notes, and the text's findings are the file's
+// and the compile's warnings.
 void CheckSameReport(const CheckRun& text, const CheckRun& binary,
                      const std::string& compileMessages) {
   Check(Reported(text) && Reported(binary), "a check does not report a file that compiles");
@@ -162,6 +165,8 @@ void CheckSameReport(const CheckRun& text, const CheckRun& binary,
   Check(CountWarningLines(text.out) ==
             CompileWarnings(compileMessages) + CountWarningLines(binary.out),
         "a text and its compiled file have other findings");
+  Check(CountNoteLines(text.out) == CountNoteLines(binary.out),
+        "a text and its compiled file have other notes");
 }
 
 // A dump is read back whole: no value of it is read as something else and

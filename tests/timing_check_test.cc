@@ -5,11 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <map>
 #include <string>
+#include <string_view>
 
 #include "le32.h"
 #include "mode_text.h"
+#include "number_format.h"
 #include "timing_check.h"
 #include "tool_runner.h"
 
@@ -18,9 +21,13 @@ namespace {
 const std::string kQvcustom = QVCUSTOM_PATH;
 const std::string kQvpanel = QVPANEL_PATH;
 
+constexpr uint32_t kInterlaced = 4;  // VG_MODEFLAG_INTERLACED
+
 // A mode of 1024 x 768 at 60 Hz, its words in order.
 DisplayTiming Xga() {
   DisplayTiming t{};
+  t.mode_width = 1024;
+  t.mode_height = 768;
   t.hactive = 1024;
   t.hblankstart = 1024;
   t.hsyncstart = 1048;
@@ -36,16 +43,19 @@ DisplayTiming Xga() {
   return t;
 }
 
-const std::string kXgaLines =
+const std::string kXgaHorizontal =
     "  horizontal  active 1024, right border 0, front porch 24, sync 136, back porch 160, "
-    "left border 0, total 1344\n"
+    "left border 0, total 1344\n";
+const std::string kXgaVertical =
     "  vertical    active 768, bottom border 0, front porch 3, sync 6, back porch 29, "
     "top border 0, total 806\n";
 
 // An interlaced field of 720 x 240 with its even field one line longer.
 DisplayTiming InterlacedNtsc(bool evenField) {
   DisplayTiming t{};
-  t.flags = 4;  // VG_MODEFLAG_INTERLACED
+  t.flags = kInterlaced;
+  t.mode_width = 720;
+  t.mode_height = 480;
   t.hactive = 720;
   t.hblankstart = 720;
   t.hsyncstart = 736;
@@ -69,17 +79,29 @@ DisplayTiming InterlacedNtsc(bool evenField) {
   return t;
 }
 
-const std::string kNtscLines =
+const std::string kNtscHorizontal =
     "  horizontal  active 720, right border 0, front porch 16, sync 62, back porch 60, "
-    "left border 0, total 858\n"
-    "  vertical    active 240, bottom border 0, front porch 4, sync 3, back porch 15, "
-    "top border 0, total 262\n";
+    "left border 0, total 858\n";
+
+// The row of the NTSC odd field under `label`.
+std::string NtscField(const std::string& label) {
+  return "  " + label +
+         "  active 240, bottom border 0, front porch 4, sync 3, back porch 15, top border 0, "
+         "total 262\n";
+}
+
+const std::string kNtscEvenField =
+    "  even field  active 240, bottom border 0, front porch 5, sync 3, back porch 15, "
+    "top border 0, total 263\n";
 
 template <typename Change>
 DisplayTiming With(DisplayTiming t, Change change) {
   change(t);
   return t;
 }
+
+const uint32_t kMost = 0x7FFFFFFF;   // the largest signed word, 2147483647
+const uint32_t kLeast = 0x80000000;  // the smallest, -2147483648
 
 TEST(TimingCheck, ReportsABinarysSetsInPorchesAndEveryRuleItBreaks) {
   struct Case {
@@ -88,24 +110,35 @@ TEST(TimingCheck, ReportsABinarysSetsInPorchesAndEveryRuleItBreaks) {
     bool panel;
     std::string block;
   } const cases[] = {
-      {"words in order", Xga(), false, "manual_mode_0: 1024 x 768\n" + kXgaLines},
-      // Borders, porches and syncs of width 0 are no fault.
+      {"words in order", Xga(), false,
+       "manual_mode_0: 1024 x 768\n" + kXgaHorizontal + kXgaVertical},
+      // Borders, porches and syncs of width 0 are no fault: a panel driven
+      // by data enable has no sync.
       {"equal words",
-       With(Xga(),
-            [](DisplayTiming& t) {
-              t.hsyncstart = t.hsyncend = t.hblankend = t.htotal = 1024;
-            }),
-       false,
+       With(Xga(), [](DisplayTiming& t) { t.hsyncstart = t.hsyncend = 1024; }), false,
        "manual_mode_0: 1024 x 768\n"
-       "  horizontal  active 1024, right border 0, front porch 0, sync 0, back porch 0, "
-       "left border 0, total 1024\n" +
-           kXgaLines.substr(kXgaLines.find("  vertical"))},
+       "  horizontal  active 1024, right border 0, front porch 0, sync 0, back porch 320, "
+       "left border 0, total 1344\n" +
+           kXgaVertical},
       {"no active size", With(Xga(), [](DisplayTiming& t) { t.hactive = 0; }), false,
        "manual_mode_0: 0 x 768\n"
        "  horizontal  active 0, right border 1024, front porch 24, sync 136, back porch 160, "
        "left border 0, total 1344\n" +
-           kXgaLines.substr(kXgaLines.find("  vertical")) +
-           "Warning: manual_mode_0\\manual_timings - hactive is 0\n"},
+           kXgaVertical + "Warning: manual_mode_0\\manual_timings - hactive is 0\n"},
+      {"a negative active size", With(Xga(), [](DisplayTiming& t) { t.hactive = 0xFFFFFFFF; }),
+       false,
+       "manual_mode_0: -1 x 768\n"
+       "  horizontal  active -1, right border 1025, front porch 24, sync 136, back porch 160, "
+       "left border 0, total 1344\n" +
+           kXgaVertical + "Warning: manual_mode_0\\manual_timings - hactive -1 is below 0\n"},
+      // A placeholder left in a text reads as the -1 it was written as.
+      {"a total of -1", With(Xga(), [](DisplayTiming& t) { t.htotal = 0xFFFFFFFF; }), false,
+       "manual_mode_0: 1024 x 768\n"
+       "  horizontal  active 1024, right border 0, front porch 24, sync 136, back porch 160, "
+       "left border -1345, total -1\n" +
+           kXgaVertical +
+           "Warning: manual_mode_0\\manual_timings - htotal -1 is less than hblankend 1344 "
+           "(left border -1345)\n"},
       // Each neighbouring pair out of order, the horizontal ones first.
       {"every pair out of order",
        With(Xga(),
@@ -147,49 +180,237 @@ TEST(TimingCheck, ReportsABinarysSetsInPorchesAndEveryRuleItBreaks) {
        "(back porch -10)\n"
        "Warning: manual_mode_0\\manual_timings - vtotal 760 is less than vblankend 770 "
        "(top border -10)\n"},
-      // The lengths are taken without wrapping the unsigned words.
-      {"the widest negative length",
+      // The lengths between signed words are taken without wrapping.
+      {"the widest lengths",
        With(Xga(),
             [](DisplayTiming& t) {
-              t.hactive = 0xFFFFFFFF;
-              t.hblankstart = 0;
-              t.hsyncstart = 0;
-              t.hsyncend = 0;
-              t.hblankend = 0;
-              t.htotal = 0xFFFFFFFF;
+              t.hactive = kMost;
+              t.hblankstart = t.hsyncstart = t.hsyncend = t.hblankend = kLeast;
+              t.htotal = kMost;
             }),
        false,
-       "manual_mode_0: 4294967295 x 768\n"
-       "  horizontal  active 4294967295, right border -4294967295, front porch 0, sync 0, "
-       "back porch 0, left border 4294967295, total 4294967295\n" +
-           kXgaLines.substr(kXgaLines.find("  vertical")) +
-           "Warning: manual_mode_0\\manual_timings - hblankstart 0 is less than hactive "
-           "4294967295 (right border -4294967295)\n"},
+       "manual_mode_0: 2147483647 x 768\n"
+       "  horizontal  active 2147483647, right border -4294967295, front porch 0, sync 0, "
+       "back porch 0, left border 4294967295, total 2147483647\n" +
+           kXgaVertical +
+           "Warning: manual_mode_0\\manual_timings - hblankstart -2147483648 is less than "
+           "hactive 2147483647 (right border -4294967295)\n"},
+      {"no blanking",
+       With(Xga(),
+            [](DisplayTiming& t) {
+              t.hblankstart = t.hsyncstart = t.hsyncend = t.hblankend = t.htotal = 1024;
+            }),
+       false,
+       "manual_mode_0: 1024 x 768\n"
+       "  horizontal  active 1024, right border 0, front porch 0, sync 0, back porch 0, "
+       "left border 0, total 1024\n" +
+           kXgaVertical +
+           "Warning: manual_mode_0\\manual_timings - htotal 1024 equals hactive 1024 "
+           "(no blanking)\n"},
+      // A total equal to the active size but out of order breaks the order,
+      // and a row of zeros has no active size: each says only that.
+      {"other faults before no blanking",
+       With(Xga(),
+            [](DisplayTiming& t) {
+              t.hactive = t.hblankstart = t.hsyncstart = t.hsyncend = t.hblankend = t.htotal = 0;
+              t.vtotal = 768;
+            }),
+       false,
+       "manual_mode_0: 0 x 768\n"
+       "  horizontal  active 0, right border 0, front porch 0, sync 0, back porch 0, "
+       "left border 0, total 0\n"
+       "  vertical    active 768, bottom border 0, front porch 3, sync 6, back porch 29, "
+       "top border -38, total 768\n"
+       "Warning: manual_mode_0\\manual_timings - hactive is 0\n"
+       "Warning: manual_mode_0\\manual_timings - vtotal 768 is less than vblankend 806 "
+       "(top border -38)\n"},
       {"an interlaced mode whose driver derives the even field", InterlacedNtsc(false), false,
-       "manual_mode_0: 720 x 240, interlaced\n" + kNtscLines},
+       "manual_mode_0: 720 x 480, interlaced (two fields of 240 lines)\n" + kNtscHorizontal +
+           NtscField("each field")},
+      // 1080i as the published tables give it, one field in the v words.
+      {"an interlaced mode of fields of 540 lines",
+       With(DisplayTiming{},
+            [](DisplayTiming& t) {
+              t.flags = kInterlaced;
+              t.mode_height = 1080;
+              t.hactive = t.hblankstart = 1920;
+              t.hsyncstart = 2008;
+              t.hsyncend = 2052;
+              t.hblankend = t.htotal = 2200;
+              t.vactive = t.vblankstart = 540;
+              t.vsyncstart = 542;
+              t.vsyncend = 547;
+              t.vblankend = t.vtotal = 562;
+            }),
+       false,
+       "manual_mode_0: 1920 x 1080, interlaced (two fields of 540 lines)\n"
+       "  horizontal  active 1920, right border 0, front porch 88, sync 44, back porch 148, "
+       "left border 0, total 2200\n"
+       "  each field  active 540, bottom border 0, front porch 2, sync 5, back porch 15, "
+       "top border 0, total 562\n"},
       {"an interlaced mode with an even field", InterlacedNtsc(true), false,
-       "manual_mode_0: 720 x 240, interlaced\n" + kNtscLines +
-           "  even field  active 240, bottom border 0, front porch 5, sync 3, back porch 15, "
-           "top border 0, total 263\n"},
+       "manual_mode_0: 720 x 480, interlaced (fields of 240 and 240 lines)\n" + kNtscHorizontal +
+           NtscField("odd field ") + kNtscEvenField},
+      // 262 and 261 lines: the fields of an odd frame, the other way round.
+      {"an even field one line shorter",
+       With(InterlacedNtsc(true), [](DisplayTiming& t) { t.vblankend_even = t.vtotal_even = 261; }),
+       false,
+       "manual_mode_0: 720 x 480, interlaced (fields of 240 and 240 lines)\n" + kNtscHorizontal +
+           NtscField("odd field ") +
+           "  even field  active 240, bottom border 0, front porch 5, sync 3, back porch 13, "
+           "top border 0, total 261\n"},
+      {"an even field two lines longer",
+       With(InterlacedNtsc(true), [](DisplayTiming& t) { t.vblankend_even = t.vtotal_even = 264; }),
+       false,
+       "manual_mode_0: 720 x 480, interlaced (fields of 240 and 240 lines)\n" + kNtscHorizontal +
+           NtscField("odd field ") +
+           "  even field  active 240, bottom border 0, front porch 5, sync 3, back porch 16, "
+           "top border 0, total 264\n"
+           "Warning: manual_mode_0\\manual_timings - vtotal_even 264 is more than one line from "
+           "vtotal 262\n"},
+      {"an even field two lines shorter",
+       With(InterlacedNtsc(true), [](DisplayTiming& t) { t.vblankend_even = t.vtotal_even = 260; }),
+       false,
+       "manual_mode_0: 720 x 480, interlaced (fields of 240 and 240 lines)\n" + kNtscHorizontal +
+           NtscField("odd field ") +
+           "  even field  active 240, bottom border 0, front porch 5, sync 3, back porch 12, "
+           "top border 0, total 260\n"
+           "Warning: manual_mode_0\\manual_timings - vtotal_even 260 is more than one line from "
+           "vtotal 262\n"},
+      // The even field's own rules come first, then the comparisons.
+      {"fields of other active lines",
+       With(InterlacedNtsc(true), [](DisplayTiming& t) { t.vactive_even = 241; }), false,
+       "manual_mode_0: 720 x 481, interlaced (fields of 240 and 241 lines)\n" + kNtscHorizontal +
+           NtscField("odd field ") +
+           "  even field  active 241, bottom border -1, front porch 5, sync 3, back porch 15, "
+           "top border 0, total 263\n"
+           "Warning: manual_mode_0\\manual_timings - vblankstart_even 240 is less than "
+           "vactive_even 241 (bottom border -1)\n"
+           "Warning: manual_mode_0\\manual_timings - vactive_even 241 is not vactive 240 "
+           "(both fields have the same active lines)\n"},
+      {"an even field without blanking",
+       With(InterlacedNtsc(true),
+            [](DisplayTiming& t) {
+              t.vsyncstart_even = t.vsyncend_even = t.vblankend_even = t.vtotal_even = 240;
+            }),
+       false,
+       "manual_mode_0: 720 x 480, interlaced (fields of 240 and 240 lines)\n" + kNtscHorizontal +
+           NtscField("odd field ") +
+           "  even field  active 240, bottom border 0, front porch 0, sync 0, back porch 0, "
+           "top border 0, total 240\n"
+           "Warning: manual_mode_0\\manual_timings - vtotal_even 240 equals vactive_even 240 "
+           "(no blanking)\n"
+           "Warning: manual_mode_0\\manual_timings - vtotal_even 240 is more than one line from "
+           "vtotal 262\n"},
       {"an even field that contradicts itself",
        With(InterlacedNtsc(true), [](DisplayTiming& t) { t.vtotal_even = 262; }), false,
-       "manual_mode_0: 720 x 240, interlaced\n" + kNtscLines +
+       "manual_mode_0: 720 x 480, interlaced (fields of 240 and 240 lines)\n" + kNtscHorizontal +
+           NtscField("odd field ") +
            "  even field  active 240, bottom border 0, front porch 5, sync 3, back porch 15, "
            "top border -1, total 262\n"
            "Warning: manual_mode_0\\manual_timings - vtotal_even 262 is less than "
            "vblankend_even 263 (top border -1)\n"},
+      // The frame's height is taken without wrapping the field's.
+      {"the tallest fields",
+       With(InterlacedNtsc(true),
+            [](DisplayTiming& t) {
+              t.vactive = t.vblankstart = t.vsyncstart = t.vsyncend = t.vblankend = t.vtotal =
+                  kMost;
+              t.vactive_even = t.vblankstart_even = t.vsyncstart_even = t.vsyncend_even =
+                  t.vblankend_even = t.vtotal_even = kMost;
+            }),
+       false,
+       "manual_mode_0: 720 x 4294967294, interlaced (fields of 2147483647 and 2147483647 "
+       "lines)\n" +
+           kNtscHorizontal +
+           "  odd field   active 2147483647, bottom border 0, front porch 0, sync 0, "
+           "back porch 0, top border 0, total 2147483647\n"
+           "  even field  active 2147483647, bottom border 0, front porch 0, sync 0, "
+           "back porch 0, top border 0, total 2147483647\n"
+           "Warning: manual_mode_0\\manual_timings - vtotal 2147483647 equals vactive "
+           "2147483647 (no blanking)\n"
+           "Warning: manual_mode_0\\manual_timings - vtotal_even 2147483647 equals vactive_even "
+           "2147483647 (no blanking)\n"},
+      {"the tallest field twice",
+       With(InterlacedNtsc(false),
+            [](DisplayTiming& t) {
+              t.vactive = t.vblankstart = t.vsyncstart = t.vsyncend = kMost;
+              t.vblankend = t.vtotal = kMost;
+            }),
+       false,
+       "manual_mode_0: 720 x 4294967294, interlaced (two fields of 2147483647 lines)\n" +
+           kNtscHorizontal +
+           "  each field  active 2147483647, bottom border 0, front porch 0, sync 0, "
+           "back porch 0, top border 0, total 2147483647\n"
+           "Warning: manual_mode_0\\manual_timings - vtotal 2147483647 equals vactive "
+           "2147483647 (no blanking)\n"},
       // Without the interlaced flag the even words mean nothing.
       {"even words of a progressive mode",
-       With(InterlacedNtsc(true), [](DisplayTiming& t) { t.flags = 0; }), false,
-       "manual_mode_0: 720 x 240\n" + kNtscLines},
+       With(InterlacedNtsc(true),
+            [](DisplayTiming& t) {
+              t.flags = 0;
+              t.mode_height = 240;
+            }),
+       false, "manual_mode_0: 720 x 240\n" + kNtscHorizontal + NtscField("vertical  ")},
+      // A frame's lines in the v words of an interlaced mode, and an
+      // interlaced mode without its flag: the mode's height tells.
+      {"a field as tall as the mode",
+       With(InterlacedNtsc(false), [](DisplayTiming& t) { t.mode_height = 240; }), false,
+       "manual_mode_0: 720 x 480, interlaced (two fields of 240 lines)\n" + kNtscHorizontal +
+           NtscField("each field") +
+           "Note: manual_mode_0\\manual_timings - vactive 240 equals mode_height 240: in an "
+           "interlaced mode vactive counts the lines of one field\n"},
+      {"a progressive mode half as tall as its height",
+       With(InterlacedNtsc(false), [](DisplayTiming& t) { t.flags = 0; }), false,
+       "manual_mode_0: 720 x 240\n" + kNtscHorizontal + NtscField("vertical  ") +
+           "Note: manual_mode_0\\manual_timings - mode_height 480 is twice vactive 240: is "
+           "VG_MODEFLAG_INTERLACED missing from flags?\n"},
+      // A note follows every finding of its set.
+      {"a note after the findings",
+       With(InterlacedNtsc(true),
+            [](DisplayTiming& t) {
+              t.mode_height = 240;
+              t.hactive = 0;
+              t.vactive_even = 0;
+              t.vblankstart_even = 0;
+            }),
+       false,
+       "manual_mode_0: 0 x 240, interlaced (fields of 240 and 0 lines)\n"
+       "  horizontal  active 0, right border 720, front porch 16, sync 62, back porch 60, "
+       "left border 0, total 858\n" +
+           NtscField("odd field ") +
+           "  even field  active 0, bottom border 0, front porch 245, sync 3, back porch 15, "
+           "top border 0, total 263\n"
+           "Warning: manual_mode_0\\manual_timings - hactive is 0\n"
+           "Warning: manual_mode_0\\manual_timings - vactive_even is 0\n"
+           "Warning: manual_mode_0\\manual_timings - vactive_even 0 is not vactive 240 "
+           "(both fields have the same active lines)\n"
+           "Note: manual_mode_0\\manual_timings - vactive 240 equals mode_height 240: in an "
+           "interlaced mode vactive counts the lines of one field\n"},
+      // A height of 0 is twice no lines, and no sign of a missing flag.
+      {"no lines and no height",
+       With(Xga(),
+            [](DisplayTiming& t) {
+              t.vactive = 0;
+              t.mode_height = 0;
+            }),
+       false,
+       "manual_mode_0: 1024 x 0\n" + kXgaHorizontal +
+           "  vertical    active 0, bottom border 768, front porch 3, sync 6, back porch 29, "
+           "top border 0, total 806\n"
+           "Warning: manual_mode_0\\manual_timings - vactive is 0\n"},
       {"a panel", With(Xga(), [](DisplayTiming& t) { t.vtotal = 805; }), true,
-       "panel: 1024 x 768\n" + kXgaLines.substr(0, kXgaLines.find("  vertical")) +
+       "panel: 1024 x 768\n" + kXgaHorizontal +
            "  vertical    active 768, bottom border 0, front porch 3, sync 6, back porch 29, "
            "top border -1, total 805\n"
            "Warning: panel - vtotal 805 is less than vblankend 806 (top border -1)\n"},
       {"an interlaced panel has no even field",
        With(InterlacedNtsc(true), [](DisplayTiming& t) { t.vtotal_even = 0; }), true,
-       "panel: 720 x 240, interlaced\n" + kNtscLines},
+       "panel: 720 x 480, interlaced (two fields of 240 lines)\n" + kNtscHorizontal +
+           NtscField("each field")},
+      // A panel file has no mode height to take a note from.
+      {"a panel with a mode height", With(Xga(), [](DisplayTiming& t) { t.mode_height = 1536; }),
+       true, "panel: 1024 x 768\n" + kXgaHorizontal + kXgaVertical},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -219,6 +440,7 @@ TEST(TimingCheck, FindsEachRuleAlone) {
        "hblankend 1183 is less than hsyncend 1184 (back porch -1)"},
       {&DisplayTiming::htotal, 1343, "htotal 1343 is less than hblankend 1344 (left border -1)"},
       {&DisplayTiming::vactive, 0, "vactive is 0"},
+      {&DisplayTiming::vactive, 0xFFFFFFFF, "vactive -1 is below 0"},
       {&DisplayTiming::vblankstart, 767,
        "vblankstart 767 is less than vactive 768 (bottom border -1)"},
       {&DisplayTiming::vsyncstart, 767,
@@ -226,6 +448,7 @@ TEST(TimingCheck, FindsEachRuleAlone) {
       {&DisplayTiming::vsyncend, 770, "vsyncend 770 is less than vsyncstart 771 (sync -1)"},
       {&DisplayTiming::vblankend, 776, "vblankend 776 is less than vsyncend 777 (back porch -1)"},
       {&DisplayTiming::vtotal, 805, "vtotal 805 is less than vblankend 806 (top border -1)"},
+      {&DisplayTiming::vtotal, 768, "vtotal 768 is less than vblankend 806 (top border -38)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.finding);
@@ -237,32 +460,252 @@ TEST(TimingCheck, FindsEachRuleAlone) {
   }
 }
 
-TEST(TimingCheck, NamesTheLineOfEachFindingInATextAndCountsWarnings) {
+TEST(TimingCheck, NamesTheLineOfEachFindingAndNoteInATextAndCountsThem) {
   TimingKeyLines lines{};
   for (size_t i = 0; i < lines.size(); ++i) lines[i] = static_cast<int32_t>(100 + i);
   const DisplayTiming timing = With(InterlacedNtsc(true), [](DisplayTiming& t) {
+    t.mode_height = 240;
     t.hactive = 0;
+    t.vactive_even = 239;
     t.vtotal_even = 1;
   });
-  const std::string lengths =
+  const std::string horizontal =
       "  horizontal  active 0, right border 720, front porch 16, sync 62, back porch 60, "
-      "left border 0, total 858\n" +
-      kNtscLines.substr(kNtscLines.find("  vertical")) +
-      "  even field  active 240, bottom border 0, front porch 5, sync 3, back porch 15, "
-      "top border -262, total 1\n";
+      "left border 0, total 858\n";
   std::string mode;
   AppendTimingReport(mode, {"manual_mode_2", "manual_mode_2\\manual_timings", timing, true},
                      &lines);
-  EXPECT_EQ(mode, "manual_mode_2: 0 x 240, interlaced\n" + lengths +
-                      "Warning: line 112 - manual_mode_2\\manual_timings hactive is 0\n"
-                      "Warning: line 129 - manual_mode_2\\manual_timings vtotal_even 1 is less "
-                      "than vblankend_even 263 (top border -262)\n");
+  EXPECT_EQ(mode,
+            "manual_mode_2: 0 x 479, interlaced (fields of 240 and 239 lines)\n" + horizontal +
+                NtscField("odd field ") +
+                "  even field  active 239, bottom border 1, front porch 5, sync 3, "
+                "back porch 15, top border -262, total 1\n"
+                "Warning: line 112 - manual_mode_2\\manual_timings hactive is 0\n"
+                "Warning: line 129 - manual_mode_2\\manual_timings vtotal_even 1 is less "
+                "than vblankend_even 263 (top border -262)\n"
+                "Warning: line 124 - manual_mode_2\\manual_timings vactive_even 239 is not "
+                "vactive 240 (both fields have the same active lines)\n"
+                "Warning: line 129 - manual_mode_2\\manual_timings vtotal_even 1 is more than "
+                "one line from vtotal 262\n"
+                "Note: line 118 - manual_mode_2\\manual_timings vactive 240 equals "
+                "mode_height 240: in an interlaced mode vactive counts the lines of one "
+                "field\n");
+  std::string progressive;
+  AppendTimingReport(
+      progressive,
+      {"manual_mode_3", "manual_mode_3\\manual_timings",
+       With(InterlacedNtsc(false), [](DisplayTiming& t) { t.flags = 0; }), true},
+      &lines);
+  EXPECT_EQ(progressive, "manual_mode_3: 720 x 240\n" + kNtscHorizontal +
+                             NtscField("vertical  ") +
+                             "Note: line 104 - manual_mode_3\\manual_timings mode_height 480 is "
+                             "twice vactive 240: is VG_MODEFLAG_INTERLACED missing from "
+                             "flags?\n");
   std::string panel;
   AppendTimingReport(panel, {"panel", "", timing, false}, &lines);
-  EXPECT_EQ(panel, "panel: 0 x 240, interlaced\n" + lengths.substr(0, lengths.find("  even")) +
-                       "Warning: line 112 - hactive is 0\n");
-  EXPECT_EQ(CountWarningLines(mode), 2u);
+  EXPECT_EQ(panel, "panel: 0 x 480, interlaced (two fields of 240 lines)\n" + horizontal +
+                       NtscField("each field") + "Warning: line 112 - hactive is 0\n");
+  EXPECT_EQ(CountWarningLines(mode), 4u);
+  EXPECT_EQ(CountNoteLines(mode + progressive), 2u);
   EXPECT_EQ(CountWarningLines("WARNING: a\nwarning: b\n Warning: c\nWarning"), 2u);
+  EXPECT_EQ(CountNoteLines("Note: a\nNote:b\n Note: c\nnote: d\nNote: "), 2u);
+}
+
+// A timing set copied from a published table, in the words of a mode text:
+// each position counted from the first active pixel or line.
+struct PublishedSet {
+  const char* name;
+  const char* source;
+  bool panel;
+  uint32_t flags;
+  int32_t modeHeight;
+  int32_t h[6];     // hactive, hblankstart, hsyncstart, hsyncend, hblankend, htotal
+  int32_t v[6];     // vactive ... vtotal: of the frame, or of one field
+  int32_t even[6];  // vactive_even ... vtotal_even
+};
+
+const PublishedSet kPublishedSets[] = {
+    // Its 8-pixel and 8-line borders are part of the standard's own table.
+    {"640x480p60", "VESA DMT, 640 x 480 at 60 Hz, 25.175 MHz", false, 0, 480,
+     {640, 648, 656, 752, 792, 800}, {480, 488, 490, 492, 517, 525}, {}},
+    {"800x600p60", "VESA DMT, 800 x 600 at 60 Hz, 40 MHz", false, 0, 600,
+     {800, 800, 840, 968, 1056, 1056}, {600, 600, 601, 605, 628, 628}, {}},
+    {"1024x768p60", "VESA DMT, 1024 x 768 at 60 Hz, 65 MHz", false, 0, 768,
+     {1024, 1024, 1048, 1184, 1344, 1344}, {768, 768, 771, 777, 806, 806}, {}},
+    {"1280x1024p60", "VESA DMT, 1280 x 1024 at 60 Hz, 108 MHz", false, 0, 1024,
+     {1280, 1280, 1328, 1440, 1688, 1688}, {1024, 1024, 1025, 1028, 1066, 1066}, {}},
+    {"1920x1200p60R", "VESA DMT and CVT reduced blanking, 1920 x 1200 at 60 Hz, 154 MHz", false,
+     0, 1200, {1920, 1920, 1968, 2000, 2080, 2080}, {1200, 1200, 1203, 1209, 1235, 1235}, {}},
+    {"1280x720p60", "CTA-861, format 4: 1280 x 720p at 60 Hz, 74.25 MHz", false, 0, 720,
+     {1280, 1280, 1390, 1430, 1650, 1650}, {720, 720, 725, 730, 750, 750}, {}},
+    {"1920x1080p60", "CTA-861, format 16: 1920 x 1080p at 60 Hz, 148.5 MHz", false, 0, 1080,
+     {1920, 1920, 2008, 2052, 2200, 2200}, {1080, 1080, 1084, 1089, 1125, 1125}, {}},
+    // 1125 lines a frame: fields of 562 and 563 lines, the half line of the
+    // even field's porches given to its back porch.
+    {"1920x1080i60", "CTA-861, format 5: 1920 x 1080i at 60 Hz, 74.25 MHz", false, kInterlaced,
+     1080, {1920, 1920, 2008, 2052, 2200, 2200}, {540, 540, 542, 547, 562, 562},
+     {540, 540, 542, 547, 563, 563}},
+    // 625 lines a frame; the driver derives the 313-line even field.
+    {"720x576i50", "CTA-861, formats 21 and 22 at 720 pixels a line: 720 x 576i at 50 Hz, 13.5 MHz",
+     false, kInterlaced, 576, {720, 720, 732, 795, 864, 864}, {288, 288, 290, 293, 312, 312}, {}},
+    // The sheet gives the blanking from the sync's start (46 clocks, 23
+    // lines) and a range for the sync; 20 clocks and 10 lines lie in it.
+    {"800x480 panel", "data sheet of a 7-inch 800 x 480 TFT panel, typical values, 33.3 MHz",
+     true, 0, 0, {800, 800, 1010, 1030, 1056, 1056}, {480, 480, 502, 512, 525, 525}, {}},
+};
+
+const PublishedSet& Published(std::string_view name) {
+  for (const PublishedSet& set : kPublishedSets) {
+    if (name == set.name) return set;
+  }
+  ADD_FAILURE() << "no published set " << name;
+  return kPublishedSets[0];
+}
+
+DisplayTiming TimingOf(const PublishedSet& set) {
+  static constexpr uint32_t DisplayTiming::*kWords[3][6] = {
+      {&DisplayTiming::hactive, &DisplayTiming::hblankstart, &DisplayTiming::hsyncstart,
+       &DisplayTiming::hsyncend, &DisplayTiming::hblankend, &DisplayTiming::htotal},
+      {&DisplayTiming::vactive, &DisplayTiming::vblankstart, &DisplayTiming::vsyncstart,
+       &DisplayTiming::vsyncend, &DisplayTiming::vblankend, &DisplayTiming::vtotal},
+      {&DisplayTiming::vactive_even, &DisplayTiming::vblankstart_even,
+       &DisplayTiming::vsyncstart_even, &DisplayTiming::vsyncend_even,
+       &DisplayTiming::vblankend_even, &DisplayTiming::vtotal_even}};
+  DisplayTiming t{};
+  t.flags = set.flags;
+  t.mode_width = set.panel ? 0 : static_cast<uint32_t>(set.h[0]);
+  t.mode_height = static_cast<uint32_t>(set.modeHeight);
+  for (size_t k = 0; k < 6; ++k) {
+    t.*kWords[0][k] = static_cast<uint32_t>(set.h[k]);
+    t.*kWords[1][k] = static_cast<uint32_t>(set.v[k]);
+    t.*kWords[2][k] = static_cast<uint32_t>(set.even[k]);
+  }
+  return t;
+}
+
+// The report of `timing` as a set of mode 0 or as the panel, without the
+// rows of lengths: its title, findings and notes.
+std::string Verdict(const DisplayTiming& timing, bool panel) {
+  const TimingSet set = panel ? TimingSet{"panel", "", timing, false}
+                              : TimingSet{"manual_mode_0", "manual_mode_0\\manual_timings",
+                                          timing, true};
+  std::string report;
+  AppendTimingReport(report, set, nullptr);
+  std::string verdict;
+  size_t start = 0;
+  while (start < report.size()) {
+    const size_t end = report.find('\n', start) + 1;
+    if (report.compare(start, 2, "  ") != 0) verdict.append(report, start, end - start);
+    start = end;
+  }
+  return verdict;
+}
+
+TEST(TimingCheck, FindsNothingInPublishedTimings) {
+  const char* const titles[] = {
+      "manual_mode_0: 640 x 480\n",
+      "manual_mode_0: 800 x 600\n",
+      "manual_mode_0: 1024 x 768\n",
+      "manual_mode_0: 1280 x 1024\n",
+      "manual_mode_0: 1920 x 1200\n",
+      "manual_mode_0: 1280 x 720\n",
+      "manual_mode_0: 1920 x 1080\n",
+      "manual_mode_0: 1920 x 1080, interlaced (fields of 540 and 540 lines)\n",
+      "manual_mode_0: 720 x 576, interlaced (two fields of 288 lines)\n",
+      "panel: 800 x 480\n",
+  };
+  static_assert(std::size(titles) == std::size(kPublishedSets));
+  for (size_t i = 0; i < std::size(kPublishedSets); ++i) {
+    const PublishedSet& set = kPublishedSets[i];
+    SCOPED_TRACE(set.source);
+    EXPECT_EQ(Verdict(TimingOf(set), set.panel), titles[i]);
+  }
+}
+
+// The published sets broken the ways people break them: a placeholder
+// left in, a line without blanking, fields that disagree, and the
+// interlace mix-ups that only the mode's height shows.
+TEST(TimingCheck, CatchesPublishedTimingsBrokenAsPeopleBreakThem) {
+  struct Case {
+    const char* set;
+    const char* fault;
+    void (*breakIt)(DisplayTiming&);
+    const char* verdict;
+  } const cases[] = {
+      {"1920x1080p60", "the total left at its placeholder",
+       [](DisplayTiming& t) { t.vtotal = static_cast<uint32_t>(-1); },
+       "manual_mode_0: 1920 x 1080\n"
+       "Warning: manual_mode_0\\manual_timings - vtotal -1 is less than vblankend 1125 "
+       "(top border -1126)\n"},
+      {"1280x720p60", "the width left at its placeholder",
+       [](DisplayTiming& t) { t.hactive = static_cast<uint32_t>(-1); },
+       "manual_mode_0: -1 x 720\n"
+       "Warning: manual_mode_0\\manual_timings - hactive -1 is below 0\n"},
+      {"800x600p60", "the width written into every h word",
+       [](DisplayTiming& t) {
+         t.hblankstart = t.hsyncstart = t.hsyncend = t.hblankend = t.htotal = 800;
+       },
+       "manual_mode_0: 800 x 600\n"
+       "Warning: manual_mode_0\\manual_timings - htotal 800 equals hactive 800 (no blanking)\n"},
+      {"1920x1080i60", "the frame's numbers in the even field",
+       [](DisplayTiming& t) {
+         t.vactive_even = t.vblankstart_even = 1080;
+         t.vsyncstart_even = 1084;
+         t.vsyncend_even = 1089;
+         t.vblankend_even = t.vtotal_even = 1125;
+       },
+       "manual_mode_0: 1920 x 1620, interlaced (fields of 540 and 1080 lines)\n"
+       "Warning: manual_mode_0\\manual_timings - vactive_even 1080 is not vactive 540 "
+       "(both fields have the same active lines)\n"
+       "Warning: manual_mode_0\\manual_timings - vtotal_even 1125 is more than one line from "
+       "vtotal 562\n"},
+      {"1920x1080i60", "both half lines of the even field rounded up",
+       [](DisplayTiming& t) {
+         t.vsyncstart_even = 543;
+         t.vsyncend_even = 548;
+         t.vblankend_even = t.vtotal_even = 564;
+       },
+       "manual_mode_0: 1920 x 1080, interlaced (fields of 540 and 540 lines)\n"
+       "Warning: manual_mode_0\\manual_timings - vtotal_even 564 is more than one line from "
+       "vtotal 562\n"},
+      {"1920x1080i60", "the frame's numbers in the field's words",
+       [](DisplayTiming& t) {
+         t.vactive = t.vblankstart = 1080;
+         t.vsyncstart = 1084;
+         t.vsyncend = 1089;
+         t.vblankend = t.vtotal = 1125;
+         t.vactive_even = t.vblankstart_even = t.vsyncstart_even = t.vsyncend_even =
+             t.vblankend_even = t.vtotal_even = 0;
+       },
+       "manual_mode_0: 1920 x 2160, interlaced (two fields of 1080 lines)\n"
+       "Note: manual_mode_0\\manual_timings - vactive 1080 equals mode_height 1080: in an "
+       "interlaced mode vactive counts the lines of one field\n"},
+      {"1920x1080i60", "the interlaced flag left out", [](DisplayTiming& t) { t.flags = 0; },
+       "manual_mode_0: 1920 x 540\n"
+       "Note: manual_mode_0\\manual_timings - mode_height 1080 is twice vactive 540: is "
+       "VG_MODEFLAG_INTERLACED missing from flags?\n"},
+      {"720x576i50", "the frame's numbers in the field's words",
+       [](DisplayTiming& t) {
+         t.vactive = t.vblankstart = 576;
+         t.vsyncstart = 581;
+         t.vsyncend = 586;
+         t.vblankend = t.vtotal = 625;
+       },
+       "manual_mode_0: 720 x 1152, interlaced (two fields of 576 lines)\n"
+       "Note: manual_mode_0\\manual_timings - vactive 576 equals mode_height 576: in an "
+       "interlaced mode vactive counts the lines of one field\n"},
+      {"720x576i50", "the interlaced flag left out", [](DisplayTiming& t) { t.flags = 0; },
+       "manual_mode_0: 720 x 288\n"
+       "Note: manual_mode_0\\manual_timings - mode_height 576 is twice vactive 288: is "
+       "VG_MODEFLAG_INTERLACED missing from flags?\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.set) + ", " + c.fault);
+    const PublishedSet& set = Published(c.set);
+    DisplayTiming timing = TimingOf(set);
+    c.breakIt(timing);
+    EXPECT_EQ(Verdict(timing, set.panel), c.verdict);
+  }
 }
 
 // The report of a ModeText mode j whose words are all in order.
@@ -340,17 +783,21 @@ TEST(TimingCheck, ChecksTextsAndBinaryFilesOfBothToolsWithoutWritingAFile) {
       "top border 1, total 4120\n"
       "Warning: line 29 - manual_mode_0\\manual_timings hsyncstart 4100 is less than "
       "hblankstart 4110 (front porch -10)\n"
-      "manual_mode_1: 0 x 8211, interlaced\n"
+      "manual_mode_1: 0 x 16428, interlaced (fields of 8211 and 8217 lines)\n"
       "  horizontal  active 0, right border 8206, front porch 1, sync 1, back porch 1, "
       "left border 1, total 8210\n"
-      "  vertical    active 8211, bottom border 1, front porch 1, sync 1, back porch 1, "
+      "  odd field   active 8211, bottom border 1, front porch 1, sync 1, back porch 1, "
       "top border 1, total 8216\n"
       "  even field  active 8217, bottom border 1, front porch 1, sync 1, back porch 1, "
       "top border -8204, total 17\n"
       "Warning: line 68 - manual_mode_1\\manual_timings hactive is 0\n"
       "Warning: line 86 - manual_mode_1\\manual_timings vtotal_even 17 is less than "
       "vblankend_even 8221 (top border -8204)\n"
-      "Timing sets: 2, findings: 4\n";
+      "Warning: line 80 - manual_mode_1\\manual_timings vactive_even 8217 is not vactive 8211 "
+      "(both fields have the same active lines)\n"
+      "Warning: line 86 - manual_mode_1\\manual_timings vtotal_even 17 is more than one line "
+      "from vtotal 8216\n"
+      "Timing sets: 2, findings: 6\n";
   const ModeShape plain;
   const ModeShape shapes[] = {plain, plain};
   std::string modeBinary = ModeBinary(shapes, 2);
@@ -371,13 +818,12 @@ TEST(TimingCheck, ChecksTextsAndBinaryFilesOfBothToolsWithoutWritingAFile) {
        "", 1, {{"in.txt", modeText}}},
       {"a mode binary file", kQvcustom, {"--check", "x.bin"}, {{"x.bin", modeBinary}}, "",
        PlainModeBlock(0) +
-           "manual_mode_1: 4294967295 x 8211\n"
-           "  horizontal  active 4294967295, right border -4294959089, front porch 1, sync 1, "
+           "manual_mode_1: -1 x 8211\n"
+           "  horizontal  active -1, right border 8207, front porch 1, sync 1, "
            "back porch 1, left border 1, total 8210\n"
            "  vertical    active 8211, bottom border 1, front porch 1, sync 1, back porch 1, "
            "top border 1, total 8216\n"
-           "Warning: manual_mode_1\\manual_timings - hblankstart 8206 is less than hactive "
-           "4294967295 (right border -4294959089)\n"
+           "Warning: manual_mode_1\\manual_timings - hactive -1 is below 0\n"
            "Timing sets: 2, findings: 1\n",
        "", 1, {{"x.bin", modeBinary}}},
       {"a mode binary file in order", kQvcustom, {"--check", "x.bin"},
@@ -389,10 +835,10 @@ TEST(TimingCheck, ChecksTextsAndBinaryFilesOfBothToolsWithoutWritingAFile) {
       {"a panel text", kQvpanel, {"--check", "p.txt"}, {{"p.txt", kPanelText}}, "", panelReport,
        "", 1, {{"p.txt", kPanelText}}},
       {"a panel binary file on standard input", kQvpanel, {"--check", "-"}, {}, panelBinary,
-       "panel: 800 x 480, interlaced\n"
+       "panel: 800 x 960, interlaced (two fields of 480 lines)\n"
        "  horizontal  active 800, right border 0, front porch 40, sync 128, back porch 88, "
        "left border 0, total 1056\n"
-       "  vertical    active 480, bottom border 0, front porch 10, sync 2, back porch 33, "
+       "  each field  active 480, bottom border 0, front porch 10, sync 2, back porch 33, "
        "top border 0, total 525\n"
        "Timing sets: 1, findings: 0\n",
        "", 0, {}},
@@ -412,6 +858,81 @@ TEST(TimingCheck, ChecksTextsAndBinaryFilesOfBothToolsWithoutWritingAFile) {
        {{"x.bin", modeBinary.substr(0, 300)}}},
       {"a missing file", kQvpanel, {"--check", "none.txt"}, {}, "", "",
        "Unable to open input file: none.txt (" + Reason(Failure::kNoSuchFile) + ")\n", 1, {}},
+  };
+  for (const ToolCase& c : cases) ExpectToolCase(c);
+}
+
+// The value that ModeText and ModeBinary give the timing key i of mode j.
+uint32_t GeneratedWord(int j, size_t i) {
+  return 0x1000u * static_cast<uint32_t>(j + 1) + static_cast<uint32_t>(i + 1);
+}
+
+// ModeText(j) with the timing words of `timing`, in signed decimal.
+std::string ModeTextWith(int j, const DisplayTiming& timing) {
+  std::string text = ModeText(j, {});
+  for (size_t i = 0; i < std::size(kTimingKeys); ++i) {
+    const std::string key = std::string(kTimingKeys[i].name) + ' ';
+    std::string generated = key + "0x";
+    AppendHex(generated, GeneratedWord(j, i));
+    text = Replaced(text, generated,
+                    key + std::to_string(static_cast<int32_t>(timing.*kTimingKeys[i].field)));
+  }
+  return text;
+}
+
+// Sets the timing words of record j of a ModeBinary file to `timing`.
+void SetTiming(std::string& binary, int j, const DisplayTiming& timing) {
+  for (size_t i = 0; i < std::size(kTimingKeys); ++i) {
+    SetWord(binary, 12 + 212 * static_cast<size_t>(j) + 4 * (i + 1),
+            timing.*kTimingKeys[i].field);
+  }
+}
+
+TEST(TimingCheck, PrintsNotesThatNeitherCountAsFindingsNorFailTheCheck) {
+  // 1080i without its flag, and 1080i with the frame's lines in its field.
+  const DisplayTiming noFlag = With(TimingOf(Published("1920x1080i60")), [](DisplayTiming& t) {
+    t.flags = 0;
+  });
+  const DisplayTiming frameLines = With(TimingOf(Published("1920x1080i60")), [](DisplayTiming& t) {
+    t.vactive = t.vblankstart = 1080;
+    t.vsyncstart = 1084;
+    t.vsyncend = 1089;
+    t.vblankend = t.vtotal = 1125;
+    t.vactive_even = t.vblankstart_even = t.vsyncstart_even = t.vsyncend_even =
+        t.vblankend_even = t.vtotal_even = 0;
+  });
+  const std::string text = ModeHeader(2) + ModeTextWith(0, noFlag) + ModeTextWith(1, frameLines);
+  const ModeShape plain;
+  const ModeShape shapes[] = {plain, plain};
+  std::string binary = ModeBinary(shapes, 2);
+  SetTiming(binary, 0, noFlag);
+  SetTiming(binary, 1, frameLines);
+  const std::string horizontal =
+      "  horizontal  active 1920, right border 0, front porch 88, sync 44, back porch 148, "
+      "left border 0, total 2200\n";
+  const std::string block0 =
+      "manual_mode_0: 1920 x 540\n" + horizontal +
+      "  vertical    active 540, bottom border 0, front porch 2, sync 5, back porch 15, "
+      "top border 0, total 562\n";
+  const std::string note0 =
+      "mode_height 1080 is twice vactive 540: is VG_MODEFLAG_INTERLACED missing from flags?\n";
+  const std::string block1 =
+      "manual_mode_1: 1920 x 2160, interlaced (two fields of 1080 lines)\n" + horizontal +
+      "  each field  active 1080, bottom border 0, front porch 4, sync 5, back porch 36, "
+      "top border 0, total 1125\n";
+  const std::string note1 =
+      "vactive 1080 equals mode_height 1080: in an interlaced mode vactive counts the lines of "
+      "one field\n";
+  const std::string last = "Timing sets: 2, findings: 0, notes: 2\n";
+  const ToolCase cases[] = {
+      {"a text", kQvcustom, {"--check", "in.txt"}, {{"in.txt", text}}, "",
+       block0 + "Note: line 19 - manual_mode_0\\manual_timings " + note0 + block1 +
+           "Note: line 74 - manual_mode_1\\manual_timings " + note1 + last,
+       "", 0, {{"in.txt", text}}},
+      {"a binary file", kQvcustom, {"--check", "x.bin"}, {{"x.bin", binary}}, "",
+       block0 + "Note: manual_mode_0\\manual_timings - " + note0 + block1 +
+           "Note: manual_mode_1\\manual_timings - " + note1 + last,
+       "", 0, {{"x.bin", binary}}},
   };
   for (const ToolCase& c : cases) ExpectToolCase(c);
 }
