@@ -2,9 +2,12 @@
 #ifndef QV_CORE_DISPLAY_TIMING_H_
 #define QV_CORE_DISPLAY_TIMING_H_
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <string_view>
+#include <vector>
 
 #include "symbol_table.h"
 
@@ -100,5 +103,12 @@ inline constexpr TimingKey kTimingKeys[] = {
     {"vtotal_even", &DisplayTiming::vtotal_even, false},
     {"frequency", &DisplayTiming::frequency},
 };
+
+/// The line on which each timing key's value ends in a registry settings
+/// text, indexed like kTimingKeys; 0 for a key that the text does not give.
+using TimingKeyLines = std::array<int32_t, std::size(kTimingKeys)>;
+
+/// The lines of every timing set a compile read, in file order.
+using TimingLines = std::vector<TimingKeyLines>;
 
 #endif  // QV_CORE_DISPLAY_TIMING_H_

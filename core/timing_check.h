@@ -19,21 +19,11 @@
 // fields of an interlaced mode get a row each and must agree; a mode's
 // height that contradicts its flags gives a note, which is no finding.
 
-#include <array>
 #include <cstdint>
-#include <iterator>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "display_timing.h"
-
-/// The line on which each timing key's value ends in a registry settings
-/// text, indexed like kTimingKeys; 0 for a key that the text does not give.
-using TimingKeyLines = std::array<int32_t, std::size(kTimingKeys)>;
-
-/// The lines of every timing set a compile read, in file order.
-using TimingLines = std::vector<TimingKeyLines>;
 
 /// One timing set of a binary file and where it is.
 struct TimingSet {

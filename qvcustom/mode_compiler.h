@@ -3,7 +3,7 @@
 #define QV_QVCUSTOM_MODE_COMPILER_H_
 
 #include "binary_image.h"
-#include "timing_check.h"
+#include "display_timing.h"
 #include "token_reader.h"
 
 /// Reads the mode count line that follows the header, compiles the modes

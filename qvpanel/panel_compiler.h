@@ -3,7 +3,7 @@
 #define QV_QVPANEL_PANEL_COMPILER_H_
 
 #include "binary_image.h"
-#include "timing_check.h"
+#include "display_timing.h"
 #include "token_reader.h"
 
 /// Compiles the text after the header into the whole panel binary file and
