@@ -156,11 +156,3 @@ bool WriteOutputName(std::string_view name, std::string& written) {
   written = name;
   return false;
 }
-
-void AppendDumpHeader(std::string& out, std::string_view binaryName) {
-  std::string name;
-  WriteOutputName(binaryName, name);
-  out += "binary_file ";
-  out += name;
-  out += "\ninf_file custom.inf\ndisk_id = \"Reverse Engineered Registry File\"\n";
-}

@@ -45,7 +45,4 @@ bool ReadSettingsHeader(TextBuffer& text, SettingsHeader& header, const HeaderOu
 /// carries it (it holds a double quote and a blank, say, or a line break).
 bool WriteOutputName(std::string_view name, std::string& written);
 
-/// Appends the three header lines of a dump of the binary file `binaryName`.
-void AppendDumpHeader(std::string& out, std::string_view binaryName);
-
 #endif  // QV_CORE_SETTINGS_HEADER_H_

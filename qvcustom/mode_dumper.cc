@@ -9,7 +9,7 @@
 #include "mode_file.h"
 #include "number_format.h"
 #include "record_bytes.h"
-#include "settings_header.h"
+#include "dump_header.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "number_format.h"
 #include "panel_file.h"
 #include "record_bytes.h"
-#include "settings_header.h"
+#include "dump_header.h"
 
 namespace {
 
