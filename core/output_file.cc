@@ -288,12 +288,14 @@ int OutputFile::WriteInPlace() {
 
 // Writes back the old bytes that WriteInPlace changed, and the old length
 // and modification time, so that the file is as it was in every way a
-// build tool looks at.
+// build tool looks at. A cut has taken the old tail too: then every old
+// byte goes back, not only as many as the new content had.
 int OutputFile::WriteOldBytesBack() {
   if (const int fault = OverwriteFault()) return fault;
   uint64_t offset = 0;
+  const uint64_t changedLength = cut_ ? oldBytes_.size() : reached_;
   const std::string_view changed = std::string_view(oldBytes_).substr(
-      0, static_cast<size_t>(std::min<uint64_t>(reached_, oldBytes_.size())));
+      0, static_cast<size_t>(std::min<uint64_t>(changedLength, oldBytes_.size())));
   if (const int error = WriteAllAt(held_.handle, changed, offset)) return error;
   if (cut_ || reached_ > oldBytes_.size()) {
     if (const int error = Cut(held_.handle, oldBytes_.size())) return error;

@@ -690,6 +690,45 @@ TEST(OutputCommit, RefusesAnOutputThatChangedDuringTheRun) {
   }
 }
 
+// An output written in place that was cut to a shorter new content gets
+// all its old bytes back when a later output fails, not as many as the new
+// content had followed by zeros.
+TEST(OutputCommit, PutsBackEveryOldByteOfAnOutputCutShorter) {
+  const std::string oldBinary(700, 'o');
+  struct Case {
+    const char* name;
+    bool oldInf;  // the INF exists before the run
+    RunSetup setup;
+    std::string out;
+    std::map<std::string, std::string> after;  // besides in.txt, out.bin and link.bin
+  } const cases[] = {
+      {"the INF cannot be written", true, Hooked(Fail(1, ENOSPC)),
+       NoModesAnnounce() + "Unable to write output file: out.inf (No space left on device)\n",
+       {{"out.inf", kOldInf}}},
+      {"the INF's name taken during the run", false, Appearing("out.inf", "someone else's"),
+       NoModesAnnounce() + "Unable to write output file: out.inf (File exists)\n",
+       {{"out.inf", "someone else's"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDir dir;
+    dir.Write("in.txt", NoModesText());
+    dir.Write("out.bin", oldBinary);
+    if (c.oldInf) dir.Write("out.inf", kOldInf);
+    std::filesystem::create_hard_link(dir.path() + "/out.bin", dir.path() + "/link.bin");
+    const ToolRun run = RunToolWith(kTool, {"in.txt"}, dir.path(), c.setup);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.signal, 0);
+    EXPECT_EQ(run.out, c.out);
+    EXPECT_EQ(run.err, "");
+    std::map<std::string, std::string> after = c.after;
+    after["in.txt"] = NoModesText();
+    after["out.bin"] = oldBinary;
+    after["link.bin"] = oldBinary;
+    EXPECT_EQ(dir.Files(), after);
+  }
+}
+
 // A staged copy or a backup that cannot be removed is named on standard
 // error; the exit status stays what the outputs make it.
 TEST(OutputCommit, ReportsEveryTemporaryFileItCannotRemove) {
