@@ -192,46 +192,56 @@ int OpenOutput(const std::string& path, HeldOutput& held, OutputKind& kind,
   const size_t slash = held.target.rfind('/');
   held.leaf = held.target.substr(slash == std::string::npos ? 0 : slash + 1);
   const std::string folder = FolderOf(held.target);
-  struct stat before;
-  if (stream < 0 && lstat(held.target.c_str(), &before) != 0) {
+  struct stat info;
+  if (stream >= 0) {
+    // A descriptor that closes on exec was opened by this run itself (an
+    // output, a folder, a staged copy): no inherited descriptor has that flag.
+    const int descriptorFlags = fcntl(stream, F_GETFD);
+    if (descriptorFlags < 0) return errno;
+    if ((descriptorFlags & FD_CLOEXEC) != 0) return kAlreadyOpenError;
+    held.handle = fcntl(stream, F_DUPFD_CLOEXEC, 3);
+    if (held.handle < 0 || fstat(static_cast<int>(held.handle), &info) != 0) return errno;
+    kind = OutputKind::kStream;
+    identity = IdentityOf(info);
+    return 0;
+  }
+  // The first open takes the name as given, so that the kernel's
+  // protection of links in shared folders (fs.protected_symlinks) applies;
+  // O_NONBLOCK keeps a pipe without a reader from hanging the run.
+  const int fd = open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  if (fd < 0 && errno != ENOENT) return errno;
+  if (fd < 0) {
     // A name that holds no file: its folder is opened now, so that what it
     // refuses is reported at the header line.
     kind = OutputKind::kMissing;
     // What open(2) gives a name without a last part: "" or "missing/".
     if (held.leaf.empty()) return held.target.empty() ? ENOENT : EISDIR;
     held.folder = open(folder.empty() ? "." : folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-    struct stat place;
-    if (held.folder < 0 || fstat(static_cast<int>(held.folder), &place) != 0) return errno;
-    identity = IdentityOf(place);
+    if (held.folder < 0 || fstat(static_cast<int>(held.folder), &info) != 0) return errno;
+    identity = IdentityOf(info);
     return 0;
   }
-  // A descriptor that closes on exec was opened by this run itself (an
-  // output, a folder, a staged copy): no inherited descriptor has that flag.
-  if (stream >= 0) {
-    const int descriptorFlags = fcntl(stream, F_GETFD);
-    if (descriptorFlags < 0) return errno;
-    if ((descriptorFlags & FD_CLOEXEC) != 0) return kAlreadyOpenError;
-  }
-  // O_NONBLOCK keeps a pipe without a reader from hanging the run.
-  const int fd = stream >= 0 ? fcntl(stream, F_DUPFD_CLOEXEC, 3)
-                             : open(held.target.c_str(),
-                                    O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-  if (fd < 0) return errno;
   held.handle = fd;
-  struct stat info;
   const int flags = fcntl(fd, F_GETFL);
-  if (fstat(fd, &info) != 0 || flags < 0 ||
-      (stream < 0 && fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) < 0)) {
+  if (fstat(fd, &info) != 0 || flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) < 0) {
     return errno;
   }
   identity = IdentityOf(info);
-  kind = S_ISREG(info.st_mode) && stream < 0 ? OutputKind::kRegular : OutputKind::kStream;
+  kind = S_ISREG(info.st_mode) ? OutputKind::kRegular : OutputKind::kStream;
   if (kind == OutputKind::kStream) return 0;
   // Only a regular file is locked against other programs: two runs may
   // well write to the same device or stream at once.
   if (flock(fd, LOCK_EX | LOCK_NB) != 0) return errno == EWOULDBLOCK ? kAlreadyOpenError : errno;
   held.folder = open(folder.empty() ? "." : folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-  return held.folder < 0 ? errno : 0;
+  if (held.folder < 0) return errno;
+  // A rename lands on the name that the links lead to: it must hold the
+  // file that the kernel opened.
+  struct stat named;
+  if (fstatat(static_cast<int>(held.folder), held.leaf.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 ||
+      !(IdentityOf(named) == identity)) {
+    return kChangedError;
+  }
+  return 0;
 }
 
 void CloseOutput(HeldOutput& held) {
