@@ -59,16 +59,10 @@ bool IsOpenInThisRun(const FileIdentity& identity, const std::string& leaf) {
 }
 
 // The error that the tests give the next rename, or 0.
-int RenameFault() {
-  static int count = 0;
-  return FaultForTest("rename", ++count);
-}
+int RenameFault() { return FaultForTest("rename"); }
 
 // The error that the tests give the next in-place write, or 0.
-int OverwriteFault() {
-  static int count = 0;
-  return FaultForTest("overwrite", ++count);
-}
+int OverwriteFault() { return FaultForTest("overwrite"); }
 
 }  // namespace
 
@@ -236,32 +230,37 @@ int OutputFile::Replace() {
     return 0;
   }
   if (const int error = CheckUnchanged()) return error;
-  KeepOldBytesBeside();
+  if (const int error = KeepOldBytesBeside()) return error;
   // Even a write that fails has changed the output: PutBack writes the old
   // bytes back.
   replaced_ = true;
   return WriteInPlace();
 }
 
-// Keeps the old bytes of an output written in place in a file beside it
-// (.qvold-XXXXXX), flushed to disk, where the folder takes one; without
-// it the write goes on, its old bytes in memory alone.
-void OutputFile::KeepOldBytesBeside() {
+// Keeps the old bytes of an output written in place in a file beside it,
+// flushed to disk, where the folder takes one. It is written as a staged
+// copy (.qvtmp-) and named a backup (.qvold-) only once complete, so that a
+// backup that a killed run leaves always holds the whole old version.
+int OutputFile::KeepOldBytesBeside() {
   intptr_t file = -1;
   std::string name;
   FileIdentity identity;
-  int error = CreateBeside(held_, ".qvold-", false, file, name, identity);
+  int error = CreateBeside(held_, ".qvtmp-", false, file, name, identity);
+  if (IsStagingRefused(error)) return 0;
   if (error == 0) {
-    error = WriteAll(file, oldBytes_);
+    error = FaultForTest("backup");
+    if (error == 0) error = WriteAll(file, oldBytes_);
     if (error == 0) error = Flush(file);
     if (const int closed = CloseFile(file); closed != 0 && error == 0) error = closed;
   }
+  if (error == 0) PauseForTest("backup-flushed");
+  if (error == 0) error = RenameBeside(held_, name, ".qvold-", backup_);
   if (error != 0) {
     if (!name.empty()) RemoveBesideOrSay(name);
-    return;
+    return error;
   }
-  backup_ = name;
   FlushFolder(held_);
+  return 0;
 }
 
 // Makes the new bytes the whole content of the held file: written over the
@@ -280,8 +279,7 @@ int OutputFile::WriteInPlace() {
     first = false;
   }
   cut_ = true;
-  static int count = 0;
-  if (const int fault = FaultForTest("cut", ++count)) return fault;
+  if (const int fault = FaultForTest("cut")) return fault;
   if (const int error = Cut(held_.handle, offset)) return error;
   return Flush(held_.handle);
 }
@@ -332,8 +330,7 @@ void OutputFile::DropBackup() {
 // cannot: the run goes on as it would have, and the file stays for whoever
 // reads the message to delete.
 void OutputFile::RemoveBesideOrSay(const std::string& name) const {
-  static int count = 0;
-  int error = FaultForTest("remove", ++count);
+  int error = FaultForTest("remove");
   if (error == 0) error = RemoveBeside(held_, name);
   if (error == 0) return;
   WriteStandard(StandardStream::kError, "Unable to remove temporary file " +

@@ -79,7 +79,7 @@ class OutputFile {
   int WriteStaged(intptr_t file, bool withAttributes, bool& attributesKept);
   int SwitchToInPlace();
   int CheckUnchanged() const;
-  void KeepOldBytesBeside();
+  int KeepOldBytesBeside();
   int WriteInPlace();
   int WriteOldBytesBack();
   void TookStagedCopy(bool stagedLeft);

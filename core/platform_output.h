@@ -131,6 +131,11 @@ bool IsRenameRefused(int error);
 /// the staged copy keeps its own name too, for the caller to remove.
 int PlaceNewFile(const HeldOutput& held, const std::string& staged, bool& stagedLeft);
 
+/// Gives the file `from` beside the output a new name, `prefix` and six
+/// more characters, that no file has; `to` receives it.
+int RenameBeside(const HeldOutput& held, const std::string& from, const char* prefix,
+                 std::string& to);
+
 /// Moves the backup `backup` back to the output's name.
 int PutBackBackup(const HeldOutput& held, const std::string& backup);
 

@@ -72,11 +72,15 @@ int RemoveIfSame(int folder, const char* name, const FileIdentity& identity) {
   return 0;
 }
 
+// How CreateUnique makes its name.
+enum class Making { kFile, kLink, kRename };
+
 // Creates a new file named PREFIX and six more characters in `folder`,
-// with `mode` less the umask, or a hard link of `linkTo` there when it is
-// given; `name` receives the name. On failure returns the errno.
-int CreateUnique(int folder, const char* prefix, const char* linkTo, std::string& name, int& fd,
-                 mode_t mode = 0600) {
+// with `mode` less the umask; or, by `making`, gives the file `from` there
+// that name as a hard link or by a rename that replaces nothing; `name`
+// receives the name. On failure returns the errno.
+int CreateUnique(int folder, const char* prefix, Making making, const char* from,
+                 std::string& name, int& fd, mode_t mode = 0600) {
   static unsigned counter = 0;
   constexpr char kDigits[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
   struct timespec now;
@@ -86,10 +90,11 @@ int CreateUnique(int folder, const char* prefix, const char* linkTo, std::string
     uint64_t value = (seed + ++counter) * 6364136223846793005u + 1442695040888963407u;
     name = prefix;
     for (int i = 0; i < 6; ++i, value /= 62) name += kDigits[value % 62];
-    const int result = linkTo != nullptr
-                           ? linkat(folder, linkTo, folder, name.c_str(), 0)
-                           : (fd = openat(folder, name.c_str(),
-                                          O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode));
+    const int result =
+        making == Making::kLink ? linkat(folder, from, folder, name.c_str(), 0)
+        : making == Making::kRename
+            ? renameat2(folder, from, folder, name.c_str(), RENAME_NOREPLACE)
+            : (fd = openat(folder, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode));
     if (result >= 0) return 0;
     if (errno != EEXIST) {
       name.clear();
@@ -297,7 +302,8 @@ int CreateBeside(const HeldOutput& held, const char* prefix, bool asNewFile, int
                  std::string& name, FileIdentity& identity) {
   int fd = -1;
   const int folder = static_cast<int>(held.folder);
-  if (const int error = CreateUnique(folder, prefix, nullptr, name, fd, asNewFile ? 0666 : 0600)) {
+  if (const int error =
+          CreateUnique(folder, prefix, Making::kFile, nullptr, name, fd, asNewFile ? 0666 : 0600)) {
     return error;
   }
   struct stat info;
@@ -355,8 +361,8 @@ int ReadHeldBytes(const HeldOutput& held, const FileIdentity& identity, std::str
 
 int LinkBackup(const HeldOutput& held, std::string& backup) {
   int unused;
-  return CreateUnique(static_cast<int>(held.folder), ".qvold-", held.leaf.c_str(), backup,
-                      unused);
+  return CreateUnique(static_cast<int>(held.folder), ".qvold-", Making::kLink,
+                      held.leaf.c_str(), backup, unused);
 }
 
 // The lock stays to the end of the run.
@@ -381,6 +387,13 @@ int PlaceNewFile(const HeldOutput& held, const std::string& staged, bool& staged
   return renameat2(folder, staged.c_str(), folder, held.leaf.c_str(), RENAME_NOREPLACE) == 0
              ? 0
              : errno;
+}
+
+int RenameBeside(const HeldOutput& held, const std::string& from, const char* prefix,
+                 std::string& to) {
+  int unused;
+  return CreateUnique(static_cast<int>(held.folder), prefix, Making::kRename, from.c_str(), to,
+                      unused);
 }
 
 int PutBackBackup(const HeldOutput& held, const std::string& backup) {

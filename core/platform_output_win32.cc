@@ -245,6 +245,21 @@ int PlaceNewFile(const HeldOutput& held, const std::string& staged, bool& staged
   return LastError();
 }
 
+int RenameBeside(const HeldOutput& held, const std::string& from, const char* prefix,
+                 std::string& to) {
+  for (unsigned attempt = 0;; ++attempt) {
+    const std::string unused = UnusedName(held.target, prefix);
+    if (MoveFileExW(Wide(from).c_str(), Wide(unused).c_str(), MOVEFILE_WRITE_THROUGH)) {
+      to = unused;
+      return 0;
+    }
+    const int error = LastError();
+    if ((error != ERROR_ALREADY_EXISTS && error != ERROR_FILE_EXISTS) || attempt == 100) {
+      return error;
+    }
+  }
+}
+
 int PutBackBackup(const HeldOutput& held, const std::string& backup) {
   if (MoveFileExW(Wide(backup).c_str(), Wide(held.target).c_str(),
                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {

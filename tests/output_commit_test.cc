@@ -645,6 +645,44 @@ TEST(OutputCommit, KeepsTheOldBytesOfAnInPlaceWriteBesideIt) {
   EXPECT_EQ(temporaries, (std::multiset<std::string>{fresh.inf}));
 }
 
+// A run killed while it writes the backup of an in-place output leaves no
+// backup name (.qvold-) on bytes that are not yet all there: only a staged
+// copy (.qvtmp-), which the manual says may be deleted, beside the intact
+// output.
+TEST(OutputCommit, NamesABackupOnlyOnceItIsComplete) {
+  LargeRun large(true);
+  const ToolRun run =
+      RunToolWith(kTool, {"in.txt"}, large.dir.path(), Interrupted("backup-flushed", SIGKILL));
+  EXPECT_EQ(run.signal, SIGKILL);
+  EXPECT_EQ(run.out, kLargeAnnounce);
+  EXPECT_EQ(run.err, "");
+  std::multiset<std::string> temporaries;
+  const std::map<std::string, std::string> files = {{"in.txt", large.text},
+                                                     {"out.bin", kOldBinary},
+                                                     {"link.bin", kOldBinary},
+                                                     {"out.inf", kOldInf}};
+  EXPECT_EQ(large.dir.FilesBesideTemporaries(temporaries), files);
+  EXPECT_EQ(temporaries.count(kOldBinary), 1u);
+}
+
+// A backup that cannot be written fails the run before the output is
+// written, instead of writing it with no backup beside it.
+TEST(OutputCommit, FailsAnInPlaceWriteWhoseBackupCannotBeWritten) {
+  LargeRun large(true);
+  const ToolRun run =
+      RunToolWith(kTool, {"in.txt"}, large.dir.path(), Hooked("fail:backup:1:28"));
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.signal, 0);
+  EXPECT_EQ(run.out,
+            kLargeAnnounce + "Unable to write output file: out.bin (No space left on device)\n");
+  EXPECT_EQ(run.err, "");
+  const std::map<std::string, std::string> files = {{"in.txt", large.text},
+                                                     {"out.bin", kOldBinary},
+                                                     {"link.bin", kOldBinary},
+                                                     {"out.inf", kOldInf}};
+  EXPECT_EQ(large.dir.Files(), files);
+}
+
 // An output that another program replaces while the run stages is refused,
 // and that program's file stays; an output already replaced goes back.
 TEST(OutputCommit, RefusesAnOutputThatChangedDuringTheRun) {
