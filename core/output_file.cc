@@ -97,6 +97,10 @@ int OutputFile::Open(const std::string& path) {
       break;
     case OutputKind::kRegular:
       identity_ = identity;
+      if (const int error = HeldFileState(held_, atOpen_)) return error;
+      // Another user's file is written in place, and only a run that can
+      // set its modification time back can put it back after a failure.
+      if (atOpen_.owner != RunUser() && !MaySetTimesOfAnyFile()) return kOtherOwnerError;
       break;
   }
   return 0;
@@ -125,10 +129,13 @@ int OutputFile::Stage(const std::vector<std::string_view>& pieces) {
     default:
       break;
   }
-  if (const int error = HeldFileState(held_, stagedAgainst_)) return error;
+  // An output that another program replaced, deleted or changed since the
+  // run opened it is not the run's to write.
+  if (const int error = CheckUnchanged()) return error;
   bool replaceable = false;
   if (const int error = CanReplaceHeldFile(held_, replaceable)) return error;
-  if (!replaceable) return SwitchToInPlace();
+  // A new file cannot be given another user's ownership.
+  if (!replaceable || atOpen_.owner != RunUser()) return SwitchToInPlace();
   intptr_t file = -1;
   const int created = CreateStaged(false, file);
   if (IsStagingRefused(created)) return SwitchToInPlace();
@@ -162,7 +169,9 @@ int OutputFile::SwitchToInPlace() {
   }
   strategy_ = Strategy::kInPlace;
   oldBytes_.clear();
-  return ReadHeldBytes(held_, identity_, oldBytes_);
+  const int error = ReadHeldBytes(held_, identity_, oldBytes_);
+  // The name that no longer holds the file is a change, not a failure.
+  return error != 0 && CheckUnchanged() != 0 ? kChangedError : error;
 }
 
 // The staged copy is the output from here on; `stagedLeft` when it still
@@ -176,12 +185,12 @@ void OutputFile::TookStagedCopy(bool stagedLeft) {
   FlushFolder(held_);
 }
 
-// Refuses to replace an output whose name no longer holds the file that
-// Stage read.
+// Refuses to replace an output whose name no longer holds the file as the
+// run opened it.
 int OutputFile::CheckUnchanged() const {
   FileState now;
   if (const int error = NameState(held_, now)) return error;
-  return now == stagedAgainst_ ? 0 : kChangedError;
+  return now == atOpen_ ? 0 : kChangedError;
 }
 
 int OutputFile::Replace() {
@@ -206,7 +215,12 @@ int OutputFile::Replace() {
       DropBackup();
       return error;
     }
-    if (error == 0) error = ReplaceWithBackup(held_, staged_, backup_, oldAtBackupOnly);
+    if (error == 0) PauseForTest("checked");
+    if (error == 0) error = ReplaceWithBackup(held_, staged_, atOpen_, backup_, oldAtBackupOnly);
+    if (error == kChangedError) {
+      DropBackup();
+      return error;
+    }
     if (error == 0) {
       TookStagedCopy(false);
       return 0;
@@ -229,8 +243,12 @@ int OutputFile::Replace() {
     }
     return 0;
   }
-  if (const int error = CheckUnchanged()) return error;
   if (const int error = KeepOldBytesBeside()) return error;
+  // Checked once the backup is on disk, right before the first write.
+  if (const int error = CheckUnchanged()) {
+    DropBackup();
+    return error;
+  }
   // Even a write that fails has changed the output: PutBack writes the old
   // bytes back.
   replaced_ = true;
@@ -298,7 +316,7 @@ int OutputFile::WriteOldBytesBack() {
   if (cut_ || reached_ > oldBytes_.size()) {
     if (const int error = Cut(held_.handle, oldBytes_.size())) return error;
   }
-  if (const int error = SetModificationTime(held_, stagedAgainst_)) return error;
+  if (const int error = SetModificationTime(held_, atOpen_)) return error;
   return Flush(held_.handle);
 }
 

@@ -88,7 +88,7 @@ class OutputFile {
   HeldOutput held_;
   Strategy strategy_ = Strategy::kUndecided;
   FileIdentity identity_;        // the file held; after Replace, the output's new file
-  FileState stagedAgainst_;      // the held file when Stage read it
+  FileState atOpen_;             // the held file as the run opened it
   intptr_t newFile_ = -1;        // a new output's staged copy, open from Open to Stage
   std::string staged_;           // the staged copy while there is one
   FileIdentity stagedIdentity_;

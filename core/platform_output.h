@@ -35,6 +35,7 @@ struct FileState {
   FileIdentity identity;
   uint64_t size = 0;
   int64_t modified = 0;  // in the system's own unit and epoch
+  uint64_t owner = 0;    // the user who owns it; 0 where the system has no such number
 
   bool operator==(const FileState&) const = default;
 };
@@ -60,13 +61,18 @@ int HeldFileState(const HeldOutput& held, FileState& state);
 /// `state`; one not `known` when the name holds no file.
 int NameState(const HeldOutput& held, FileState& state);
 
+/// The user whom the run's new files belong to, as FileState::owner says.
+uint64_t RunUser();
+
+/// True when the run may set the times of a file that another user owns.
+bool MaySetTimesOfAnyFile();
+
 /// Gives the held file the modification time of `state` again.
 int SetModificationTime(const HeldOutput& held, const FileState& state);
 
 /// Tells in `replaceable` whether the held file may be replaced by a new
-/// one: it has one name only, besides backups that a killed run left
-/// beside it, and a new file can be given its owner. On failure returns the
-/// error.
+/// one as far as its names go: it has one name only, besides backups that
+/// a killed run left beside it. On failure returns the error.
 int CanReplaceHeldFile(const HeldOutput& held, bool& replaceable);
 
 /// Creates a new file beside the output, named `prefix` and six more
@@ -114,11 +120,13 @@ int LinkBackup(const HeldOutput& held, std::string& backup);
 void LetGoBeforeReplace(HeldOutput& held);
 
 /// Replaces the output by the staged copy `staged`, the old file staying
-/// under `backup`; `backup` is emptied where the failure left nothing under
+/// under `backup`, only while the output's name holds the file `expected`
+/// (kChangedError, nothing changed, where the system can tell it in the
+/// same step); `backup` is emptied where the failure left nothing under
 /// that name, and `oldAtBackupOnly` tells a failure that left the old file
 /// under `backup` alone.
-int ReplaceWithBackup(HeldOutput& held, const std::string& staged, std::string& backup,
-                      bool& oldAtBackupOnly);
+int ReplaceWithBackup(HeldOutput& held, const std::string& staged, const FileState& expected,
+                      std::string& backup, bool& oldAtBackupOnly);
 
 /// True when `error`, from ReplaceWithBackup, means that the name cannot be
 /// replaced by a rename (and is written in place instead, as when LinkBackup

@@ -261,7 +261,8 @@ namespace {
 
 FileState StateOf(const struct stat& info) {
   return FileState{IdentityOf(info), static_cast<uint64_t>(info.st_size),
-                   static_cast<int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec};
+                   static_cast<int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec,
+                   info.st_uid};
 }
 
 }  // namespace
@@ -283,6 +284,24 @@ int NameState(const HeldOutput& held, FileState& state) {
   return 0;
 }
 
+uint64_t RunUser() { return geteuid(); }
+
+// The capability CAP_FOWNER (bit 3 of the effective set) lets a process set
+// the times of any file.
+bool MaySetTimesOfAnyFile() {
+  const int fd = open("/proc/self/status", O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  std::string status;
+  const int error = ReadToEnd(fd, status);
+  close(fd);
+  const size_t at = status.find("\nCapEff:\t");
+  if (error != 0 || at == std::string::npos) return false;
+  uint64_t effective = 0;
+  const char* begin = status.data() + at + 9;
+  std::from_chars(begin, status.data() + status.size(), effective, 16);
+  return (effective >> 3 & 1) != 0;
+}
+
 int SetModificationTime(const HeldOutput& held, const FileState& state) {
   const struct timespec times[2] = {{0, UTIME_OMIT},
                                     {static_cast<time_t>(state.modified / 1000000000),
@@ -293,8 +312,7 @@ int SetModificationTime(const HeldOutput& held, const FileState& state) {
 int CanReplaceHeldFile(const HeldOutput& held, bool& replaceable) {
   struct stat info;
   if (fstat(static_cast<int>(held.handle), &info) != 0) return errno;
-  replaceable = info.st_uid == geteuid() &&
-                info.st_nlink == 1 + LeftoverBackups(static_cast<int>(held.folder), info);
+  replaceable = info.st_nlink == 1 + LeftoverBackups(static_cast<int>(held.folder), info);
   return 0;
 }
 
@@ -368,9 +386,26 @@ int LinkBackup(const HeldOutput& held, std::string& backup) {
 // The lock stays to the end of the run.
 void LetGoBeforeReplace(HeldOutput&) {}
 
-int ReplaceWithBackup(HeldOutput& held, const std::string& staged, std::string&, bool&) {
+// The two names are exchanged in one step, and the file that comes out
+// must be the expected one: a file that another program saved at the name
+// just before goes back. Where the file system cannot exchange, a rename.
+int ReplaceWithBackup(HeldOutput& held, const std::string& staged, const FileState& expected,
+                      std::string&, bool&) {
   const int folder = static_cast<int>(held.folder);
-  return renameat(folder, staged.c_str(), folder, held.leaf.c_str()) == 0 ? 0 : errno;
+  const char* name = held.leaf.c_str();
+  if (renameat2(folder, staged.c_str(), folder, name, RENAME_EXCHANGE) != 0) {
+    if (errno != EINVAL) return errno;
+    return renameat(folder, staged.c_str(), folder, name) == 0 ? 0 : errno;
+  }
+  struct stat out;
+  if (fstatat(folder, staged.c_str(), &out, AT_SYMLINK_NOFOLLOW) == 0 && StateOf(out) == expected) {
+    // The old file keeps its backup name; should this name stay too, it
+    // holds the old version, which is no loss.
+    unlinkat(folder, staged.c_str(), 0);
+    return 0;
+  }
+  return renameat2(folder, staged.c_str(), folder, name, RENAME_EXCHANGE) == 0 ? kChangedError
+                                                                                : errno;
 }
 
 // A mount point (EBUSY), another file system (EXDEV), or a folder whose

@@ -139,6 +139,11 @@ int NameState(const HeldOutput& held, FileState& state) {
   return 0;
 }
 
+uint64_t RunUser() { return 0; }
+
+// Whoever may write a file may set its times.
+bool MaySetTimesOfAnyFile() { return true; }
+
 int SetModificationTime(const HeldOutput& held, const FileState& state) {
   const uint64_t ticks = static_cast<uint64_t>(state.modified);
   const FILETIME time = {static_cast<DWORD>(ticks), static_cast<DWORD>(ticks >> 32)};
@@ -221,8 +226,9 @@ int LinkBackup(const HeldOutput& held, std::string& backup) {
 // A file held without sharing cannot be replaced: the handle goes first.
 void LetGoBeforeReplace(HeldOutput& held) { CloseOutput(held); }
 
-int ReplaceWithBackup(HeldOutput& held, const std::string& staged, std::string& backup,
-                      bool& oldAtBackupOnly) {
+// ReplaceFileW cannot check what it replaces: the caller checks just before.
+int ReplaceWithBackup(HeldOutput& held, const std::string& staged, const FileState&,
+                      std::string& backup, bool& oldAtBackupOnly) {
   if (ReplaceFileW(Wide(held.target).c_str(), Wide(staged).c_str(), Wide(backup).c_str(),
                    REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr)) {
     return 0;

@@ -568,8 +568,9 @@ void ExpectSameTime(const timespec& actual, const timespec& expected) {
 // A run during which another program puts `bytes` at `name` in the tool's
 // folder, the way an editor saves: a new file renamed over the old one, or
 // with `inPlace` the old file written over.
-RunSetup Replacing(std::string name, std::string bytes, bool inPlace = false) {
-  return Hooked("pause:before-commit", [name, bytes, inPlace](int pid) {
+RunSetup Replacing(std::string name, std::string bytes, bool inPlace = false,
+                   const std::string& point = "before-commit") {
+  return Hooked("pause:" + point, [name, bytes, inPlace](int pid) {
     const std::string folder = "/proc/" + std::to_string(pid) + "/cwd/";
     if (inPlace) {
       std::ofstream(folder + name) << bytes;
@@ -707,6 +708,21 @@ TEST(OutputCommit, RefusesAnOutputThatChangedDuringTheRun) {
       {"a binary file with two names saved by rename", Replacing("out.bin", "someone else's"),
        true, announce + "Unable to write output file: out.bin" + changed,
        {{"out.bin", "someone else's"}, {"link.bin", kOldBinary}, {"out.inf", kOldInf}}},
+      // Compared with the file as the run opened it, not as it was staged.
+      {"the binary file edited in place while the text is read",
+       Replacing("out.bin", "edited", true, "open-inf_file"), false,
+       announce + "Unable to write output file: out.bin" + changed,
+       {{"out.bin", "edited"}, {"out.inf", kOldInf}}},
+      {"a binary file with two names edited in place while the text is read",
+       Replacing("out.bin", "edited", true, "open-inf_file"), true,
+       announce + "Unable to write output file: out.bin" + changed,
+       {{"out.bin", "edited"}, {"link.bin", "edited"}, {"out.inf", kOldInf}}},
+      // Saved after the last check, right before the rename: the names are
+      // exchanged, the other program's file comes out and goes back.
+      {"the INF saved by rename after the check",
+       Replacing("out.inf", "someone else's", false, "checked"), false,
+       announce + "Unable to write output file: out.inf" + changed,
+       {{"out.bin", kOldBinary}, {"out.inf", "someone else's"}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

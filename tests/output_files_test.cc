@@ -126,6 +126,34 @@ TEST(OutputFiles, ReplacesAFileOfItsOwnWholeKeepingItsMode) {
   EXPECT_EQ(StatOf(binary).st_mode & 07777, 0604u);
 }
 
+// An output of another user that the run may write, but whose modification
+// time it could not set back after a failure, is refused before anything
+// changes; root, who may set it, writes it in place (above).
+TEST(OutputFiles, RefusesAnotherUsersOutputThatItCouldNotPutBack) {
+  if (geteuid() != 0 || !std::filesystem::exists("/usr/bin/setpriv")) {
+    GTEST_SKIP() << "needs root and setpriv to run as one user on another's file";
+  }
+  ScratchDir dir;
+  MakeOutputs(dir);
+  ASSERT_EQ(chmod(dir.path().c_str(), 0777), 0);
+  ASSERT_EQ(chmod((dir.path() + "/sub").c_str(), 0777), 0);
+  for (const char* name : {"sub/out.bin", "sub/out.inf"}) {
+    const std::string path = dir.path() + "/" + name;
+    ASSERT_EQ(chown(path.c_str(), kNobody + 1000, kNobody + 1000), 0);
+    ASSERT_EQ(chmod(path.c_str(), 0666), 0);
+  }
+  const ToolRun run = RunToolUnprivileged(kTool, {"in.txt"}, dir.path());
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.out,
+            "Unable to open output file: sub/out.bin (another user owns it: a failed run could "
+            "not put it back as it was)\n");
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(dir.Files(), (std::map<std::string, std::string>{{"in.txt", kText},
+                                                              {"sub", kNotAFile}}));
+  EXPECT_EQ(dir.Read("sub/out.bin"), "old");
+  EXPECT_EQ(dir.Read("sub/out.inf"), "old");
+}
+
 // The kernel's protection of links in sticky world-writable folders
 // (fs.protected_symlinks), switched on for as long as the object lives when
 // it was off and this process may switch it.
