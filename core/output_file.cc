@@ -169,7 +169,8 @@ int OutputFile::SwitchToInPlace() {
   }
   strategy_ = Strategy::kInPlace;
   oldBytes_.clear();
-  const int error = ReadHeldBytes(held_, identity_, oldBytes_);
+  int error = ReadClearedByWrite(held_, cleared_);
+  if (error == 0) error = ReadHeldBytes(held_, identity_, oldBytes_);
   // The name that no longer holds the file is a change, not a failure.
   return error != 0 && CheckUnchanged() != 0 ? kChangedError : error;
 }
@@ -302,8 +303,9 @@ int OutputFile::WriteInPlace() {
   return Flush(held_.handle);
 }
 
-// Writes back the old bytes that WriteInPlace changed, and the old length
-// and modification time, so that the file is as it was in every way a
+// Writes back the old bytes that WriteInPlace changed, the old length, what
+// the write cleared (set-user-ID, capabilities) and the modification time,
+// so that the file is as it was in every way a
 // build tool looks at. A cut has taken the old tail too: then every old
 // byte goes back, not only as many as the new content had.
 int OutputFile::WriteOldBytesBack() {
@@ -316,6 +318,7 @@ int OutputFile::WriteOldBytesBack() {
   if (cut_ || reached_ > oldBytes_.size()) {
     if (const int error = Cut(held_.handle, oldBytes_.size())) return error;
   }
+  if (const int error = RestoreClearedByWrite(held_, cleared_)) return error;
   if (const int error = SetModificationTime(held_, atOpen_)) return error;
   return Flush(held_.handle);
 }

@@ -97,6 +97,7 @@ class OutputFile {
   bool replaced_ = false;
   std::vector<std::string_view> pieces_;  // what an in-place Replace writes
   std::string oldBytes_;                  // what an in-place Replace overwrites
+  ClearedByWrite cleared_;                // what the kernel takes from it as it writes
   uint64_t reached_ = 0;         // how far an in-place write changed the bytes
   bool cut_ = false;             // whether it changed the length
 };

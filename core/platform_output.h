@@ -67,6 +67,19 @@ uint64_t RunUser();
 /// True when the run may set the times of a file that another user owns.
 bool MaySetTimesOfAnyFile();
 
+/// What a write into a file makes the system take from it: on Linux the
+/// set-user-ID and set-group-ID bits and the file capabilities.
+struct ClearedByWrite {
+  uint32_t mode = 0;
+  std::string capability;  // the security.capability attribute; empty for none
+};
+
+/// Reads what a write would take from the held file into `cleared`.
+int ReadClearedByWrite(const HeldOutput& held, ClearedByWrite& cleared);
+
+/// Gives the held file back what a write took from it.
+int RestoreClearedByWrite(const HeldOutput& held, const ClearedByWrite& cleared);
+
 /// Gives the held file the modification time of `state` again.
 int SetModificationTime(const HeldOutput& held, const FileState& state);
 

@@ -180,6 +180,8 @@ void FlushFolderFd(int folder) {
   close(fd);
 }
 
+constexpr const char* kCapability = "security.capability";
+
 FileIdentity IdentityOf(const struct stat& info) {
   return FileIdentity{true, static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino)};
 }
@@ -300,6 +302,28 @@ bool MaySetTimesOfAnyFile() {
   const char* begin = status.data() + at + 9;
   std::from_chars(begin, status.data() + status.size(), effective, 16);
   return (effective >> 3 & 1) != 0;
+}
+
+int ReadClearedByWrite(const HeldOutput& held, ClearedByWrite& cleared) {
+  const int fd = static_cast<int>(held.handle);
+  struct stat info;
+  if (fstat(fd, &info) != 0) return errno;
+  cleared.mode = info.st_mode & 07777;
+  cleared.capability.assign(256, '\0');
+  const ssize_t size = fgetxattr(fd, kCapability, cleared.capability.data(), 256);
+  if (size < 0 && errno != ENODATA && errno != ENOTSUP) return errno;
+  cleared.capability.resize(size < 0 ? 0 : static_cast<size_t>(size));
+  return 0;
+}
+
+int RestoreClearedByWrite(const HeldOutput& held, const ClearedByWrite& cleared) {
+  const int fd = static_cast<int>(held.handle);
+  if (fchmod(fd, static_cast<mode_t>(cleared.mode)) != 0) return errno;
+  if (!cleared.capability.empty() &&
+      fsetxattr(fd, kCapability, cleared.capability.data(), cleared.capability.size(), 0) != 0) {
+    return errno;
+  }
+  return 0;
 }
 
 int SetModificationTime(const HeldOutput& held, const FileState& state) {

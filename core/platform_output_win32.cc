@@ -144,6 +144,11 @@ uint64_t RunUser() { return 0; }
 // Whoever may write a file may set its times.
 bool MaySetTimesOfAnyFile() { return true; }
 
+// A write takes nothing from a file on Windows.
+int ReadClearedByWrite(const HeldOutput&, ClearedByWrite&) { return 0; }
+
+int RestoreClearedByWrite(const HeldOutput&, const ClearedByWrite&) { return 0; }
+
 int SetModificationTime(const HeldOutput& held, const FileState& state) {
   const uint64_t ticks = static_cast<uint64_t>(state.modified);
   const FILETIME time = {static_cast<DWORD>(ticks), static_cast<DWORD>(ticks >> 32)};

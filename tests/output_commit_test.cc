@@ -783,6 +783,43 @@ TEST(OutputCommit, PutsBackEveryOldByteOfAnOutputCutShorter) {
   }
 }
 
+// The set-user-ID bit and the file capabilities that the kernel clears when
+// the run writes into an output go back with its old bytes.
+TEST(OutputCommit, PutsBackWhatAnInPlaceWriteCleared) {
+  ScratchDir dir;
+  dir.Write("in.txt", NoModesText());
+  dir.Write("out.bin", kOldBinary);
+  dir.Write("out.inf", kOldInf);
+  const std::string binary = dir.path() + "/out.bin";
+  std::filesystem::create_hard_link(binary, dir.path() + "/link.bin");
+  ASSERT_EQ(chmod(binary.c_str(), 04755), 0);
+  // Version 2 capabilities: CAP_NET_BIND_SERVICE permitted.
+  std::string capability;
+  for (const uint32_t word : {0x02000000u, 1u << 10, 0u, 0u, 0u}) {
+    for (int shift = 0; shift < 32; shift += 8) capability += static_cast<char>(word >> shift);
+  }
+  if (setxattr(binary.c_str(), "security.capability", capability.data(), capability.size(), 0) !=
+      0) {
+    GTEST_SKIP() << "cannot give a file capabilities here: " << strerror(errno);
+  }
+  const ToolRun run = RunToolWith(kTool, {"in.txt"}, dir.path(), Hooked(Fail(1, EIO)));
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.out, NoModesAnnounce() + "Unable to write output file: out.inf (" +
+                         strerror(EIO) + ")\n");
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(dir.Files(), (std::map<std::string, std::string>{{"in.txt", NoModesText()},
+                                                              {"out.bin", kOldBinary},
+                                                              {"link.bin", kOldBinary},
+                                                              {"out.inf", kOldInf}}));
+  struct stat info;
+  ASSERT_EQ(stat(binary.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 04755u);
+  std::string kept(64, '\0');
+  const ssize_t size = getxattr(binary.c_str(), "security.capability", kept.data(), kept.size());
+  kept.resize(size < 0 ? 0 : static_cast<size_t>(size));
+  EXPECT_EQ(kept, capability);
+}
+
 // A staged copy or a backup that cannot be removed is named on standard
 // error; the exit status stays what the outputs make it.
 TEST(OutputCommit, ReportsEveryTemporaryFileItCannotRemove) {
