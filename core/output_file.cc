@@ -33,6 +33,18 @@
 
 namespace {
 
+// The names that the run gives the files beside an output: a staged copy
+// or an unfinished backup, and a whole old version. Each is followed by
+// kUniqueLength characters.
+constexpr const char* kStagedPrefix = ".qvtmp-";
+constexpr std::string_view kBackupPrefix = ".qvold-";
+constexpr size_t kUniqueLength = 6;
+
+// True for the name of a backup that a killed run may have left.
+bool IsBackupName(std::string_view name) {
+  return name.size() == kBackupPrefix.size() + kUniqueLength && name.starts_with(kBackupPrefix);
+}
+
 // The outputs that the run holds, by their entry: the file held, or the
 // folder and last part of a new one; so that the same file named twice, in
 // any spelling, is refused.
@@ -42,15 +54,11 @@ struct OpenOutputRecord {
   std::string leaf;  // a new output's name in that folder; empty for a file
 };
 
-OpenOutputRecord g_open[4];
-
-bool IsSame(const FileIdentity& one, const FileIdentity& other) {
-  return one.known && other.known && one.device == other.device && one.file == other.file;
-}
+OpenOutputRecord g_open[kRunOutputs];
 
 bool IsOpenInThisRun(const FileIdentity& identity, const std::string& leaf) {
   for (const OpenOutputRecord& record : g_open) {
-    if (record.used && record.leaf.empty() == leaf.empty() && IsSame(record.identity, identity) &&
+    if (record.used && record.leaf.empty() == leaf.empty() && IsSameFile(record.identity, identity) &&
         (leaf.empty() || IsSameLeaf(record.leaf, leaf))) {
       return true;
     }
@@ -109,7 +117,7 @@ int OutputFile::Open(const std::string& path) {
 // Creates the staged copy and records it for removal as one step.
 int OutputFile::CreateStaged(bool asNewFile, intptr_t& file) {
   HoldTerminationSignals(true);
-  const int error = CreateBeside(held_, ".qvtmp-", asNewFile, file, staged_, stagedIdentity_);
+  const int error = CreateBeside(held_, kStagedPrefix, asNewFile, file, staged_, stagedIdentity_);
   if (error == 0) RecordRemoval(entry_, held_.folder, staged_, stagedIdentity_);
   HoldTerminationSignals(false);
   return error;
@@ -132,10 +140,16 @@ int OutputFile::Stage(const std::vector<std::string_view>& pieces) {
   // An output that another program replaced, deleted or changed since the
   // run opened it is not the run's to write.
   if (const int error = CheckUnchanged()) return error;
-  bool replaceable = false;
-  if (const int error = CanReplaceHeldFile(held_, replaceable)) return error;
-  // A new file cannot be given another user's ownership.
-  if (!replaceable || atOpen_.owner != RunUser()) return SwitchToInPlace();
+  // A file with other names than the output's is written in place, so that
+  // they stay one file; backups that a killed run left keep the version
+  // they hold and do not count. A new file cannot be given another user's
+  // ownership.
+  uint64_t links = 0;
+  std::vector<std::string> names;
+  if (const int error = HeldFileNames(held_, links, names)) return error;
+  const uint64_t leftover =
+      static_cast<uint64_t>(std::count_if(names.begin(), names.end(), IsBackupName));
+  if (links != 1 + leftover || atOpen_.owner != RunUser()) return SwitchToInPlace();
   intptr_t file = -1;
   const int created = CreateStaged(false, file);
   if (IsStagingRefused(created)) return SwitchToInPlace();
@@ -194,56 +208,64 @@ int OutputFile::CheckUnchanged() const {
   return now == atOpen_ ? 0 : kChangedError;
 }
 
+// The one place that chooses how an output is written.
 int OutputFile::Replace() {
-  if (strategy_ == Strategy::kNew) {
-    bool stagedLeft = false;
-    int error = RenameFault();
-    if (error == 0) error = PlaceNewFile(held_, staged_, stagedLeft);
-    if (error == 0) TookStagedCopy(stagedLeft);
-    return error;
+  switch (strategy_) {
+    case Strategy::kNew:
+      return PlaceNew();
+    case Strategy::kRename:
+      return ReplaceByRename();
+    case Strategy::kInPlace:
+      return ReplaceInPlace();
+    case Strategy::kStream:
+      return WriteStream();
+    case Strategy::kUndecided:
+      break;
   }
-  if (strategy_ == Strategy::kRename) {
-    // The old file keeps a second name until every output is replaced.
-    const int linked = LinkBackup(held_, backup_);
-    bool oldAtBackupOnly = false;
-    int error = linked;
-    if (error == 0) {
-      LetGoBeforeReplace(held_);
-      PauseForTest("handle-closed");
-      error = RenameFault();
-    }
-    if (error == 0 && (error = CheckUnchanged()) != 0) {
-      DropBackup();
-      return error;
-    }
-    if (error == 0) PauseForTest("checked");
-    if (error == 0) error = ReplaceWithBackup(held_, staged_, atOpen_, backup_, oldAtBackupOnly);
-    if (error == kChangedError) {
-      DropBackup();
-      return error;
-    }
-    if (error == 0) {
-      TookStagedCopy(false);
-      return 0;
-    }
-    if (oldAtBackupOnly) {
-      // PutBack moves the old file back from its backup name.
-      replaced_ = true;
-      return error;
-    }
-    DropBackup();
-    // A name that cannot be renamed over, or a folder that takes no second
-    // name, is written in place.
-    if (linked == 0 && !IsRenameRefused(error)) return error;
-    if ((error = SwitchToInPlace()) != 0) return error;
+  return 0;
+}
+
+// A new output: the staged copy takes the name, where no file has it.
+int OutputFile::PlaceNew() {
+  bool stagedLeft = false;
+  int error = RenameFault();
+  if (error == 0) error = PlaceNewFile(held_, staged_, stagedLeft);
+  if (error == 0) TookStagedCopy(stagedLeft);
+  return error;
+}
+
+// An output that exists: the staged copy takes its name, and the old file
+// keeps a backup name until every output is replaced. A name that cannot be
+// renamed over, or a folder that takes no second name, is written in place.
+int OutputFile::ReplaceByRename() {
+  const int linked = LinkBackup(held_, kBackupPrefix.data(), backup_);
+  bool oldAtBackupOnly = false;
+  int error = linked;
+  if (error == 0) {
+    LetGoBeforeReplace(held_);
+    PauseForTest("handle-closed");
+    error = RenameFault();
   }
-  if (strategy_ == Strategy::kStream) {
-    replaced_ = true;
-    for (std::string_view piece : pieces_) {
-      if (const int error = WriteAll(held_.handle, piece)) return error;
-    }
+  if (error == 0) error = CheckUnchanged();
+  if (error == 0) PauseForTest("checked");
+  if (error == 0) error = ReplaceWithBackup(held_, staged_, atOpen_, backup_, oldAtBackupOnly);
+  if (error == 0) {
+    TookStagedCopy(false);
     return 0;
   }
+  if (oldAtBackupOnly) {
+    // PutBack moves the old file back from its backup name.
+    replaced_ = true;
+    return error;
+  }
+  DropBackup();
+  if (error == kChangedError || (linked == 0 && !IsRenameRefused(error))) return error;
+  if ((error = SwitchToInPlace()) != 0) return error;
+  return ReplaceInPlace();
+}
+
+// An output written over, its old bytes on disk beside it first.
+int OutputFile::ReplaceInPlace() {
   if (const int error = KeepOldBytesBeside()) return error;
   // Checked once the backup is on disk, right before the first write.
   if (const int error = CheckUnchanged()) {
@@ -256,6 +278,15 @@ int OutputFile::Replace() {
   return WriteInPlace();
 }
 
+// A device, a pipe or a stream, which keeps what it was given.
+int OutputFile::WriteStream() {
+  replaced_ = true;
+  for (std::string_view piece : pieces_) {
+    if (const int error = WriteAll(held_.handle, piece)) return error;
+  }
+  return 0;
+}
+
 // Keeps the old bytes of an output written in place in a file beside it,
 // flushed to disk, where the folder takes one. It is written as a staged
 // copy (.qvtmp-) and named a backup (.qvold-) only once complete, so that a
@@ -264,7 +295,7 @@ int OutputFile::KeepOldBytesBeside() {
   intptr_t file = -1;
   std::string name;
   FileIdentity identity;
-  int error = CreateBeside(held_, ".qvtmp-", false, file, name, identity);
+  int error = CreateBeside(held_, kStagedPrefix, false, file, name, identity);
   if (IsStagingRefused(error)) return 0;
   if (error == 0) {
     error = FaultForTest("backup");
@@ -273,7 +304,7 @@ int OutputFile::KeepOldBytesBeside() {
     if (const int closed = CloseFile(file); closed != 0 && error == 0) error = closed;
   }
   if (error == 0) PauseForTest("backup-flushed");
-  if (error == 0) error = RenameBeside(held_, name, ".qvold-", backup_);
+  if (error == 0) error = RenameBeside(held_, name, kBackupPrefix.data(), backup_);
   if (error != 0) {
     if (!name.empty()) RemoveBesideOrSay(name);
     return error;

@@ -79,6 +79,10 @@ class OutputFile {
   int WriteStaged(intptr_t file, bool withAttributes, bool& attributesKept);
   int SwitchToInPlace();
   int CheckUnchanged() const;
+  int PlaceNew();
+  int ReplaceByRename();
+  int ReplaceInPlace();
+  int WriteStream();
   int KeepOldBytesBeside();
   int WriteInPlace();
   int WriteOldBytesBack();

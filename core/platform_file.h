@@ -57,6 +57,12 @@ struct FileIdentity {
   bool operator==(const FileIdentity&) const = default;
 };
 
+/// The one test whether two identities name the same file: both known, and
+/// equal.
+inline bool IsSameFile(const FileIdentity& one, const FileIdentity& other) {
+  return one.known && one == other;
+}
+
 /// An input opened to be read piece by piece: a named file or standard
 /// input.
 struct InputFile {

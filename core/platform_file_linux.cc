@@ -94,8 +94,7 @@ void CloseInput(InputFile& input) {
 bool IsSameFile(const std::string& path, const FileIdentity& identity) {
   struct stat info;
   if (!identity.known || stat(path.c_str(), &info) != 0) return false;
-  const FileIdentity other = IdentityOf(info);
-  return other.device == identity.device && other.file == identity.file;
+  return IsSameFile(IdentityOf(info), identity);
 }
 
 int WriteStandard(StandardStream stream, std::string_view text) {

@@ -138,7 +138,7 @@ bool IsSameFile(const std::string& path, const FileIdentity& identity) {
   if (file == INVALID_HANDLE_VALUE) return false;
   const FileIdentity other = IdentityOf(file);
   CloseHandle(file);
-  return other.known && other.device == identity.device && other.file == identity.file;
+  return IsSameFile(other, identity);
 }
 
 int WriteStandard(StandardStream stream, std::string_view text) {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform_file.h"
 
@@ -83,10 +84,10 @@ int RestoreClearedByWrite(const HeldOutput& held, const ClearedByWrite& cleared)
 /// Gives the held file the modification time of `state` again.
 int SetModificationTime(const HeldOutput& held, const FileState& state);
 
-/// Tells in `replaceable` whether the held file may be replaced by a new
-/// one as far as its names go: it has one name only, besides backups that
-/// a killed run left beside it. On failure returns the error.
-int CanReplaceHeldFile(const HeldOutput& held, bool& replaceable);
+/// Gives the number of names of the held file in `links`, and, when it has
+/// more than one, those of them in the output's folder but its own in
+/// `beside` (none where the system cannot list them).
+int HeldFileNames(const HeldOutput& held, uint64_t& links, std::vector<std::string>& beside);
 
 /// Creates a new file beside the output, named `prefix` and six more
 /// characters, open for writing, with the mode that a new file gets there
@@ -123,10 +124,10 @@ int CloseFile(intptr_t file);
 /// file `identity`.
 int ReadHeldBytes(const HeldOutput& held, const FileIdentity& identity, std::string& bytes);
 
-/// Gives the held file a second name beside it (.qvold-XXXXXX) that keeps it
-/// after a replacement, or, where the replacement itself moves the old file
-/// there, chooses that name; `backup` receives it.
-int LinkBackup(const HeldOutput& held, std::string& backup);
+/// Gives the held file a second name beside it, `prefix` and six more
+/// characters, that keeps it after a replacement, or, where the replacement
+/// itself moves the old file there, chooses that name; `backup` receives it.
+int LinkBackup(const HeldOutput& held, const char* prefix, std::string& backup);
 
 /// Lets the held file go where the system renames over no file held open
 /// (Windows); elsewhere it stays held, and locked, to the end of the run.

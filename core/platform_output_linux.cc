@@ -8,7 +8,6 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
-#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -41,6 +40,10 @@ int DescriptorNamed(std::string_view name) {
   return fd;
 }
 
+FileIdentity IdentityOf(const struct stat& info) {
+  return FileIdentity{true, static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino)};
+}
+
 // Follows the symbolic links of `name` one at a time to the name that a
 // rename must land on, `target`; stops early, with `stream` set, at a name
 // of one of the run's own descriptors. A missing end is a new file.
@@ -65,7 +68,7 @@ int FollowLinks(const std::string& name, std::string& target, int& stream) {
 int RemoveIfSame(int folder, const char* name, const FileIdentity& identity) {
   struct stat info;
   if (fstatat(folder, name, &info, AT_SYMLINK_NOFOLLOW) != 0) return errno == ENOENT ? 0 : errno;
-  if (info.st_dev == identity.device && info.st_ino == identity.file &&
+  if (IsSameFile(IdentityOf(info), identity) &&
       unlinkat(folder, name, 0) != 0) {
     return errno;
   }
@@ -105,70 +108,26 @@ int CreateUnique(int folder, const char* prefix, Making making, const char* from
   return EEXIST;
 }
 
-// Gives the staged copy `to` what the old file `from` has beyond its bytes:
-// its group, then its access ACL or none, then its mode (which the ACL sets
-// too), and its user.* extended attributes; checks that the system kept the
-// mode.
-// EPERM when one of them cannot be set.
-int CopyAttributes(int from, int to, const struct stat& old) {
-  if (fchown(to, static_cast<uid_t>(-1), old.st_gid) != 0) return EPERM;
-  std::string value(65536, '\0');
-  const char* const kAcl = "system.posix_acl_access";
-  ssize_t size = fgetxattr(from, kAcl, value.data(), value.size());
-  if (size >= 0 && fsetxattr(to, kAcl, value.data(), static_cast<size_t>(size), 0) != 0) {
-    return EPERM;
-  }
-  if (size < 0 && errno != ENODATA && errno != ENOTSUP) return EPERM;
-  // An old file without an ACL gives the copy none: not the one that a
-  // default ACL of the folder gave it.
-  if (size < 0 && fremovexattr(to, kAcl) != 0 && errno != ENODATA && errno != ENOTSUP) {
-    return EPERM;
-  }
-  if (fchmod(to, old.st_mode & 07777) != 0) return EPERM;
-  struct stat now;
-  if (fstat(to, &now) != 0 || now.st_gid != old.st_gid ||
-      (now.st_mode & 07777) != (old.st_mode & 07777)) {
-    return EPERM;
-  }
-  std::string names(65536, '\0');
-  size = flistxattr(from, names.data(), names.size());
-  if (size < 0) return errno == ENOTSUP ? 0 : EPERM;
-  names.resize(static_cast<size_t>(size));
-  for (size_t at = 0; at < names.size(); at = names.find('\0', at) + 1) {
-    const std::string name = names.c_str() + at;
-    if (!name.starts_with("user.")) continue;
-    size = fgetxattr(from, name.c_str(), value.data(), value.size());
-    if (size < 0 || fsetxattr(to, name.c_str(), value.data(), static_cast<size_t>(size), 0) != 0) {
-      return EPERM;
-    }
-  }
-  return 0;
-}
 
-// The names in `folder` of backups (.qvold-XXXXXX) that hold the file
-// `info`: an earlier run, killed during its commit, left them. They do not
-// count as the file's other names, so that the file is replaced as before
-// and they keep the version they hold.
-nlink_t LeftoverBackups(int folder, const struct stat& info) {
-  if (info.st_nlink == 1) return 0;
+// The names in `folder` but `own` that hold the file `info`.
+std::vector<std::string> NamesIn(int folder, const struct stat& info, const std::string& own) {
+  std::vector<std::string> names;
   const int fd = openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   DIR* entries = fd < 0 ? nullptr : fdopendir(fd);
   if (entries == nullptr) {
     if (fd >= 0) close(fd);
-    return 0;
+    return names;
   }
-  nlink_t count = 0;
   while (const dirent* entry = readdir(entries)) {
-    const std::string_view name = entry->d_name;
     struct stat other;
-    if (name.size() == 13 && name.starts_with(".qvold-") && entry->d_ino == info.st_ino &&
+    if (entry->d_ino == info.st_ino && own != entry->d_name &&
         fstatat(fd, entry->d_name, &other, AT_SYMLINK_NOFOLLOW) == 0 &&
-        other.st_dev == info.st_dev && other.st_ino == info.st_ino) {
-      ++count;
+        IsSameFile(IdentityOf(other), IdentityOf(info))) {
+      names.push_back(entry->d_name);
     }
   }
   closedir(entries);
-  return count;
+  return names;
 }
 
 // Flushes the entries of a folder, which makes a rename in it durable;
@@ -180,11 +139,6 @@ void FlushFolderFd(int folder) {
   close(fd);
 }
 
-constexpr const char* kCapability = "security.capability";
-
-FileIdentity IdentityOf(const struct stat& info) {
-  return FileIdentity{true, static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino)};
-}
 
 }  // namespace
 
@@ -245,7 +199,7 @@ int OpenOutput(const std::string& path, HeldOutput& held, OutputKind& kind,
   // file that the kernel opened.
   struct stat named;
   if (fstatat(static_cast<int>(held.folder), held.leaf.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 ||
-      !(IdentityOf(named) == identity)) {
+      !IsSameFile(IdentityOf(named), identity)) {
     return kChangedError;
   }
   return 0;
@@ -286,57 +240,12 @@ int NameState(const HeldOutput& held, FileState& state) {
   return 0;
 }
 
-uint64_t RunUser() { return geteuid(); }
 
-// The capability CAP_FOWNER (bit 3 of the effective set) lets a process set
-// the times of any file.
-bool MaySetTimesOfAnyFile() {
-  const int fd = open("/proc/self/status", O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
-  std::string status;
-  const int error = ReadToEnd(fd, status);
-  close(fd);
-  const size_t at = status.find("\nCapEff:\t");
-  if (error != 0 || at == std::string::npos) return false;
-  uint64_t effective = 0;
-  const char* begin = status.data() + at + 9;
-  std::from_chars(begin, status.data() + status.size(), effective, 16);
-  return (effective >> 3 & 1) != 0;
-}
-
-int ReadClearedByWrite(const HeldOutput& held, ClearedByWrite& cleared) {
-  const int fd = static_cast<int>(held.handle);
-  struct stat info;
-  if (fstat(fd, &info) != 0) return errno;
-  cleared.mode = info.st_mode & 07777;
-  cleared.capability.assign(256, '\0');
-  const ssize_t size = fgetxattr(fd, kCapability, cleared.capability.data(), 256);
-  if (size < 0 && errno != ENODATA && errno != ENOTSUP) return errno;
-  cleared.capability.resize(size < 0 ? 0 : static_cast<size_t>(size));
-  return 0;
-}
-
-int RestoreClearedByWrite(const HeldOutput& held, const ClearedByWrite& cleared) {
-  const int fd = static_cast<int>(held.handle);
-  if (fchmod(fd, static_cast<mode_t>(cleared.mode)) != 0) return errno;
-  if (!cleared.capability.empty() &&
-      fsetxattr(fd, kCapability, cleared.capability.data(), cleared.capability.size(), 0) != 0) {
-    return errno;
-  }
-  return 0;
-}
-
-int SetModificationTime(const HeldOutput& held, const FileState& state) {
-  const struct timespec times[2] = {{0, UTIME_OMIT},
-                                    {static_cast<time_t>(state.modified / 1000000000),
-                                     static_cast<long>(state.modified % 1000000000)}};
-  return futimens(static_cast<int>(held.handle), times) == 0 ? 0 : errno;
-}
-
-int CanReplaceHeldFile(const HeldOutput& held, bool& replaceable) {
+int HeldFileNames(const HeldOutput& held, uint64_t& links, std::vector<std::string>& beside) {
   struct stat info;
   if (fstat(static_cast<int>(held.handle), &info) != 0) return errno;
-  replaceable = info.st_nlink == 1 + LeftoverBackups(static_cast<int>(held.folder), info);
+  links = info.st_nlink;
+  if (links > 1) beside = NamesIn(static_cast<int>(held.folder), info, held.leaf);
   return 0;
 }
 
@@ -361,11 +270,6 @@ int CreateBeside(const HeldOutput& held, const char* prefix, bool asNewFile, int
 
 bool IsStagingRefused(int error) { return error == EACCES || error == EPERM || error == EROFS; }
 
-int CopyHeldAttributes(const HeldOutput& held, intptr_t file) {
-  struct stat old;
-  if (fstat(static_cast<int>(held.handle), &old) != 0) return EPERM;
-  return CopyAttributes(static_cast<int>(held.handle), static_cast<int>(file), old);
-}
 
 int WriteAllAt(intptr_t file, std::string_view data, uint64_t& offset) {
   while (!data.empty()) {
@@ -395,15 +299,15 @@ int ReadHeldBytes(const HeldOutput& held, const FileIdentity& identity, std::str
   if (reader < 0) return errno;
   struct stat same;
   int error = fstat(reader, &same) != 0 ? errno : 0;
-  if (error == 0 && (same.st_dev != identity.device || same.st_ino != identity.file)) error = EBUSY;
+  if (error == 0 && !IsSameFile(IdentityOf(same), identity)) error = EBUSY;
   if (error == 0) error = ReadToEnd(reader, bytes);
   close(reader);
   return error;
 }
 
-int LinkBackup(const HeldOutput& held, std::string& backup) {
+int LinkBackup(const HeldOutput& held, const char* prefix, std::string& backup) {
   int unused;
-  return CreateUnique(static_cast<int>(held.folder), ".qvold-", Making::kLink,
+  return CreateUnique(static_cast<int>(held.folder), prefix, Making::kLink,
                       held.leaf.c_str(), backup, unused);
 }
 

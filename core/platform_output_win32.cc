@@ -155,10 +155,9 @@ int SetModificationTime(const HeldOutput& held, const FileState& state) {
   return SetFileTime(Handle(held.handle), nullptr, nullptr, &time) ? 0 : LastError();
 }
 
-int CanReplaceHeldFile(const HeldOutput& held, bool& replaceable) {
+int HeldFileNames(const HeldOutput& held, uint64_t& links, std::vector<std::string>&) {
   BY_HANDLE_FILE_INFORMATION info;
-  replaceable =
-      !GetFileInformationByHandle(Handle(held.handle), &info) || info.nNumberOfLinks <= 1;
+  links = GetFileInformationByHandle(Handle(held.handle), &info) ? info.nNumberOfLinks : 1;
   return 0;
 }
 
@@ -223,8 +222,8 @@ int ReadHeldBytes(const HeldOutput& held, const FileIdentity&, std::string& byte
 }
 
 // ReplaceFileW moves the old file to the backup's name itself.
-int LinkBackup(const HeldOutput& held, std::string& backup) {
-  backup = UnusedName(held.target, ".qvold-");
+int LinkBackup(const HeldOutput& held, const char* prefix, std::string& backup) {
+  backup = UnusedName(held.target, prefix);
   return 0;
 }
 
