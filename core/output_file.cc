@@ -89,7 +89,14 @@ OutputFile::~OutputFile() {
 int OutputFile::Open(const std::string& path) {
   OutputKind kind = OutputKind::kMissing;
   FileIdentity identity;
-  if (const int error = OpenOutput(path, held_, kind, identity)) return error;
+  if (const int error = OpenOutput(path, held_, kind, identity)) {
+    // A file that the run holds itself under another name is the same
+    // output named twice, not another program's.
+    FileState named;
+    if (error == kOtherProgramError && !identity.known) NameState(held_, named);
+    const FileIdentity& held = identity.known ? identity : named.identity;
+    return error == kOtherProgramError && IsOpenInThisRun(held, "") ? kAlreadyOpenError : error;
+  }
   const std::string leaf = kind == OutputKind::kMissing ? held_.leaf : "";
   if (IsOpenInThisRun(identity, leaf)) return kAlreadyOpenError;
   entry_ = TakeRemovalEntry();

@@ -29,8 +29,9 @@ class OutputFile {
   /// Opens the file at `path` for writing and locks a regular file, or
   /// readies a new file of that name; a path that leads to one of the run's
   /// own descriptors (/dev/stdout, /dev/fd/N) is written through it. On
-  /// failure returns the error, or kAlreadyOpenError when this run or
-  /// another program already holds the same file under any name.
+  /// failure returns the error: kAlreadyOpenError when this run already
+  /// holds the same file under any name, kOtherProgramError when another
+  /// program holds it.
   int Open(const std::string& path);
 
   /// Prepares `pieces`, one after the other, as the file's whole new

@@ -27,6 +27,10 @@ inline constexpr int kChangedError = -2;
 /// read-only attribute: ErrorText says that access is denied, and why.
 inline constexpr int kReadOnlyError = -3;
 
+/// The error of an output that another program (on Linux, another run of
+/// the tools, by its lock) holds open.
+inline constexpr int kOtherProgramError = -5;
+
 /// The error of an output that must be written in place and whose
 /// modification time this run could not set back: another user owns it.
 inline constexpr int kOtherOwnerError = -4;
@@ -39,6 +43,8 @@ inline const char* OwnErrorText(int error) {
       return "already open for writing";
     case kChangedError:
       return "it changed during the run";
+    case kOtherProgramError:
+      return "another program has it open";
     case kOtherOwnerError:
       return "another user owns it: a failed run could not put it back as it was";
     default:

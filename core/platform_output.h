@@ -44,8 +44,8 @@ struct FileState {
 /// Opens the output `path` as OutputKind says and fills `held`; `identity`
 /// receives the identity of the file held, or of a missing file's folder
 /// (not known where the system tells no file apart this way). On failure
-/// returns the error, or kAlreadyOpenError when another program (or the run
-/// under another name) holds the file.
+/// returns the error, or kOtherProgramError when another program, or this
+/// run under another name, holds the file.
 int OpenOutput(const std::string& path, HeldOutput& held, OutputKind& kind,
                FileIdentity& identity);
 

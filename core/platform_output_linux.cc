@@ -192,7 +192,7 @@ int OpenOutput(const std::string& path, HeldOutput& held, OutputKind& kind,
   if (kind == OutputKind::kStream) return 0;
   // Only a regular file is locked against other programs: two runs may
   // well write to the same device or stream at once.
-  if (flock(fd, LOCK_EX | LOCK_NB) != 0) return errno == EWOULDBLOCK ? kAlreadyOpenError : errno;
+  if (flock(fd, LOCK_EX | LOCK_NB) != 0) return errno == EWOULDBLOCK ? kOtherProgramError : errno;
   held.folder = open(folder.empty() ? "." : folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
   if (held.folder < 0) return errno;
   // A rename lands on the name that the links lead to: it must hold the

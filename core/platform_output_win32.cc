@@ -77,7 +77,7 @@ int OpenOutput(const std::string& path, HeldOutput& held, OutputKind& kind,
     }
   }
   if (error != 0) {
-    return error == ERROR_SHARING_VIOLATION ? kAlreadyOpenError : static_cast<int>(error);
+    return error == ERROR_SHARING_VIOLATION ? kOtherProgramError : static_cast<int>(error);
   }
   held.handle = reinterpret_cast<intptr_t>(file);
   kind = GetFileType(file) == FILE_TYPE_DISK ? OutputKind::kRegular : OutputKind::kStream;

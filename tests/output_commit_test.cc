@@ -7,6 +7,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -818,6 +819,24 @@ TEST(OutputCommit, PutsBackWhatAnInPlaceWriteCleared) {
   const ssize_t size = getxattr(binary.c_str(), "security.capability", kept.data(), kept.size());
   kept.resize(size < 0 ? 0 : static_cast<size_t>(size));
   EXPECT_EQ(kept, capability);
+}
+
+// An output that another program holds (on Linux another run of the tools,
+// by its lock) is refused as that program's, not as the run's own mistake.
+TEST(OutputCommit, SaysWhenAnotherProgramHoldsAnOutput) {
+  ScratchDir dir;
+  dir.Write("in.txt", NoModesText());
+  dir.Write("out.bin", kOldBinary);
+  const int held = open((dir.path() + "/out.bin").c_str(), O_WRONLY | O_CLOEXEC);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(flock(held, LOCK_EX), 0);
+  const ToolRun run = RunTool(kTool, {"in.txt"}, dir.path());
+  close(held);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.out, "Unable to open output file: out.bin (another program has it open)\n");
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(dir.Files(), (std::map<std::string, std::string>{{"in.txt", NoModesText()},
+                                                              {"out.bin", kOldBinary}}));
 }
 
 // A staged copy or a backup that cannot be removed is named on standard
