@@ -39,8 +39,9 @@ class OutputFile {
   /// On failure returns the error.
   int Stage(const std::vector<std::string_view>& pieces);
 
-  /// True when Replace writes into the file itself, and so may still fail.
-  bool WritesInPlace() const { return strategy_ == Strategy::kInPlace || !CanPutBack(); }
+  /// True when Replace writes into the file itself (in place, or a stream),
+  /// and so may fail after it has changed it.
+  bool WritesIntoTheFileItself() const { return strategy_ == Strategy::kInPlace || !CanPutBack(); }
 
   /// False for a stream or a device, whose old content cannot come back.
   bool CanPutBack() const { return strategy_ != Strategy::kStream; }
