@@ -433,7 +433,8 @@ TEST(WindowsFileLayer, GivesSystemErrorTextsWithoutTheirLineBreak) {
 // An output that a viewer or an editor holds open, with any sharing mode,
 // is refused as that program's, and keeps its bytes.
 TEST(WindowsFiles, SaysWhenAnotherProgramHoldsAnOutput) {
-  for (const DWORD sharing : {DWORD{0}, DWORD{FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE}}) {
+  const DWORD anySharing = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+  for (const DWORD sharing : {DWORD{0}, anySharing}) {
     SCOPED_TRACE(sharing);
     ScratchDir dir;
     dir.Write("in.txt", NoModesText());
