@@ -334,6 +334,12 @@ int RunConverter(int argc, char** argv, const ConverterTool& tool) {
     g_console += "Unable to allocate memory.  Exiting...\n";
     status = 1;
   }
-  WriteStandard(StandardStream::kOutput, g_console);
+  // Help, the version and the messages of a failed compile are what the
+  // run is for as much as a dump: one that cannot be written fails it.
+  if (const int error = WriteStandard(StandardStream::kOutput, g_console)) {
+    WriteStandard(StandardStream::kError,
+                  "Unable to write standard output (" + ErrorText(error) + ")\n");
+    if (status == 0) status = 1;
+  }
   return status;
 }

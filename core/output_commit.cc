@@ -38,7 +38,7 @@ std::vector<PendingOutput*> ReplacementOrder(std::span<PendingOutput> outputs) {
   std::vector<PendingOutput*> order;
   for (const int rank : {0, 1, 2}) {
     for (PendingOutput& output : outputs) {
-      const int own = !output.file.CanPutBack() ? 2 : output.file.WritesInPlace() ? 0 : 1;
+      const int own = !output.file.CanPutBack() ? 2 : output.file.WritesIntoTheFileItself() ? 0 : 1;
       if (own == rank) order.push_back(&output);
     }
   }

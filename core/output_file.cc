@@ -33,6 +33,18 @@
 
 namespace {
 
+// The names that the run gives the files beside an output: a staged copy
+// or an unfinished backup, and a whole old version. Each is followed by
+// kUniqueLength characters.
+constexpr const char* kStagedPrefix = ".qvtmp-";
+constexpr std::string_view kBackupPrefix = ".qvold-";
+constexpr size_t kUniqueLength = 6;
+
+// True for the name of a backup that a killed run may have left.
+bool IsBackupName(std::string_view name) {
+  return name.size() == kBackupPrefix.size() + kUniqueLength && name.starts_with(kBackupPrefix);
+}
+
 // The outputs that the run holds, by their entry: the file held, or the
 // folder and last part of a new one; so that the same file named twice, in
 // any spelling, is refused.
@@ -42,15 +54,11 @@ struct OpenOutputRecord {
   std::string leaf;  // a new output's name in that folder; empty for a file
 };
 
-OpenOutputRecord g_open[4];
-
-bool IsSame(const FileIdentity& one, const FileIdentity& other) {
-  return one.known && other.known && one.device == other.device && one.file == other.file;
-}
+OpenOutputRecord g_open[kRunOutputs];
 
 bool IsOpenInThisRun(const FileIdentity& identity, const std::string& leaf) {
   for (const OpenOutputRecord& record : g_open) {
-    if (record.used && record.leaf.empty() == leaf.empty() && IsSame(record.identity, identity) &&
+    if (record.used && record.leaf.empty() == leaf.empty() && IsSameFile(record.identity, identity) &&
         (leaf.empty() || IsSameLeaf(record.leaf, leaf))) {
       return true;
     }
@@ -59,16 +67,10 @@ bool IsOpenInThisRun(const FileIdentity& identity, const std::string& leaf) {
 }
 
 // The error that the tests give the next rename, or 0.
-int RenameFault() {
-  static int count = 0;
-  return FaultForTest("rename", ++count);
-}
+int RenameFault() { return FaultForTest("rename"); }
 
 // The error that the tests give the next in-place write, or 0.
-int OverwriteFault() {
-  static int count = 0;
-  return FaultForTest("overwrite", ++count);
-}
+int OverwriteFault() { return FaultForTest("overwrite"); }
 
 }  // namespace
 
@@ -87,7 +89,14 @@ OutputFile::~OutputFile() {
 int OutputFile::Open(const std::string& path) {
   OutputKind kind = OutputKind::kMissing;
   FileIdentity identity;
-  if (const int error = OpenOutput(path, held_, kind, identity)) return error;
+  if (const int error = OpenOutput(path, held_, kind, identity)) {
+    // A file that the run holds itself under another name is the same
+    // output named twice, not another program's.
+    FileState named;
+    if (error == kOtherProgramError && !identity.known) NameState(held_, named);
+    const FileIdentity& held = identity.known ? identity : named.identity;
+    return error == kOtherProgramError && IsOpenInThisRun(held, "") ? kAlreadyOpenError : error;
+  }
   const std::string leaf = kind == OutputKind::kMissing ? held_.leaf : "";
   if (IsOpenInThisRun(identity, leaf)) return kAlreadyOpenError;
   entry_ = TakeRemovalEntry();
@@ -103,6 +112,10 @@ int OutputFile::Open(const std::string& path) {
       break;
     case OutputKind::kRegular:
       identity_ = identity;
+      if (const int error = HeldFileState(held_, atOpen_)) return error;
+      // Another user's file is written in place, and only a run that can
+      // set its modification time back can put it back after a failure.
+      if (atOpen_.owner != RunUser() && !MaySetTimesOfAnyFile()) return kOtherOwnerError;
       break;
   }
   return 0;
@@ -111,7 +124,7 @@ int OutputFile::Open(const std::string& path) {
 // Creates the staged copy and records it for removal as one step.
 int OutputFile::CreateStaged(bool asNewFile, intptr_t& file) {
   HoldTerminationSignals(true);
-  const int error = CreateBeside(held_, ".qvtmp-", asNewFile, file, staged_, stagedIdentity_);
+  const int error = CreateBeside(held_, kStagedPrefix, asNewFile, file, staged_, stagedIdentity_);
   if (error == 0) RecordRemoval(entry_, held_.folder, staged_, stagedIdentity_);
   HoldTerminationSignals(false);
   return error;
@@ -131,10 +144,19 @@ int OutputFile::Stage(const std::vector<std::string_view>& pieces) {
     default:
       break;
   }
-  if (const int error = HeldFileState(held_, stagedAgainst_)) return error;
-  bool replaceable = false;
-  if (const int error = CanReplaceHeldFile(held_, replaceable)) return error;
-  if (!replaceable) return SwitchToInPlace();
+  // An output that another program replaced, deleted or changed since the
+  // run opened it is not the run's to write.
+  if (const int error = CheckUnchanged()) return error;
+  // A file with other names than the output's is written in place, so that
+  // they stay one file; backups that a killed run left keep the version
+  // they hold and do not count. A new file cannot be given another user's
+  // ownership.
+  uint64_t links = 0;
+  std::vector<std::string> names;
+  if (const int error = HeldFileNames(held_, links, names)) return error;
+  const uint64_t leftover =
+      static_cast<uint64_t>(std::count_if(names.begin(), names.end(), IsBackupName));
+  if (links != 1 + leftover || atOpen_.owner != RunUser()) return SwitchToInPlace();
   intptr_t file = -1;
   const int created = CreateStaged(false, file);
   if (IsStagingRefused(created)) return SwitchToInPlace();
@@ -168,7 +190,10 @@ int OutputFile::SwitchToInPlace() {
   }
   strategy_ = Strategy::kInPlace;
   oldBytes_.clear();
-  return ReadHeldBytes(held_, identity_, oldBytes_);
+  int error = ReadClearedByWrite(held_, cleared_);
+  if (error == 0) error = ReadHeldBytes(held_, identity_, oldBytes_);
+  // The name that no longer holds the file is a change, not a failure.
+  return error != 0 && CheckUnchanged() != 0 ? kChangedError : error;
 }
 
 // The staged copy is the output from here on; `stagedLeft` when it still
@@ -182,86 +207,117 @@ void OutputFile::TookStagedCopy(bool stagedLeft) {
   FlushFolder(held_);
 }
 
-// Refuses to replace an output whose name no longer holds the file that
-// Stage read.
+// Refuses to replace an output whose name no longer holds the file as the
+// run opened it.
 int OutputFile::CheckUnchanged() const {
   FileState now;
   if (const int error = NameState(held_, now)) return error;
-  return now == stagedAgainst_ ? 0 : kChangedError;
+  return now == atOpen_ ? 0 : kChangedError;
 }
 
+// The one place that chooses how an output is written.
 int OutputFile::Replace() {
-  if (strategy_ == Strategy::kNew) {
-    bool stagedLeft = false;
-    int error = RenameFault();
-    if (error == 0) error = PlaceNewFile(held_, staged_, stagedLeft);
-    if (error == 0) TookStagedCopy(stagedLeft);
-    return error;
+  switch (strategy_) {
+    case Strategy::kNew:
+      return PlaceNew();
+    case Strategy::kRename:
+      return ReplaceByRename();
+    case Strategy::kInPlace:
+      return ReplaceInPlace();
+    case Strategy::kStream:
+      return WriteStream();
+    case Strategy::kUndecided:
+      break;
   }
-  if (strategy_ == Strategy::kRename) {
-    // The old file keeps a second name until every output is replaced.
-    const int linked = LinkBackup(held_, backup_);
-    bool oldAtBackupOnly = false;
-    int error = linked;
-    if (error == 0) {
-      LetGoBeforeReplace(held_);
-      PauseForTest("handle-closed");
-      error = RenameFault();
-    }
-    if (error == 0 && (error = CheckUnchanged()) != 0) {
-      DropBackup();
-      return error;
-    }
-    if (error == 0) error = ReplaceWithBackup(held_, staged_, backup_, oldAtBackupOnly);
-    if (error == 0) {
-      TookStagedCopy(false);
-      return 0;
-    }
-    if (oldAtBackupOnly) {
-      // PutBack moves the old file back from its backup name.
-      replaced_ = true;
-      return error;
-    }
-    DropBackup();
-    // A name that cannot be renamed over, or a folder that takes no second
-    // name, is written in place.
-    if (linked == 0 && !IsRenameRefused(error)) return error;
-    if ((error = SwitchToInPlace()) != 0) return error;
+  return 0;
+}
+
+// A new output: the staged copy takes the name, where no file has it.
+int OutputFile::PlaceNew() {
+  bool stagedLeft = false;
+  int error = RenameFault();
+  if (error == 0) error = PlaceNewFile(held_, staged_, stagedLeft);
+  if (error == 0) TookStagedCopy(stagedLeft);
+  return error;
+}
+
+// An output that exists: the staged copy takes its name, and the old file
+// keeps a backup name until every output is replaced. A name that cannot be
+// renamed over, or a folder that takes no second name, is written in place.
+int OutputFile::ReplaceByRename() {
+  const int linked = LinkBackup(held_, kBackupPrefix.data(), backup_);
+  bool oldAtBackupOnly = false;
+  int error = linked;
+  if (error == 0) {
+    LetGoBeforeReplace(held_);
+    PauseForTest("handle-closed");
+    error = RenameFault();
   }
-  if (strategy_ == Strategy::kStream) {
-    replaced_ = true;
-    for (std::string_view piece : pieces_) {
-      if (const int error = WriteAll(held_.handle, piece)) return error;
-    }
+  if (error == 0) error = CheckUnchanged();
+  if (error == 0) PauseForTest("checked");
+  if (error == 0) error = ReplaceWithBackup(held_, staged_, atOpen_, backup_, oldAtBackupOnly);
+  if (error == 0) {
+    TookStagedCopy(false);
     return 0;
   }
-  if (const int error = CheckUnchanged()) return error;
-  KeepOldBytesBeside();
+  if (oldAtBackupOnly) {
+    // PutBack moves the old file back from its backup name.
+    replaced_ = true;
+    return error;
+  }
+  DropBackup();
+  if (error == kChangedError || (linked == 0 && !IsRenameRefused(error))) return error;
+  if ((error = SwitchToInPlace()) != 0) return error;
+  return ReplaceInPlace();
+}
+
+// An output written over, its old bytes on disk beside it first.
+int OutputFile::ReplaceInPlace() {
+  if (const int error = KeepOldBytesBeside()) return error;
+  // Checked once the backup is on disk, right before the first write.
+  if (const int error = CheckUnchanged()) {
+    DropBackup();
+    return error;
+  }
   // Even a write that fails has changed the output: PutBack writes the old
   // bytes back.
   replaced_ = true;
   return WriteInPlace();
 }
 
-// Keeps the old bytes of an output written in place in a file beside it
-// (.qvold-XXXXXX), flushed to disk, where the folder takes one; without
-// it the write goes on, its old bytes in memory alone.
-void OutputFile::KeepOldBytesBeside() {
+// A device, a pipe or a stream, which keeps what it was given.
+int OutputFile::WriteStream() {
+  replaced_ = true;
+  for (std::string_view piece : pieces_) {
+    if (const int error = WriteAll(held_.handle, piece)) return error;
+  }
+  return 0;
+}
+
+// Keeps the old bytes of an output written in place in a file beside it,
+// flushed to disk, where the folder takes one. It is written as a staged
+// copy (.qvtmp-) and named a backup (.qvold-) only once complete, so that a
+// backup that a killed run leaves always holds the whole old version.
+int OutputFile::KeepOldBytesBeside() {
   intptr_t file = -1;
   std::string name;
   FileIdentity identity;
-  int error = CreateBeside(held_, ".qvold-", false, file, name, identity);
+  int error = CreateBeside(held_, kStagedPrefix, false, file, name, identity);
+  if (IsStagingRefused(error)) return 0;
   if (error == 0) {
-    error = WriteAll(file, oldBytes_);
+    error = FaultForTest("backup");
+    if (error == 0) error = WriteAll(file, oldBytes_);
     if (error == 0) error = Flush(file);
     if (const int closed = CloseFile(file); closed != 0 && error == 0) error = closed;
   }
+  if (error == 0) PauseForTest("backup-flushed");
+  if (error == 0) error = RenameBeside(held_, name, kBackupPrefix.data(), backup_);
   if (error != 0) {
     if (!name.empty()) RemoveBesideOrSay(name);
-    return;
+    return error;
   }
-  backup_ = name;
   FlushFolder(held_);
+  return 0;
 }
 
 // Makes the new bytes the whole content of the held file: written over the
@@ -280,25 +336,28 @@ int OutputFile::WriteInPlace() {
     first = false;
   }
   cut_ = true;
-  static int count = 0;
-  if (const int fault = FaultForTest("cut", ++count)) return fault;
+  if (const int fault = FaultForTest("cut")) return fault;
   if (const int error = Cut(held_.handle, offset)) return error;
   return Flush(held_.handle);
 }
 
-// Writes back the old bytes that WriteInPlace changed, and the old length
-// and modification time, so that the file is as it was in every way a
-// build tool looks at.
+// Writes back the old bytes that WriteInPlace changed, the old length, what
+// the write cleared (set-user-ID, capabilities) and the modification time,
+// so that the file is as it was in every way a
+// build tool looks at. A cut has taken the old tail too: then every old
+// byte goes back, not only as many as the new content had.
 int OutputFile::WriteOldBytesBack() {
   if (const int fault = OverwriteFault()) return fault;
   uint64_t offset = 0;
+  const uint64_t changedLength = cut_ ? oldBytes_.size() : reached_;
   const std::string_view changed = std::string_view(oldBytes_).substr(
-      0, static_cast<size_t>(std::min<uint64_t>(reached_, oldBytes_.size())));
+      0, static_cast<size_t>(std::min<uint64_t>(changedLength, oldBytes_.size())));
   if (const int error = WriteAllAt(held_.handle, changed, offset)) return error;
   if (cut_ || reached_ > oldBytes_.size()) {
     if (const int error = Cut(held_.handle, oldBytes_.size())) return error;
   }
-  if (const int error = SetModificationTime(held_, stagedAgainst_)) return error;
+  if (const int error = RestoreClearedByWrite(held_, cleared_)) return error;
+  if (const int error = SetModificationTime(held_, atOpen_)) return error;
   return Flush(held_.handle);
 }
 
@@ -330,8 +389,7 @@ void OutputFile::DropBackup() {
 // cannot: the run goes on as it would have, and the file stays for whoever
 // reads the message to delete.
 void OutputFile::RemoveBesideOrSay(const std::string& name) const {
-  static int count = 0;
-  int error = FaultForTest("remove", ++count);
+  int error = FaultForTest("remove");
   if (error == 0) error = RemoveBeside(held_, name);
   if (error == 0) return;
   WriteStandard(StandardStream::kError, "Unable to remove temporary file " +

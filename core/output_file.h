@@ -29,8 +29,9 @@ class OutputFile {
   /// Opens the file at `path` for writing and locks a regular file, or
   /// readies a new file of that name; a path that leads to one of the run's
   /// own descriptors (/dev/stdout, /dev/fd/N) is written through it. On
-  /// failure returns the error, or kAlreadyOpenError when this run or
-  /// another program already holds the same file under any name.
+  /// failure returns the error: kAlreadyOpenError when this run already
+  /// holds the same file under any name, kOtherProgramError when another
+  /// program holds it.
   int Open(const std::string& path);
 
   /// Prepares `pieces`, one after the other, as the file's whole new
@@ -38,8 +39,9 @@ class OutputFile {
   /// On failure returns the error.
   int Stage(const std::vector<std::string_view>& pieces);
 
-  /// True when Replace writes into the file itself, and so may still fail.
-  bool WritesInPlace() const { return strategy_ == Strategy::kInPlace || !CanPutBack(); }
+  /// True when Replace writes into the file itself (in place, or a stream),
+  /// and so may fail after it has changed it.
+  bool WritesIntoTheFileItself() const { return strategy_ == Strategy::kInPlace || !CanPutBack(); }
 
   /// False for a stream or a device, whose old content cannot come back.
   bool CanPutBack() const { return strategy_ != Strategy::kStream; }
@@ -79,7 +81,11 @@ class OutputFile {
   int WriteStaged(intptr_t file, bool withAttributes, bool& attributesKept);
   int SwitchToInPlace();
   int CheckUnchanged() const;
-  void KeepOldBytesBeside();
+  int PlaceNew();
+  int ReplaceByRename();
+  int ReplaceInPlace();
+  int WriteStream();
+  int KeepOldBytesBeside();
   int WriteInPlace();
   int WriteOldBytesBack();
   void TookStagedCopy(bool stagedLeft);
@@ -88,7 +94,7 @@ class OutputFile {
   HeldOutput held_;
   Strategy strategy_ = Strategy::kUndecided;
   FileIdentity identity_;        // the file held; after Replace, the output's new file
-  FileState stagedAgainst_;      // the held file when Stage read it
+  FileState atOpen_;             // the held file as the run opened it
   intptr_t newFile_ = -1;        // a new output's staged copy, open from Open to Stage
   std::string staged_;           // the staged copy while there is one
   FileIdentity stagedIdentity_;
@@ -97,6 +103,7 @@ class OutputFile {
   bool replaced_ = false;
   std::vector<std::string_view> pieces_;  // what an in-place Replace writes
   std::string oldBytes_;                  // what an in-place Replace overwrites
+  ClearedByWrite cleared_;                // what the kernel takes from it as it writes
   uint64_t reached_ = 0;         // how far an in-place write changed the bytes
   bool cut_ = false;             // whether it changed the length
 };

@@ -27,6 +27,31 @@ inline constexpr int kChangedError = -2;
 /// read-only attribute: ErrorText says that access is denied, and why.
 inline constexpr int kReadOnlyError = -3;
 
+/// The error of an output that another program (on Linux, another run of
+/// the tools, by its lock) holds open.
+inline constexpr int kOtherProgramError = -5;
+
+/// The error of an output that must be written in place and whose
+/// modification time this run could not set back: another user owns it.
+inline constexpr int kOtherOwnerError = -4;
+
+/// The text of one of the run's own errors above but kReadOnlyError, which
+/// adds to the system's text; nullptr for any other error.
+inline const char* OwnErrorText(int error) {
+  switch (error) {
+    case kAlreadyOpenError:
+      return "already open for writing";
+    case kChangedError:
+      return "it changed during the run";
+    case kOtherProgramError:
+      return "another program has it open";
+    case kOtherOwnerError:
+      return "another user owns it: a failed run could not put it back as it was";
+    default:
+      return nullptr;
+  }
+}
+
 /// What tells one file from another under any of its names: its device
 /// (or volume) and its number there. Not `known` where there is no file to
 /// compare, such as standard input from a pipe.
@@ -37,6 +62,12 @@ struct FileIdentity {
 
   bool operator==(const FileIdentity&) const = default;
 };
+
+/// The one test whether two identities name the same file: both known, and
+/// equal.
+inline bool IsSameFile(const FileIdentity& one, const FileIdentity& other) {
+  return one.known && one == other;
+}
 
 /// An input opened to be read piece by piece: a named file or standard
 /// input.
@@ -80,7 +111,7 @@ bool IsSameFile(const std::string& path, const FileIdentity& identity);
 int WriteStandard(StandardStream stream, std::string_view text);
 
 /// The system's text for one of its error codes, without a line end, or
-/// for kAlreadyOpenError, kChangedError or kReadOnlyError.
+/// for one of the run's own errors.
 std::string ErrorText(int error);
 
 /// The command line's arguments, the program's name first, in UTF-8.

@@ -94,8 +94,7 @@ void CloseInput(InputFile& input) {
 bool IsSameFile(const std::string& path, const FileIdentity& identity) {
   struct stat info;
   if (!identity.known || stat(path.c_str(), &info) != 0) return false;
-  const FileIdentity other = IdentityOf(info);
-  return other.device == identity.device && other.file == identity.file;
+  return IsSameFile(IdentityOf(info), identity);
 }
 
 int WriteStandard(StandardStream stream, std::string_view text) {
@@ -103,8 +102,7 @@ int WriteStandard(StandardStream stream, std::string_view text) {
 }
 
 std::string ErrorText(int error) {
-  if (error == kAlreadyOpenError) return "already open for writing";
-  if (error == kChangedError) return "it changed during the run";
+  if (const char* own = OwnErrorText(error)) return own;
   if (error == kReadOnlyError) return ErrorText(EACCES) + ". The file is read-only.";
   return std::strerror(error);
 }

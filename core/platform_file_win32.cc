@@ -138,7 +138,7 @@ bool IsSameFile(const std::string& path, const FileIdentity& identity) {
   if (file == INVALID_HANDLE_VALUE) return false;
   const FileIdentity other = IdentityOf(file);
   CloseHandle(file);
-  return other.known && other.device == identity.device && other.file == identity.file;
+  return IsSameFile(other, identity);
 }
 
 int WriteStandard(StandardStream stream, std::string_view text) {
@@ -167,8 +167,7 @@ int WriteStandard(StandardStream stream, std::string_view text) {
 }
 
 std::string ErrorText(int error) {
-  if (error == kAlreadyOpenError) return "already open for writing";
-  if (error == kChangedError) return "it changed during the run";
+  if (const char* own = OwnErrorText(error)) return own;
   if (error == kReadOnlyError) return ErrorText(ERROR_ACCESS_DENIED) + " The file is read-only.";
   wchar_t* buffer = nullptr;
   const DWORD length = FormatMessageW(

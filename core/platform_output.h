@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform_file.h"
 
@@ -35,6 +36,7 @@ struct FileState {
   FileIdentity identity;
   uint64_t size = 0;
   int64_t modified = 0;  // in the system's own unit and epoch
+  uint64_t owner = 0;    // the user who owns it; 0 where the system has no such number
 
   bool operator==(const FileState&) const = default;
 };
@@ -42,8 +44,8 @@ struct FileState {
 /// Opens the output `path` as OutputKind says and fills `held`; `identity`
 /// receives the identity of the file held, or of a missing file's folder
 /// (not known where the system tells no file apart this way). On failure
-/// returns the error, or kAlreadyOpenError when another program (or the run
-/// under another name) holds the file.
+/// returns the error, or kOtherProgramError when another program, or this
+/// run under another name, holds the file.
 int OpenOutput(const std::string& path, HeldOutput& held, OutputKind& kind,
                FileIdentity& identity);
 
@@ -60,14 +62,32 @@ int HeldFileState(const HeldOutput& held, FileState& state);
 /// `state`; one not `known` when the name holds no file.
 int NameState(const HeldOutput& held, FileState& state);
 
+/// The user whom the run's new files belong to, as FileState::owner says.
+uint64_t RunUser();
+
+/// True when the run may set the times of a file that another user owns.
+bool MaySetTimesOfAnyFile();
+
+/// What a write into a file makes the system take from it: on Linux the
+/// set-user-ID and set-group-ID bits and the file capabilities.
+struct ClearedByWrite {
+  uint32_t mode = 0;
+  std::string capability;  // the security.capability attribute; empty for none
+};
+
+/// Reads what a write would take from the held file into `cleared`.
+int ReadClearedByWrite(const HeldOutput& held, ClearedByWrite& cleared);
+
+/// Gives the held file back what a write took from it.
+int RestoreClearedByWrite(const HeldOutput& held, const ClearedByWrite& cleared);
+
 /// Gives the held file the modification time of `state` again.
 int SetModificationTime(const HeldOutput& held, const FileState& state);
 
-/// Tells in `replaceable` whether the held file may be replaced by a new
-/// one: it has one name only, besides backups that a killed run left
-/// beside it, and a new file can be given its owner. On failure returns the
-/// error.
-int CanReplaceHeldFile(const HeldOutput& held, bool& replaceable);
+/// Gives the number of names of the held file in `links`, and, when it has
+/// more than one, those of them in the output's folder but its own in
+/// `beside` (none where the system cannot list them).
+int HeldFileNames(const HeldOutput& held, uint64_t& links, std::vector<std::string>& beside);
 
 /// Creates a new file beside the output, named `prefix` and six more
 /// characters, open for writing, with the mode that a new file gets there
@@ -104,21 +124,23 @@ int CloseFile(intptr_t file);
 /// file `identity`.
 int ReadHeldBytes(const HeldOutput& held, const FileIdentity& identity, std::string& bytes);
 
-/// Gives the held file a second name beside it (.qvold-XXXXXX) that keeps it
-/// after a replacement, or, where the replacement itself moves the old file
-/// there, chooses that name; `backup` receives it.
-int LinkBackup(const HeldOutput& held, std::string& backup);
+/// Gives the held file a second name beside it, `prefix` and six more
+/// characters, that keeps it after a replacement, or, where the replacement
+/// itself moves the old file there, chooses that name; `backup` receives it.
+int LinkBackup(const HeldOutput& held, const char* prefix, std::string& backup);
 
 /// Lets the held file go where the system renames over no file held open
 /// (Windows); elsewhere it stays held, and locked, to the end of the run.
 void LetGoBeforeReplace(HeldOutput& held);
 
 /// Replaces the output by the staged copy `staged`, the old file staying
-/// under `backup`; `backup` is emptied where the failure left nothing under
+/// under `backup`, only while the output's name holds the file `expected`
+/// (kChangedError, nothing changed, where the system can tell it in the
+/// same step); `backup` is emptied where the failure left nothing under
 /// that name, and `oldAtBackupOnly` tells a failure that left the old file
 /// under `backup` alone.
-int ReplaceWithBackup(HeldOutput& held, const std::string& staged, std::string& backup,
-                      bool& oldAtBackupOnly);
+int ReplaceWithBackup(HeldOutput& held, const std::string& staged, const FileState& expected,
+                      std::string& backup, bool& oldAtBackupOnly);
 
 /// True when `error`, from ReplaceWithBackup, means that the name cannot be
 /// replaced by a rename (and is written in place instead, as when LinkBackup
@@ -130,6 +152,11 @@ bool IsRenameRefused(int error);
 /// that another program put there during the run. `stagedLeft` tells that
 /// the staged copy keeps its own name too, for the caller to remove.
 int PlaceNewFile(const HeldOutput& held, const std::string& staged, bool& stagedLeft);
+
+/// Gives the file `from` beside the output a new name, `prefix` and six
+/// more characters, that no file has; `to` receives it.
+int RenameBeside(const HeldOutput& held, const std::string& from, const char* prefix,
+                 std::string& to);
 
 /// Moves the backup `backup` back to the output's name.
 int PutBackBackup(const HeldOutput& held, const std::string& backup);

@@ -8,7 +8,6 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
-#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -41,6 +40,10 @@ int DescriptorNamed(std::string_view name) {
   return fd;
 }
 
+FileIdentity IdentityOf(const struct stat& info) {
+  return FileIdentity{true, static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino)};
+}
+
 // Follows the symbolic links of `name` one at a time to the name that a
 // rename must land on, `target`; stops early, with `stream` set, at a name
 // of one of the run's own descriptors. A missing end is a new file.
@@ -65,18 +68,22 @@ int FollowLinks(const std::string& name, std::string& target, int& stream) {
 int RemoveIfSame(int folder, const char* name, const FileIdentity& identity) {
   struct stat info;
   if (fstatat(folder, name, &info, AT_SYMLINK_NOFOLLOW) != 0) return errno == ENOENT ? 0 : errno;
-  if (info.st_dev == identity.device && info.st_ino == identity.file &&
+  if (IsSameFile(IdentityOf(info), identity) &&
       unlinkat(folder, name, 0) != 0) {
     return errno;
   }
   return 0;
 }
 
+// How CreateUnique makes its name.
+enum class Making { kFile, kLink, kRename };
+
 // Creates a new file named PREFIX and six more characters in `folder`,
-// with `mode` less the umask, or a hard link of `linkTo` there when it is
-// given; `name` receives the name. On failure returns the errno.
-int CreateUnique(int folder, const char* prefix, const char* linkTo, std::string& name, int& fd,
-                 mode_t mode = 0600) {
+// with `mode` less the umask; or, by `making`, gives the file `from` there
+// that name as a hard link or by a rename that replaces nothing; `name`
+// receives the name. On failure returns the errno.
+int CreateUnique(int folder, const char* prefix, Making making, const char* from,
+                 std::string& name, int& fd, mode_t mode = 0600) {
   static unsigned counter = 0;
   constexpr char kDigits[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
   struct timespec now;
@@ -86,10 +93,11 @@ int CreateUnique(int folder, const char* prefix, const char* linkTo, std::string
     uint64_t value = (seed + ++counter) * 6364136223846793005u + 1442695040888963407u;
     name = prefix;
     for (int i = 0; i < 6; ++i, value /= 62) name += kDigits[value % 62];
-    const int result = linkTo != nullptr
-                           ? linkat(folder, linkTo, folder, name.c_str(), 0)
-                           : (fd = openat(folder, name.c_str(),
-                                          O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode));
+    const int result =
+        making == Making::kLink ? linkat(folder, from, folder, name.c_str(), 0)
+        : making == Making::kRename
+            ? renameat2(folder, from, folder, name.c_str(), RENAME_NOREPLACE)
+            : (fd = openat(folder, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode));
     if (result >= 0) return 0;
     if (errno != EEXIST) {
       name.clear();
@@ -100,70 +108,26 @@ int CreateUnique(int folder, const char* prefix, const char* linkTo, std::string
   return EEXIST;
 }
 
-// Gives the staged copy `to` what the old file `from` has beyond its bytes:
-// its group, then its access ACL or none, then its mode (which the ACL sets
-// too), and its user.* extended attributes; checks that the system kept the
-// mode.
-// EPERM when one of them cannot be set.
-int CopyAttributes(int from, int to, const struct stat& old) {
-  if (fchown(to, static_cast<uid_t>(-1), old.st_gid) != 0) return EPERM;
-  std::string value(65536, '\0');
-  const char* const kAcl = "system.posix_acl_access";
-  ssize_t size = fgetxattr(from, kAcl, value.data(), value.size());
-  if (size >= 0 && fsetxattr(to, kAcl, value.data(), static_cast<size_t>(size), 0) != 0) {
-    return EPERM;
-  }
-  if (size < 0 && errno != ENODATA && errno != ENOTSUP) return EPERM;
-  // An old file without an ACL gives the copy none: not the one that a
-  // default ACL of the folder gave it.
-  if (size < 0 && fremovexattr(to, kAcl) != 0 && errno != ENODATA && errno != ENOTSUP) {
-    return EPERM;
-  }
-  if (fchmod(to, old.st_mode & 07777) != 0) return EPERM;
-  struct stat now;
-  if (fstat(to, &now) != 0 || now.st_gid != old.st_gid ||
-      (now.st_mode & 07777) != (old.st_mode & 07777)) {
-    return EPERM;
-  }
-  std::string names(65536, '\0');
-  size = flistxattr(from, names.data(), names.size());
-  if (size < 0) return errno == ENOTSUP ? 0 : EPERM;
-  names.resize(static_cast<size_t>(size));
-  for (size_t at = 0; at < names.size(); at = names.find('\0', at) + 1) {
-    const std::string name = names.c_str() + at;
-    if (!name.starts_with("user.")) continue;
-    size = fgetxattr(from, name.c_str(), value.data(), value.size());
-    if (size < 0 || fsetxattr(to, name.c_str(), value.data(), static_cast<size_t>(size), 0) != 0) {
-      return EPERM;
-    }
-  }
-  return 0;
-}
 
-// The names in `folder` of backups (.qvold-XXXXXX) that hold the file
-// `info`: an earlier run, killed during its commit, left them. They do not
-// count as the file's other names, so that the file is replaced as before
-// and they keep the version they hold.
-nlink_t LeftoverBackups(int folder, const struct stat& info) {
-  if (info.st_nlink == 1) return 0;
+// The names in `folder` but `own` that hold the file `info`.
+std::vector<std::string> NamesIn(int folder, const struct stat& info, const std::string& own) {
+  std::vector<std::string> names;
   const int fd = openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   DIR* entries = fd < 0 ? nullptr : fdopendir(fd);
   if (entries == nullptr) {
     if (fd >= 0) close(fd);
-    return 0;
+    return names;
   }
-  nlink_t count = 0;
   while (const dirent* entry = readdir(entries)) {
-    const std::string_view name = entry->d_name;
     struct stat other;
-    if (name.size() == 13 && name.starts_with(".qvold-") && entry->d_ino == info.st_ino &&
+    if (entry->d_ino == info.st_ino && own != entry->d_name &&
         fstatat(fd, entry->d_name, &other, AT_SYMLINK_NOFOLLOW) == 0 &&
-        other.st_dev == info.st_dev && other.st_ino == info.st_ino) {
-      ++count;
+        IsSameFile(IdentityOf(other), IdentityOf(info))) {
+      names.push_back(entry->d_name);
     }
   }
   closedir(entries);
-  return count;
+  return names;
 }
 
 // Flushes the entries of a folder, which makes a rename in it durable;
@@ -175,9 +139,6 @@ void FlushFolderFd(int folder) {
   close(fd);
 }
 
-FileIdentity IdentityOf(const struct stat& info) {
-  return FileIdentity{true, static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino)};
-}
 
 }  // namespace
 
@@ -192,46 +153,56 @@ int OpenOutput(const std::string& path, HeldOutput& held, OutputKind& kind,
   const size_t slash = held.target.rfind('/');
   held.leaf = held.target.substr(slash == std::string::npos ? 0 : slash + 1);
   const std::string folder = FolderOf(held.target);
-  struct stat before;
-  if (stream < 0 && lstat(held.target.c_str(), &before) != 0) {
+  struct stat info;
+  if (stream >= 0) {
+    // A descriptor that closes on exec was opened by this run itself (an
+    // output, a folder, a staged copy): no inherited descriptor has that flag.
+    const int descriptorFlags = fcntl(stream, F_GETFD);
+    if (descriptorFlags < 0) return errno;
+    if ((descriptorFlags & FD_CLOEXEC) != 0) return kAlreadyOpenError;
+    held.handle = fcntl(stream, F_DUPFD_CLOEXEC, 3);
+    if (held.handle < 0 || fstat(static_cast<int>(held.handle), &info) != 0) return errno;
+    kind = OutputKind::kStream;
+    identity = IdentityOf(info);
+    return 0;
+  }
+  // The first open takes the name as given, so that the kernel's
+  // protection of links in shared folders (fs.protected_symlinks) applies;
+  // O_NONBLOCK keeps a pipe without a reader from hanging the run.
+  const int fd = open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  if (fd < 0 && errno != ENOENT) return errno;
+  if (fd < 0) {
     // A name that holds no file: its folder is opened now, so that what it
     // refuses is reported at the header line.
     kind = OutputKind::kMissing;
     // What open(2) gives a name without a last part: "" or "missing/".
     if (held.leaf.empty()) return held.target.empty() ? ENOENT : EISDIR;
     held.folder = open(folder.empty() ? "." : folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-    struct stat place;
-    if (held.folder < 0 || fstat(static_cast<int>(held.folder), &place) != 0) return errno;
-    identity = IdentityOf(place);
+    if (held.folder < 0 || fstat(static_cast<int>(held.folder), &info) != 0) return errno;
+    identity = IdentityOf(info);
     return 0;
   }
-  // A descriptor that closes on exec was opened by this run itself (an
-  // output, a folder, a staged copy): no inherited descriptor has that flag.
-  if (stream >= 0) {
-    const int descriptorFlags = fcntl(stream, F_GETFD);
-    if (descriptorFlags < 0) return errno;
-    if ((descriptorFlags & FD_CLOEXEC) != 0) return kAlreadyOpenError;
-  }
-  // O_NONBLOCK keeps a pipe without a reader from hanging the run.
-  const int fd = stream >= 0 ? fcntl(stream, F_DUPFD_CLOEXEC, 3)
-                             : open(held.target.c_str(),
-                                    O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-  if (fd < 0) return errno;
   held.handle = fd;
-  struct stat info;
   const int flags = fcntl(fd, F_GETFL);
-  if (fstat(fd, &info) != 0 || flags < 0 ||
-      (stream < 0 && fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) < 0)) {
+  if (fstat(fd, &info) != 0 || flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) < 0) {
     return errno;
   }
   identity = IdentityOf(info);
-  kind = S_ISREG(info.st_mode) && stream < 0 ? OutputKind::kRegular : OutputKind::kStream;
+  kind = S_ISREG(info.st_mode) ? OutputKind::kRegular : OutputKind::kStream;
   if (kind == OutputKind::kStream) return 0;
   // Only a regular file is locked against other programs: two runs may
   // well write to the same device or stream at once.
-  if (flock(fd, LOCK_EX | LOCK_NB) != 0) return errno == EWOULDBLOCK ? kAlreadyOpenError : errno;
+  if (flock(fd, LOCK_EX | LOCK_NB) != 0) return errno == EWOULDBLOCK ? kOtherProgramError : errno;
   held.folder = open(folder.empty() ? "." : folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-  return held.folder < 0 ? errno : 0;
+  if (held.folder < 0) return errno;
+  // A rename lands on the name that the links lead to: it must hold the
+  // file that the kernel opened.
+  struct stat named;
+  if (fstatat(static_cast<int>(held.folder), held.leaf.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 ||
+      !IsSameFile(IdentityOf(named), identity)) {
+    return kChangedError;
+  }
+  return 0;
 }
 
 void CloseOutput(HeldOutput& held) {
@@ -246,7 +217,8 @@ namespace {
 
 FileState StateOf(const struct stat& info) {
   return FileState{IdentityOf(info), static_cast<uint64_t>(info.st_size),
-                   static_cast<int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec};
+                   static_cast<int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec,
+                   info.st_uid};
 }
 
 }  // namespace
@@ -268,18 +240,12 @@ int NameState(const HeldOutput& held, FileState& state) {
   return 0;
 }
 
-int SetModificationTime(const HeldOutput& held, const FileState& state) {
-  const struct timespec times[2] = {{0, UTIME_OMIT},
-                                    {static_cast<time_t>(state.modified / 1000000000),
-                                     static_cast<long>(state.modified % 1000000000)}};
-  return futimens(static_cast<int>(held.handle), times) == 0 ? 0 : errno;
-}
 
-int CanReplaceHeldFile(const HeldOutput& held, bool& replaceable) {
+int HeldFileNames(const HeldOutput& held, uint64_t& links, std::vector<std::string>& beside) {
   struct stat info;
   if (fstat(static_cast<int>(held.handle), &info) != 0) return errno;
-  replaceable = info.st_uid == geteuid() &&
-                info.st_nlink == 1 + LeftoverBackups(static_cast<int>(held.folder), info);
+  links = info.st_nlink;
+  if (links > 1) beside = NamesIn(static_cast<int>(held.folder), info, held.leaf);
   return 0;
 }
 
@@ -287,7 +253,8 @@ int CreateBeside(const HeldOutput& held, const char* prefix, bool asNewFile, int
                  std::string& name, FileIdentity& identity) {
   int fd = -1;
   const int folder = static_cast<int>(held.folder);
-  if (const int error = CreateUnique(folder, prefix, nullptr, name, fd, asNewFile ? 0666 : 0600)) {
+  if (const int error =
+          CreateUnique(folder, prefix, Making::kFile, nullptr, name, fd, asNewFile ? 0666 : 0600)) {
     return error;
   }
   struct stat info;
@@ -303,11 +270,6 @@ int CreateBeside(const HeldOutput& held, const char* prefix, bool asNewFile, int
 
 bool IsStagingRefused(int error) { return error == EACCES || error == EPERM || error == EROFS; }
 
-int CopyHeldAttributes(const HeldOutput& held, intptr_t file) {
-  struct stat old;
-  if (fstat(static_cast<int>(held.handle), &old) != 0) return EPERM;
-  return CopyAttributes(static_cast<int>(held.handle), static_cast<int>(file), old);
-}
 
 int WriteAllAt(intptr_t file, std::string_view data, uint64_t& offset) {
   while (!data.empty()) {
@@ -337,24 +299,41 @@ int ReadHeldBytes(const HeldOutput& held, const FileIdentity& identity, std::str
   if (reader < 0) return errno;
   struct stat same;
   int error = fstat(reader, &same) != 0 ? errno : 0;
-  if (error == 0 && (same.st_dev != identity.device || same.st_ino != identity.file)) error = EBUSY;
+  if (error == 0 && !IsSameFile(IdentityOf(same), identity)) error = EBUSY;
   if (error == 0) error = ReadToEnd(reader, bytes);
   close(reader);
   return error;
 }
 
-int LinkBackup(const HeldOutput& held, std::string& backup) {
+int LinkBackup(const HeldOutput& held, const char* prefix, std::string& backup) {
   int unused;
-  return CreateUnique(static_cast<int>(held.folder), ".qvold-", held.leaf.c_str(), backup,
-                      unused);
+  return CreateUnique(static_cast<int>(held.folder), prefix, Making::kLink,
+                      held.leaf.c_str(), backup, unused);
 }
 
 // The lock stays to the end of the run.
 void LetGoBeforeReplace(HeldOutput&) {}
 
-int ReplaceWithBackup(HeldOutput& held, const std::string& staged, std::string&, bool&) {
+// The two names are exchanged in one step, and the file that comes out
+// must be the expected one: a file that another program saved at the name
+// just before goes back. Where the file system cannot exchange, a rename.
+int ReplaceWithBackup(HeldOutput& held, const std::string& staged, const FileState& expected,
+                      std::string&, bool&) {
   const int folder = static_cast<int>(held.folder);
-  return renameat(folder, staged.c_str(), folder, held.leaf.c_str()) == 0 ? 0 : errno;
+  const char* name = held.leaf.c_str();
+  if (renameat2(folder, staged.c_str(), folder, name, RENAME_EXCHANGE) != 0) {
+    if (errno != EINVAL) return errno;
+    return renameat(folder, staged.c_str(), folder, name) == 0 ? 0 : errno;
+  }
+  struct stat out;
+  if (fstatat(folder, staged.c_str(), &out, AT_SYMLINK_NOFOLLOW) == 0 && StateOf(out) == expected) {
+    // The old file keeps its backup name; should this name stay too, it
+    // holds the old version, which is no loss.
+    unlinkat(folder, staged.c_str(), 0);
+    return 0;
+  }
+  return renameat2(folder, staged.c_str(), folder, name, RENAME_EXCHANGE) == 0 ? kChangedError
+                                                                                : errno;
 }
 
 // A mount point (EBUSY), another file system (EXDEV), or a folder whose
@@ -371,6 +350,13 @@ int PlaceNewFile(const HeldOutput& held, const std::string& staged, bool& staged
   return renameat2(folder, staged.c_str(), folder, held.leaf.c_str(), RENAME_NOREPLACE) == 0
              ? 0
              : errno;
+}
+
+int RenameBeside(const HeldOutput& held, const std::string& from, const char* prefix,
+                 std::string& to) {
+  int unused;
+  return CreateUnique(static_cast<int>(held.folder), prefix, Making::kRename, from.c_str(), to,
+                      unused);
 }
 
 int PutBackBackup(const HeldOutput& held, const std::string& backup) {

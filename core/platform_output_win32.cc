@@ -77,7 +77,7 @@ int OpenOutput(const std::string& path, HeldOutput& held, OutputKind& kind,
     }
   }
   if (error != 0) {
-    return error == ERROR_SHARING_VIOLATION ? kAlreadyOpenError : static_cast<int>(error);
+    return error == ERROR_SHARING_VIOLATION ? kOtherProgramError : static_cast<int>(error);
   }
   held.handle = reinterpret_cast<intptr_t>(file);
   kind = GetFileType(file) == FILE_TYPE_DISK ? OutputKind::kRegular : OutputKind::kStream;
@@ -139,16 +139,25 @@ int NameState(const HeldOutput& held, FileState& state) {
   return 0;
 }
 
+uint64_t RunUser() { return 0; }
+
+// Whoever may write a file may set its times.
+bool MaySetTimesOfAnyFile() { return true; }
+
+// A write takes nothing from a file on Windows.
+int ReadClearedByWrite(const HeldOutput&, ClearedByWrite&) { return 0; }
+
+int RestoreClearedByWrite(const HeldOutput&, const ClearedByWrite&) { return 0; }
+
 int SetModificationTime(const HeldOutput& held, const FileState& state) {
   const uint64_t ticks = static_cast<uint64_t>(state.modified);
   const FILETIME time = {static_cast<DWORD>(ticks), static_cast<DWORD>(ticks >> 32)};
   return SetFileTime(Handle(held.handle), nullptr, nullptr, &time) ? 0 : LastError();
 }
 
-int CanReplaceHeldFile(const HeldOutput& held, bool& replaceable) {
+int HeldFileNames(const HeldOutput& held, uint64_t& links, std::vector<std::string>&) {
   BY_HANDLE_FILE_INFORMATION info;
-  replaceable =
-      !GetFileInformationByHandle(Handle(held.handle), &info) || info.nNumberOfLinks <= 1;
+  links = GetFileInformationByHandle(Handle(held.handle), &info) ? info.nNumberOfLinks : 1;
   return 0;
 }
 
@@ -213,16 +222,17 @@ int ReadHeldBytes(const HeldOutput& held, const FileIdentity&, std::string& byte
 }
 
 // ReplaceFileW moves the old file to the backup's name itself.
-int LinkBackup(const HeldOutput& held, std::string& backup) {
-  backup = UnusedName(held.target, ".qvold-");
+int LinkBackup(const HeldOutput& held, const char* prefix, std::string& backup) {
+  backup = UnusedName(held.target, prefix);
   return 0;
 }
 
 // A file held without sharing cannot be replaced: the handle goes first.
 void LetGoBeforeReplace(HeldOutput& held) { CloseOutput(held); }
 
-int ReplaceWithBackup(HeldOutput& held, const std::string& staged, std::string& backup,
-                      bool& oldAtBackupOnly) {
+// ReplaceFileW cannot check what it replaces: the caller checks just before.
+int ReplaceWithBackup(HeldOutput& held, const std::string& staged, const FileState&,
+                      std::string& backup, bool& oldAtBackupOnly) {
   if (ReplaceFileW(Wide(held.target).c_str(), Wide(staged).c_str(), Wide(backup).c_str(),
                    REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr)) {
     return 0;
@@ -243,6 +253,21 @@ int PlaceNewFile(const HeldOutput& held, const std::string& staged, bool& staged
     return 0;
   }
   return LastError();
+}
+
+int RenameBeside(const HeldOutput& held, const std::string& from, const char* prefix,
+                 std::string& to) {
+  for (unsigned attempt = 0;; ++attempt) {
+    const std::string unused = UnusedName(held.target, prefix);
+    if (MoveFileExW(Wide(from).c_str(), Wide(unused).c_str(), MOVEFILE_WRITE_THROUGH)) {
+      to = unused;
+      return 0;
+    }
+    const int error = LastError();
+    if ((error != ERROR_ALREADY_EXISTS && error != ERROR_FILE_EXISTS) || attempt == 100) {
+      return error;
+    }
+  }
 }
 
 int PutBackBackup(const HeldOutput& held, const std::string& backup) {

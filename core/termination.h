@@ -30,6 +30,10 @@ void StopCatchingBrokenPipe();
 /// last.
 void HoldTerminationSignals(bool hold);
 
+/// How many outputs a run holds at most: the size of the run's table of
+/// outputs and of this record.
+inline constexpr int kRunOutputs = 4;
+
 /// Takes one of the few entries of the record for an output; -1 when every
 /// entry is taken, and the output's staged copy is then not removed by a
 /// signal.

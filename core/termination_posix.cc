@@ -31,7 +31,7 @@ struct Entry {
   Removal removal;
 };
 
-Entry g_entries[4];
+Entry g_entries[kRunOutputs];
 
 // The signals that ask a run to end, from a user, a timer or a limit; not
 // those that mean a bug (SIGSEGV, SIGBUS, SIGABRT and the like).

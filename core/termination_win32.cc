@@ -16,7 +16,7 @@ struct Entry {
   bool taken = false;
   std::wstring removal;
 };
-Entry g_entries[4];
+Entry g_entries[kRunOutputs];
 CRITICAL_SECTION g_commitLock;
 const bool g_lockReady = (InitializeCriticalSection(&g_commitLock), true);
 int g_depth = 0;  // the holds of the main thread, under g_commitLock

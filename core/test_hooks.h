@@ -14,13 +14,21 @@
 // A test names the hooks of a run in the environment variable QV_TEST_HOOK,
 // separated by commas: "pause:POINT" stops the process at POINT,
 // "fail:OPERATION:N:ERROR" makes the Nth OPERATION fail with that error
-// number.
+// number, and "fail:step:N:ERROR" the Nth fault point of any operation.
 
 /// Stops the process when the test asked for a pause at `point`.
 void PauseForTest(std::string_view point);
 
-/// The error that the `count`th call of `operation` fails with, or 0.
-int FaultForTest(std::string_view operation, int count);
+/// Counts a call of `operation` and returns the error that the test gives
+/// it, or 0.
+int FaultForTest(std::string_view operation);
+
+/// Takes `hooks` in place of QV_TEST_HOOK and starts the counts again, for a
+/// test that runs a compile in its own process (qvhooks_test only).
+void SetTestHooks(std::string_view hooks);
+
+/// The fault points passed since the hooks were set (qvhooks_test only).
+int FaultPointsPassed();
 
 /// Stops the process until the test lets it go on: by SIGSTOP on POSIX; on
 /// Windows by setting the event "qv-paused-PID" and waiting for

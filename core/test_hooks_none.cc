@@ -3,4 +3,4 @@
 
 void PauseForTest(std::string_view) {}
 
-int FaultForTest(std::string_view, int) { return 0; }
+int FaultForTest(std::string_view) { return 0; }

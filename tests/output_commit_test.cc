@@ -7,6 +7,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -568,8 +569,9 @@ void ExpectSameTime(const timespec& actual, const timespec& expected) {
 // A run during which another program puts `bytes` at `name` in the tool's
 // folder, the way an editor saves: a new file renamed over the old one, or
 // with `inPlace` the old file written over.
-RunSetup Replacing(std::string name, std::string bytes, bool inPlace = false) {
-  return Hooked("pause:before-commit", [name, bytes, inPlace](int pid) {
+RunSetup Replacing(std::string name, std::string bytes, bool inPlace = false,
+                   const std::string& point = "before-commit") {
+  return Hooked("pause:" + point, [name, bytes, inPlace](int pid) {
     const std::string folder = "/proc/" + std::to_string(pid) + "/cwd/";
     if (inPlace) {
       std::ofstream(folder + name) << bytes;
@@ -645,6 +647,44 @@ TEST(OutputCommit, KeepsTheOldBytesOfAnInPlaceWriteBesideIt) {
   EXPECT_EQ(temporaries, (std::multiset<std::string>{fresh.inf}));
 }
 
+// A run killed while it writes the backup of an in-place output leaves no
+// backup name (.qvold-) on bytes that are not yet all there: only a staged
+// copy (.qvtmp-), which the manual says may be deleted, beside the intact
+// output.
+TEST(OutputCommit, NamesABackupOnlyOnceItIsComplete) {
+  LargeRun large(true);
+  const ToolRun run =
+      RunToolWith(kTool, {"in.txt"}, large.dir.path(), Interrupted("backup-flushed", SIGKILL));
+  EXPECT_EQ(run.signal, SIGKILL);
+  EXPECT_EQ(run.out, kLargeAnnounce);
+  EXPECT_EQ(run.err, "");
+  std::multiset<std::string> temporaries;
+  const std::map<std::string, std::string> files = {{"in.txt", large.text},
+                                                     {"out.bin", kOldBinary},
+                                                     {"link.bin", kOldBinary},
+                                                     {"out.inf", kOldInf}};
+  EXPECT_EQ(large.dir.FilesBesideTemporaries(temporaries), files);
+  EXPECT_EQ(temporaries.count(kOldBinary), 1u);
+}
+
+// A backup that cannot be written fails the run before the output is
+// written, instead of writing it with no backup beside it.
+TEST(OutputCommit, FailsAnInPlaceWriteWhoseBackupCannotBeWritten) {
+  LargeRun large(true);
+  const ToolRun run =
+      RunToolWith(kTool, {"in.txt"}, large.dir.path(), Hooked("fail:backup:1:28"));
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.signal, 0);
+  EXPECT_EQ(run.out,
+            kLargeAnnounce + "Unable to write output file: out.bin (No space left on device)\n");
+  EXPECT_EQ(run.err, "");
+  const std::map<std::string, std::string> files = {{"in.txt", large.text},
+                                                     {"out.bin", kOldBinary},
+                                                     {"link.bin", kOldBinary},
+                                                     {"out.inf", kOldInf}};
+  EXPECT_EQ(large.dir.Files(), files);
+}
+
 // An output that another program replaces while the run stages is refused,
 // and that program's file stays; an output already replaced goes back.
 TEST(OutputCommit, RefusesAnOutputThatChangedDuringTheRun) {
@@ -669,6 +709,21 @@ TEST(OutputCommit, RefusesAnOutputThatChangedDuringTheRun) {
       {"a binary file with two names saved by rename", Replacing("out.bin", "someone else's"),
        true, announce + "Unable to write output file: out.bin" + changed,
        {{"out.bin", "someone else's"}, {"link.bin", kOldBinary}, {"out.inf", kOldInf}}},
+      // Compared with the file as the run opened it, not as it was staged.
+      {"the binary file edited in place while the text is read",
+       Replacing("out.bin", "edited", true, "open-inf_file"), false,
+       announce + "Unable to write output file: out.bin" + changed,
+       {{"out.bin", "edited"}, {"out.inf", kOldInf}}},
+      {"a binary file with two names edited in place while the text is read",
+       Replacing("out.bin", "edited", true, "open-inf_file"), true,
+       announce + "Unable to write output file: out.bin" + changed,
+       {{"out.bin", "edited"}, {"link.bin", "edited"}, {"out.inf", kOldInf}}},
+      // Saved after the last check, right before the rename: the names are
+      // exchanged, the other program's file comes out and goes back.
+      {"the INF saved by rename after the check",
+       Replacing("out.inf", "someone else's", false, "checked"), false,
+       announce + "Unable to write output file: out.inf" + changed,
+       {{"out.bin", kOldBinary}, {"out.inf", "someone else's"}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -688,6 +743,100 @@ TEST(OutputCommit, RefusesAnOutputThatChangedDuringTheRun) {
     after["in.txt"] = NoModesText();
     EXPECT_EQ(dir.Files(), after);
   }
+}
+
+// An output written in place that was cut to a shorter new content gets
+// all its old bytes back when a later output fails, not as many as the new
+// content had followed by zeros.
+TEST(OutputCommit, PutsBackEveryOldByteOfAnOutputCutShorter) {
+  const std::string oldBinary(700, 'o');
+  struct Case {
+    const char* name;
+    bool oldInf;  // the INF exists before the run
+    RunSetup setup;
+    std::string out;
+    std::map<std::string, std::string> after;  // besides in.txt, out.bin and link.bin
+  } const cases[] = {
+      {"the INF cannot be written", true, Hooked(Fail(1, ENOSPC)),
+       NoModesAnnounce() + "Unable to write output file: out.inf (No space left on device)\n",
+       {{"out.inf", kOldInf}}},
+      {"the INF's name taken during the run", false, Appearing("out.inf", "someone else's"),
+       NoModesAnnounce() + "Unable to write output file: out.inf (File exists)\n",
+       {{"out.inf", "someone else's"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDir dir;
+    dir.Write("in.txt", NoModesText());
+    dir.Write("out.bin", oldBinary);
+    if (c.oldInf) dir.Write("out.inf", kOldInf);
+    std::filesystem::create_hard_link(dir.path() + "/out.bin", dir.path() + "/link.bin");
+    const ToolRun run = RunToolWith(kTool, {"in.txt"}, dir.path(), c.setup);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.signal, 0);
+    EXPECT_EQ(run.out, c.out);
+    EXPECT_EQ(run.err, "");
+    std::map<std::string, std::string> after = c.after;
+    after["in.txt"] = NoModesText();
+    after["out.bin"] = oldBinary;
+    after["link.bin"] = oldBinary;
+    EXPECT_EQ(dir.Files(), after);
+  }
+}
+
+// The set-user-ID bit and the file capabilities that the kernel clears when
+// the run writes into an output go back with its old bytes.
+TEST(OutputCommit, PutsBackWhatAnInPlaceWriteCleared) {
+  ScratchDir dir;
+  dir.Write("in.txt", NoModesText());
+  dir.Write("out.bin", kOldBinary);
+  dir.Write("out.inf", kOldInf);
+  const std::string binary = dir.path() + "/out.bin";
+  std::filesystem::create_hard_link(binary, dir.path() + "/link.bin");
+  ASSERT_EQ(chmod(binary.c_str(), 04755), 0);
+  // Version 2 capabilities: CAP_NET_BIND_SERVICE permitted.
+  std::string capability;
+  for (const uint32_t word : {0x02000000u, 1u << 10, 0u, 0u, 0u}) {
+    for (int shift = 0; shift < 32; shift += 8) capability += static_cast<char>(word >> shift);
+  }
+  if (setxattr(binary.c_str(), "security.capability", capability.data(), capability.size(), 0) !=
+      0) {
+    GTEST_SKIP() << "cannot give a file capabilities here: " << strerror(errno);
+  }
+  const ToolRun run = RunToolWith(kTool, {"in.txt"}, dir.path(), Hooked(Fail(1, EIO)));
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.out, NoModesAnnounce() + "Unable to write output file: out.inf (" +
+                         strerror(EIO) + ")\n");
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(dir.Files(), (std::map<std::string, std::string>{{"in.txt", NoModesText()},
+                                                              {"out.bin", kOldBinary},
+                                                              {"link.bin", kOldBinary},
+                                                              {"out.inf", kOldInf}}));
+  struct stat info;
+  ASSERT_EQ(stat(binary.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 04755u);
+  std::string kept(64, '\0');
+  const ssize_t size = getxattr(binary.c_str(), "security.capability", kept.data(), kept.size());
+  kept.resize(size < 0 ? 0 : static_cast<size_t>(size));
+  EXPECT_EQ(kept, capability);
+}
+
+// An output that another program holds (on Linux another run of the tools,
+// by its lock) is refused as that program's, not as the run's own mistake.
+TEST(OutputCommit, SaysWhenAnotherProgramHoldsAnOutput) {
+  ScratchDir dir;
+  dir.Write("in.txt", NoModesText());
+  dir.Write("out.bin", kOldBinary);
+  const int held = open((dir.path() + "/out.bin").c_str(), O_WRONLY | O_CLOEXEC);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(flock(held, LOCK_EX), 0);
+  const ToolRun run = RunTool(kTool, {"in.txt"}, dir.path());
+  close(held);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.out, "Unable to open output file: out.bin (another program has it open)\n");
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(dir.Files(), (std::map<std::string, std::string>{{"in.txt", NoModesText()},
+                                                              {"out.bin", kOldBinary}}));
 }
 
 // A staged copy or a backup that cannot be removed is named on standard

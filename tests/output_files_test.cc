@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <string>
 
@@ -123,6 +124,107 @@ TEST(OutputFiles, ReplacesAFileOfItsOwnWholeKeepingItsMode) {
   ExpectWritten(RunTool(kTool, {"in.txt"}, dir.path()), dir, start);
   EXPECT_NE(StatOf(binary).st_ino, before) << "not replaced by a new file";
   EXPECT_EQ(StatOf(binary).st_mode & 07777, 0604u);
+}
+
+// An output of another user that the run may write, but whose modification
+// time it could not set back after a failure, is refused before anything
+// changes; root, who may set it, writes it in place (above).
+TEST(OutputFiles, RefusesAnotherUsersOutputThatItCouldNotPutBack) {
+  if (geteuid() != 0 || !std::filesystem::exists("/usr/bin/setpriv")) {
+    GTEST_SKIP() << "needs root and setpriv to run as one user on another's file";
+  }
+  ScratchDir dir;
+  MakeOutputs(dir);
+  ASSERT_EQ(chmod(dir.path().c_str(), 0777), 0);
+  ASSERT_EQ(chmod((dir.path() + "/sub").c_str(), 0777), 0);
+  for (const char* name : {"sub/out.bin", "sub/out.inf"}) {
+    const std::string path = dir.path() + "/" + name;
+    ASSERT_EQ(chown(path.c_str(), kNobody + 1000, kNobody + 1000), 0);
+    ASSERT_EQ(chmod(path.c_str(), 0666), 0);
+  }
+  const ToolRun run = RunToolUnprivileged(kTool, {"in.txt"}, dir.path());
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.out,
+            "Unable to open output file: sub/out.bin (another user owns it: a failed run could "
+            "not put it back as it was)\n");
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(dir.Files(), (std::map<std::string, std::string>{{"in.txt", kText},
+                                                              {"sub", kNotAFile}}));
+  EXPECT_EQ(dir.Read("sub/out.bin"), "old");
+  EXPECT_EQ(dir.Read("sub/out.inf"), "old");
+}
+
+// The kernel's protection of links in sticky world-writable folders
+// (fs.protected_symlinks), switched on for as long as the object lives when
+// it was off and this process may switch it.
+class ProtectedSymlinks {
+ public:
+  ProtectedSymlinks() {
+    before_ = Read();
+    if (before_ == "0") std::ofstream(kPath) << "1";
+  }
+  ~ProtectedSymlinks() {
+    if (before_ == "0") std::ofstream(kPath) << "0";
+  }
+  ProtectedSymlinks(const ProtectedSymlinks&) = delete;
+  ProtectedSymlinks& operator=(const ProtectedSymlinks&) = delete;
+
+  bool on() const { return Read() == "1"; }
+
+ private:
+  static constexpr const char* kPath = "/proc/sys/fs/protected_symlinks";
+  static std::string Read() {
+    std::string value;
+    std::ifstream(kPath) >> value;
+    return value;
+  }
+  std::string before_;
+};
+
+// Another user's link planted at an output's name in a shared folder, to a
+// file of the user who runs the tool or to a name where none is yet: the
+// kernel refuses to follow it, and so does the run.
+TEST(OutputFiles, RefusesAnotherUsersLinkInASharedFolder) {
+  if (geteuid() != 0) GTEST_SKIP() << "only root can plant a link as another user";
+  if (!ProtectedSymlinks().on()) {
+    GTEST_SKIP() << "fs.protected_symlinks is off and cannot be switched on";
+  }
+  struct Case {
+    const char* name;
+    const char* linked;  // the output that the planted link stands for
+    const char* target;
+    std::string out;
+    std::string seen;  // what the link shows afterwards
+  } const cases[] = {
+      {"to an existing file", "out.bin", "victim",
+       "Unable to open output file: out.bin (Permission denied)\n", "precious"},
+      {"to a name that holds no file", "out.inf", "planted",
+       "Binary File specified as out.bin\n"
+       "Unable to open output file: out.inf (Permission denied)\n",
+       kNotAFile},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDir dir;
+    ASSERT_EQ(chmod(dir.path().c_str(), 01777), 0);
+    dir.Write("in.txt", NoModesText());
+    dir.Write("victim", "precious");
+    const std::string link = dir.path() + "/" + c.linked;
+    std::filesystem::create_symlink(c.target, link);
+    ASSERT_EQ(lchown(link.c_str(), kNobody, kNobody), 0);
+    ToolRun run;
+    {
+      // Only for the run: the test reads the link afterwards.
+      const ProtectedSymlinks protection;
+      run = RunTool(kTool, {"in.txt"}, dir.path());
+    }
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, c.out);
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(dir.Files(), (std::map<std::string, std::string>{{"in.txt", NoModesText()},
+                                                                {c.linked, c.seen},
+                                                                {"victim", "precious"}}));
+  }
 }
 
 }  // namespace

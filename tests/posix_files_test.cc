@@ -53,12 +53,23 @@ TEST(PosixFiles, ReportsAFullDeviceAsAnOutputOrAsStandardOutput) {
     EXPECT_EQ(run.err,
               "Binary Input File: in.bin\nUnable to write standard output (No space left on device)\n");
   }
-  // A check whose report is lost fails, whatever the report said.
-  ScratchDir dir;
-  dir.Write("in.txt", NoModesText());
-  const ToolRun check = RunTool(kQvcustom, {"--check", "in.txt"}, dir.path(), "/dev/full");
-  EXPECT_EQ(check.status, 1);
-  EXPECT_EQ(check.err, "Unable to write standard output (No space left on device)\n");
+  // A check whose report is lost fails, whatever the report said; so do
+  // help and the version, and a failed compile says why on standard error.
+  const std::string lost = "Unable to write standard output (No space left on device)\n";
+  const std::pair<std::vector<std::string>, int> runs[] = {
+      {{"--check", "in.txt"}, 1}, {{"--version"}, 1}, {{"--help"}, 1}, {{"bad.txt"}, 1},
+      {{}, 2}};
+  for (const auto& [args, status] : runs) {
+    SCOPED_TRACE(args.empty() ? "usage" : args[0]);
+    ScratchDir dir;
+    dir.Write("in.txt", NoModesText());
+    dir.Write("bad.txt", "binary_fil out.bin");
+    const ToolRun run = RunTool(kQvcustom, args, dir.path(), "/dev/full");
+    EXPECT_EQ(run.status, status);
+    EXPECT_EQ(run.err, lost);
+    EXPECT_EQ(dir.Files(), (std::map<std::string, std::string>{
+                               {"in.txt", NoModesText()}, {"bad.txt", "binary_fil out.bin"}}));
+  }
 }
 
 TEST(PosixFiles, WritesThroughLinksAndDoesNotWaitForAPipeWithoutReader) {

@@ -425,4 +425,25 @@ TEST(WindowsFileLayer, GivesSystemErrorTextsWithoutTheirLineBreak) {
   EXPECT_FALSE(IsSystemHelpSwitch("--help"));
 }
 
+// An output that a viewer or an editor holds open, with any sharing mode,
+// is refused as that program's, and keeps its bytes.
+TEST(WindowsFiles, SaysWhenAnotherProgramHoldsAnOutput) {
+  const DWORD anySharing = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+  for (const DWORD sharing : {DWORD{0}, anySharing}) {
+    SCOPED_TRACE(sharing);
+    ScratchDir dir;
+    dir.Write("in.txt", NoModesText());
+    dir.Write("out.bin", "old binary");
+    const HANDLE held = CreateFileW(PathOf(dir.path() + "/out.bin").c_str(), GENERIC_READ, sharing,
+                                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    const ToolRun run = RunTool(kQvcustom, {"in.txt"}, dir.path());
+    CloseHandle(held);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, "Unable to open output file: out.bin (another program has it open)\n");
+    EXPECT_EQ(dir.Files(), (std::map<std::string, std::string>{{"in.txt", NoModesText()},
+                                                                {"out.bin", "old binary"}}));
+  }
+}
+
 }  // namespace
