@@ -8,15 +8,20 @@
 #include "binary_image.h"
 #include "inf_writer.h"
 #include "platform_file.h"
-#include "settings_header.h"
 #include "symbol_table.h"
 #include "text_sink.h"
 #include "timing_check.h"
 #include "token_reader.h"
 
-/// What one tool adds to the run that both tools share: read the input,
-/// dump it when it is binary, else read the header, compile, and write the
-/// binary file and its INF.
+/// Where the outputs of a run may go: neither may be the file `input` that
+/// the text was read from, and relative names are taken in `folder` (the
+/// current directory when it is empty).
+struct OutputPlace {
+  FileIdentity input;
+  std::string folder;
+};
+
+/// What one tool brings to the run that both tools share.
 struct ConverterTool {
   /// The program's name, as in "--version" and the manual pages.
   const char* name;
@@ -41,15 +46,10 @@ struct ConverterTool {
   TimingSet (*loadTimingSet)(std::string_view bytes, size_t index);
 };
 
-/// The text path of a run: decodes the bytes of the file `inputName`, reads
-/// the header, opening both outputs in `place`, compiles the rest and
-/// writes both files; messages go to g_console. Returns the exit status.
-/// When `binary` is given it receives a copy of the binary file's bytes
-/// once both files are written, and stays empty otherwise. An in-process
-/// caller, such as a fuzz target, gives a folder for the outputs instead of
-/// changing the process's working directory. With a `bufferSize` the text is
-/// read through a buffer of that size, as a text from a file is, instead of
-/// where it lies.
+/// Compiles `input`, the text of the file `inputName`, and writes both
+/// outputs in `place`, as a run does; for callers in the process (tests, fuzz
+/// targets). `binary` receives the binary file's bytes once both are written;
+/// a `bufferSize` reads the text through a buffer of that size, as a file's.
 int CompileText(const ConverterTool& tool, std::string_view inputName, std::string_view input,
                 const OutputPlace& place = {}, std::string* binary = nullptr,
                 size_t bufferSize = 0);
@@ -58,11 +58,9 @@ int CompileText(const ConverterTool& tool, std::string_view inputName, std::stri
 /// usage text.
 std::string HelpOptions(std::string_view program);
 
-/// The --check run on the bytes of the file `inputName`: compiles a text in
-/// memory, or checks that the dump would take a binary file, then reports
-/// each timing set and the rules it breaks; messages and the report go to
-/// g_console, the refusal of a binary file to `errors`. Writes no file.
-/// Returns the exit status: 0 when the run printed no warning, else 1.
+/// The --check run on `input`, the bytes of the file `inputName`: the
+/// report goes to g_console, the refusal of a binary file to `errors`.
+/// Returns 0 when the run printed no warning, else 1.
 int CheckInput(const ConverterTool& tool, std::string_view inputName, std::string_view input,
                std::string& errors);
 

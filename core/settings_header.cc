@@ -2,7 +2,6 @@
 #include "settings_header.h"
 
 #include "console.h"
-#include "test_hooks.h"
 
 namespace {
 
@@ -36,11 +35,11 @@ bool ReadOutputName(TextBuffer& text, std::string& name) {
   return true;
 }
 
-// Reads a key and its value and opens the output the value names, when
-// there is a place to open it in.
-bool ReadOutputLine(TextBuffer& text, const OutputPlace* place, std::string_view key,
-                    std::string_view syntaxMessage, std::string_view announcement,
-                    std::string& name, OutputFile* file) {
+// Reads a key and its value, the name of an output, and hands the name on
+// before the text after it is read.
+bool ReadOutputLine(TextBuffer& text, HeaderOutput output, std::string_view key,
+                    std::string_view syntaxMessage, std::string& name,
+                    const OutputNameHandler& onOutputName) {
   std::string_view keyToken;
   if (!ReadToken(text, keyToken, false)) return false;
   // The key is compared before the name is read, which moves on in the text.
@@ -50,28 +49,7 @@ bool ReadOutputLine(TextBuffer& text, const OutputPlace* place, std::string_view
     g_console += syntaxMessage;
     return false;
   }
-  if (place == nullptr) return true;
-  // A dump of standard input names its binary file "-", which would become
-  // a file of that name.
-  if (name == "-") {
-    g_console += "Unable to open output file: - (it names standard input: write a file name)\n";
-    return false;
-  }
-  PauseForTest(std::string("open-") + std::string(key));
-  const std::string path = OutputPath(place->folder, name);
-  // Checked before the open, which would create, lock or block on the file.
-  if (IsSameFile(path, place->input)) {
-    g_console += "Unable to open output file: " + name + " (it is the input file)\n";
-    return false;
-  }
-  if (const int error = file->Open(path)) {
-    g_console += "Unable to open output file: " + name + " (" + ErrorText(error) + ")\n";
-    return false;
-  }
-  g_console += announcement;
-  g_console += name;
-  g_console += '\n';
-  return true;
+  return !onOutputName || onOutputName({output, key, name, g_lineNumber});
 }
 
 // Cuts the id out from the first double quote to the next one that is not
@@ -117,12 +95,12 @@ bool ReadsBackAs(const std::string& written, std::string_view name) {
 
 }  // namespace
 
-bool ReadSettingsHeader(TextBuffer& text, SettingsHeader& header, const HeaderOutputs* outputs) {
-  const OutputPlace* place = outputs != nullptr ? &outputs->place : nullptr;
-  if (!ReadOutputLine(text, place, "binary_file", kFirstLineMessage, "Binary File specified as ",
-                      header.binaryName, outputs != nullptr ? &outputs->binaryFile : nullptr) ||
-      !ReadOutputLine(text, place, "inf_file", kSecondLineMessage, ".Inf File specified as ",
-                      header.infName, outputs != nullptr ? &outputs->infFile : nullptr)) {
+bool ReadSettingsHeader(TextBuffer& text, SettingsHeader& header,
+                        const OutputNameHandler& onOutputName) {
+  if (!ReadOutputLine(text, HeaderOutput::kBinary, "binary_file", kFirstLineMessage,
+                      header.binaryName, onOutputName) ||
+      !ReadOutputLine(text, HeaderOutput::kInf, "inf_file", kSecondLineMessage, header.infName,
+                      onOutputName)) {
     return false;
   }
   std::string_view token;
@@ -133,11 +111,6 @@ bool ReadSettingsHeader(TextBuffer& text, SettingsHeader& header, const HeaderOu
     return false;
   }
   if (!RefuseUnwritableDiskId(header.diskId, openLine)) return false;
-  if (outputs != nullptr) {
-    g_console += "Disk ID = \"";
-    g_console += header.diskId;
-    g_console += "\"\n";
-  }
   // The token that begins with the closing quote is read and dropped.
   return ReadToken(text, token, false);
 }

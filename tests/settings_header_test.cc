@@ -56,4 +56,30 @@ TEST(SettingsHeader, ReadsTheSameHeaderWhereverARefillCutsIt) {
             "break or a Ctrl-Z, which an INF cannot carry\n");
 }
 
+// Each output name is handed on as soon as its line is read, with the line
+// it ends on, and a handler that refuses one stops the reading there.
+TEST(SettingsHeader, HandsOnEachOutputNameBeforeReadingOn) {
+  const std::string text = "binary_file\n\"a b.bin\"\ninf_file x.inf\n\ndisk_id \"d\" 1";
+  for (const int refused : {-1, 0, 1}) {
+    SCOPED_TRACE(refused);
+    g_console.clear();
+    g_lineNumber = 1;
+    std::string seen;
+    int count = 0;
+    const OutputNameHandler handler = [&](const OutputName& name) {
+      seen += std::to_string(static_cast<int>(name.output)) + " " + std::string(name.key) + " [" +
+              std::string(name.value) + "] line " + std::to_string(name.line) + "; ";
+      return count++ != refused;
+    };
+    TextBuffer buffer{text};
+    SettingsHeader header;
+    const bool read = ReadSettingsHeader(buffer, header, handler);
+    EXPECT_EQ(read, refused == -1);
+    const std::string all = "0 binary_file [a b.bin] line 2; 1 inf_file [x.inf] line 3; ";
+    EXPECT_EQ(seen, refused == 0 ? all.substr(0, all.find(';') + 2) : all);
+    EXPECT_EQ(header.diskId, refused == -1 ? "d" : "");
+    EXPECT_EQ(g_console, "");
+  }
+}
+
 }  // namespace

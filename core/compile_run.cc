@@ -1,0 +1,97 @@
+// SPDX-License-Identifier: MIT
+#include "compile_run.h"
+
+#include "console.h"
+#include "output_commit.h"
+#include "platform_file.h"
+#include "termination.h"
+#include "test_hooks.h"
+
+namespace {
+
+// Writes the messages before any output changes, so that a run whose
+// messages are lost changes nothing.
+bool PrintMessagesFirst() {
+  if (!WriteMessages()) return false;
+  StopCatchingBrokenPipe();
+  return true;
+}
+
+// Opens the output that a header line names in `place`, and says so.
+bool OpenOutput(const OutputPlace& place, const OutputName& name, OutputFile& file) {
+  const std::string value(name.value);
+  // A dump of standard input names its binary file "-", which would become
+  // a file of that name.
+  if (value == "-") {
+    g_console += "Unable to open output file: - (it names standard input: write a file name)\n";
+    return false;
+  }
+  PauseForTest("open-" + std::string(name.key));
+  const std::string path = OutputPath(place.folder, value);
+  // Checked before the open, which would create, lock or block on the file.
+  if (IsSameFile(path, place.input)) {
+    g_console += "Unable to open output file: " + value + " (it is the input file)\n";
+    return false;
+  }
+  if (const int error = file.Open(path)) {
+    g_console += "Unable to open output file: " + value + " (" + ErrorText(error) + ")\n";
+    return false;
+  }
+  g_console += name.output == HeaderOutput::kBinary ? "Binary File specified as "
+                                                    : ".Inf File specified as ";
+  g_console += value + "\n";
+  return true;
+}
+
+}  // namespace
+
+bool CompileSettingsText(const ConverterTool& tool, std::string_view inputName, TextInput input,
+                         const OutputNameHandler& onOutputName, CompiledText& compiled,
+                         TimingLines* lines) {
+  InputText text;
+  if (!text.Open(inputName, input) ||
+      !ReadSettingsHeader(text.Buffer(), compiled.header, onOutputName)) {
+    return false;
+  }
+  if (onOutputName) g_console += "Disk ID = \"" + compiled.header.diskId + "\"\n";
+  return tool.compile(text.Buffer(), compiled.image, lines);
+}
+
+
+int CompileAndCommit(const ConverterTool& tool, std::string_view inputName, TextInput input,
+                     const OutputPlace& place, bool printFirst, std::string* binary) {
+  if (binary != nullptr) binary->clear();
+  OutputFile binaryFile;
+  OutputFile infFile;
+  const auto open = [&](const OutputName& name) {
+    return OpenOutput(place, name, name.output == HeaderOutput::kBinary ? binaryFile : infFile);
+  };
+  CompiledText compiled;
+  const bool textCompiled = CompileSettingsText(tool, inputName, input, open, compiled, nullptr);
+  // The input is let go before anything is printed or replaced.
+  if (input.rest != nullptr) {
+    if (const int error = input.rest->Finish()) {
+      ReportInputError(inputName, error);
+      return 1;
+    }
+  }
+  if (!textCompiled) return 1;
+  const SettingsHeader& header = compiled.header;
+  const BinaryImage& image = compiled.image;
+  std::string inf;
+  WriteDriverInf(tool.infVariant, inf, header.infName, header.diskId, header.binaryName,
+                 static_cast<int64_t>(image.size()), TodaysLocalDate());
+  PendingOutput outputs[] = {{binaryFile, header.binaryName, image.Pieces()},
+                             {infFile, header.infName, {inf}}};
+  if (!StageOutputs(outputs)) return 1;
+  if (printFirst && !PrintMessagesFirst()) return 1;
+  if (!CommitOutputs(outputs)) return 1;
+  if (binary != nullptr) *binary = image.Bytes();
+  return 0;
+}
+
+int CompileText(const ConverterTool& tool, std::string_view inputName, std::string_view input,
+                const OutputPlace& place, std::string* binary, size_t bufferSize) {
+  return CompileAndCommit(tool, inputName, {input, nullptr, bufferSize}, place, false, binary);
+}
+

@@ -1,0 +1,34 @@
+// SPDX-License-Identifier: MIT
+#ifndef QV_CORE_COMPILE_RUN_H_
+#define QV_CORE_COMPILE_RUN_H_
+
+#include <string>
+#include <string_view>
+
+#include "binary_image.h"
+#include "converter.h"
+#include "input_text.h"
+#include "settings_header.h"
+
+/// A registry settings text compiled.
+struct CompiledText {
+  SettingsHeader header;
+  BinaryImage image;
+};
+
+/// Reads the header of the text of the file `inputName`, handing each output
+/// name to `onOutputName` when given, and compiles the rest, adding the lines
+/// of the timing values to `lines` when given. False after a message.
+bool CompileSettingsText(const ConverterTool& tool, std::string_view inputName, TextInput input,
+                         const OutputNameHandler& onOutputName, CompiledText& compiled,
+                         TimingLines* lines);
+
+/// The text path of a run: compiles the text, opening each output in
+/// `place` as the header names it, and replaces both outputs or neither.
+/// `printFirst` prints the messages before the outputs change, as the tools
+/// do; `binary`, when given, receives the binary file's bytes once both are
+/// written. Returns the exit status.
+int CompileAndCommit(const ConverterTool& tool, std::string_view inputName, TextInput input,
+                     const OutputPlace& place, bool printFirst, std::string* binary);
+
+#endif  // QV_CORE_COMPILE_RUN_H_
