@@ -435,10 +435,6 @@ TEST(OutputCommit, WritesStandardStreamsThroughTheRunsOwnDescriptors) {
                    {}, 1);
 }
 
-// The descriptors above 2 are the run's own (RunToolWith passes none):
-// when the INF is read, 3 holds the new binary file's folder and 4 its
-// staged copy. Naming one of them is refused, as the same file named twice
-// is; a higher one fails as a closed descriptor does.
 // Every descriptor that the run holds when it comes to open the INF (the
 // input, the binary file's) is refused as the INF; one that it does not
 // hold cannot be opened. The descriptors are found in /proc of a run paused
