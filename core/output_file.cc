@@ -38,7 +38,6 @@ namespace {
 // kUniqueLength characters.
 constexpr const char* kStagedPrefix = ".qvtmp-";
 constexpr std::string_view kBackupPrefix = ".qvold-";
-constexpr size_t kUniqueLength = 6;
 
 // True for the name of a backup that a killed run may have left.
 bool IsBackupName(std::string_view name) {
