@@ -16,6 +16,8 @@
 #include <cstdint>
 #include <ctime>
 
+#include "platform_file_linux.h"
+
 namespace {
 
 // The folder part of `path` with its slash, or "" for a bare name.
@@ -38,10 +40,6 @@ int DescriptorNamed(std::string_view name) {
   const char* end = number.data() + number.size();
   if (number.empty() || std::from_chars(number.data(), end, fd).ptr != end) return -1;
   return fd;
-}
-
-FileIdentity IdentityOf(const struct stat& info) {
-  return FileIdentity{true, static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino)};
 }
 
 // Follows the symbolic links of `name` one at a time to the name that a
