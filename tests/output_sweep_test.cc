@@ -26,9 +26,9 @@
 #include <fstream>
 #include <functional>
 #include <iostream>
-#include <iterator>
 #include <map>
 #include <set>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -74,6 +74,16 @@ std::ostream& operator<<(std::ostream& out, const FileFacts& facts) {
   return out;
 }
 
+// The bytes of the file at `path`, read in one go: the sweep reads a few
+// hundred megabytes in all, too many to take a byte at a time under the
+// sanitizers.
+std::string Slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return std::move(bytes).str();
+}
+
 std::map<std::string, std::string> AttributesOf(const std::string& path) {
   std::map<std::string, std::string> attributes;
   std::string names(65536, '\0');
@@ -97,9 +107,8 @@ std::map<std::string, FileFacts> FolderFacts(const std::string& folder) {
     const std::string path = entry.path().string();
     struct stat info;
     EXPECT_EQ(lstat(path.c_str(), &info), 0) << path;
-    std::ifstream in(path, std::ios::binary);
     files[entry.path().filename().string()] = {
-        std::string(std::istreambuf_iterator<char>(in), {}),
+        Slurp(path),
         info.st_mode & 07777,
         info.st_uid,
         info.st_gid,
@@ -171,8 +180,7 @@ Outcome CompileHere(const std::string& text, const std::string& folder, const st
   close(saved);
   outcome.console = g_console;
   g_console.clear();
-  std::ifstream in(errPath, std::ios::binary);
-  outcome.err.assign(std::istreambuf_iterator<char>(in), {});
+  outcome.err = Slurp(errPath);
   return outcome;
 }
 
@@ -210,8 +218,7 @@ Outcome CompileAsNobody(const std::string& text, const std::string& folder,
   in.get();
   outcome.console.resize(size);
   in.read(outcome.console.data(), static_cast<std::streamsize>(size));
-  std::ifstream err(errPath, std::ios::binary);
-  outcome.err.assign(std::istreambuf_iterator<char>(err), {});
+  outcome.err = Slurp(errPath);
   return outcome;
 }
 
@@ -244,8 +251,10 @@ const char* const kWayNames[] = {"own folder", "unwritable folder", "another use
 // `length` bytes that differ from any new content and from each other
 // along the file, so that bytes put back at the wrong place show.
 std::string OldBytes(size_t length) {
-  std::string bytes(length, '\0');
-  for (size_t i = 0; i < length; ++i) bytes[i] = static_cast<char>('a' + i % 23);
+  std::string bytes;
+  bytes.reserve(length + 23);
+  while (bytes.size() < length) bytes += "abcdefghijklmnopqrstuvw";
+  bytes.resize(length);
   return bytes;
 }
 
@@ -439,10 +448,8 @@ void SweepEveryPoint(std::initializer_list<Way> ways, std::initializer_list<OldS
     TempFolder fresh;
     const Outcome reference = CompileHere(SweepText(way), fresh.path(), "", fresh.path() + "/err");
     ASSERT_EQ(reference.status, 0) << reference.console;
-    std::ifstream binaryIn(fresh.path() + "/out.bin", std::ios::binary);
-    std::ifstream infIn(fresh.path() + "/out.inf", std::ios::binary);
-    const std::string binary(std::istreambuf_iterator<char>(binaryIn), {});
-    const std::string inf(std::istreambuf_iterator<char>(infIn), {});
+    const std::string binary = Slurp(fresh.path() + "/out.bin");
+    const std::string inf = Slurp(fresh.path() + "/out.inf");
     for (const OldState state : states) {
       const std::string name = std::string(kWayNames[static_cast<int>(way)]) + ", old outputs " +
                                kStateNames[static_cast<int>(state)];
