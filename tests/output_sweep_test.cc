@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -193,6 +194,9 @@ Outcome CompileAsNobody(const std::string& text, const std::string& folder,
     std::ofstream{path};
     if (chown(path.c_str(), kNobody, kNoGroup) != 0) ADD_FAILURE() << "cannot chown " << path;
   }
+  // The child must not print again what this process has buffered.
+  std::cout.flush();
+  std::fflush(nullptr);
   const pid_t pid = fork();
   if (pid == 0) {
     if (setgroups(0, nullptr) != 0 || setresgid(kNoGroup, kNoGroup, kNoGroup) != 0 ||
