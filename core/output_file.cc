@@ -38,7 +38,6 @@ namespace {
 // kUniqueLength characters.
 constexpr const char* kStagedPrefix = ".qvtmp-";
 constexpr std::string_view kBackupPrefix = ".qvold-";
-constexpr size_t kUniqueLength = 6;
 
 // True for the name of a backup that a killed run may have left.
 bool IsBackupName(std::string_view name) {
@@ -66,11 +65,14 @@ bool IsOpenInThisRun(const FileIdentity& identity, const std::string& leaf) {
   return false;
 }
 
-// The error that the tests give the next rename, or 0.
-int RenameFault() { return FaultForTest("rename"); }
-
-// The error that the tests give the next in-place write, or 0.
-int OverwriteFault() { return FaultForTest("overwrite"); }
+// Makes the platform call `call`, unless the tests fail this call of
+// `operation` first: every call of the output layer that can fail is a
+// point at which the tests can fail it.
+template <typename Call>
+int Faulted(std::string_view operation, Call call) {
+  const int fault = FaultForTest(operation);
+  return fault != 0 ? fault : call();
+}
 
 }  // namespace
 
@@ -89,7 +91,8 @@ OutputFile::~OutputFile() {
 int OutputFile::Open(const std::string& path) {
   OutputKind kind = OutputKind::kMissing;
   FileIdentity identity;
-  if (const int error = OpenOutput(path, held_, kind, identity)) {
+  if (const int error =
+          Faulted("open", [&] { return OpenOutput(path, held_, kind, identity); })) {
     // A file that the run holds itself under another name is the same
     // output named twice, not another program's.
     FileState named;
@@ -112,7 +115,9 @@ int OutputFile::Open(const std::string& path) {
       break;
     case OutputKind::kRegular:
       identity_ = identity;
-      if (const int error = HeldFileState(held_, atOpen_)) return error;
+      if (const int error = Faulted("state", [&] { return HeldFileState(held_, atOpen_); })) {
+        return error;
+      }
       // Another user's file is written in place, and only a run that can
       // set its modification time back can put it back after a failure.
       if (atOpen_.owner != RunUser() && !MaySetTimesOfAnyFile()) return kOtherOwnerError;
@@ -124,7 +129,9 @@ int OutputFile::Open(const std::string& path) {
 // Creates the staged copy and records it for removal as one step.
 int OutputFile::CreateStaged(bool asNewFile, intptr_t& file) {
   HoldTerminationSignals(true);
-  const int error = CreateBeside(held_, kStagedPrefix, asNewFile, file, staged_, stagedIdentity_);
+  const int error = Faulted("create", [&] {
+    return CreateBeside(held_, kStagedPrefix, asNewFile, file, staged_, stagedIdentity_);
+  });
   if (error == 0) RecordRemoval(entry_, held_.folder, staged_, stagedIdentity_);
   HoldTerminationSignals(false);
   return error;
@@ -153,7 +160,9 @@ int OutputFile::Stage(const std::vector<std::string_view>& pieces) {
   // ownership.
   uint64_t links = 0;
   std::vector<std::string> names;
-  if (const int error = HeldFileNames(held_, links, names)) return error;
+  if (const int error = Faulted("names", [&] { return HeldFileNames(held_, links, names); })) {
+    return error;
+  }
   const uint64_t leftover =
       static_cast<uint64_t>(std::count_if(names.begin(), names.end(), IsBackupName));
   if (links != 1 + leftover || atOpen_.owner != RunUser()) return SwitchToInPlace();
@@ -174,11 +183,16 @@ int OutputFile::Stage(const std::vector<std::string_view>& pieces) {
 int OutputFile::WriteStaged(intptr_t file, bool withAttributes, bool& attributesKept) {
   int error = 0;
   for (std::string_view piece : pieces_) {
-    if ((error = WriteAll(file, piece)) != 0) break;
+    if ((error = Faulted("write", [&] { return WriteAll(file, piece); })) != 0) break;
   }
-  attributesKept = error == 0 && (!withAttributes || CopyHeldAttributes(held_, file) == 0);
-  if (error == 0 && attributesKept) error = Flush(file);
-  if (const int closed = CloseFile(file); closed != 0 && error == 0) error = closed;
+  attributesKept = error == 0 && (!withAttributes || Faulted("attributes", [&] {
+                                    return CopyHeldAttributes(held_, file);
+                                  }) == 0);
+  if (error == 0 && attributesKept) error = Faulted("flush", [&] { return Flush(file); });
+  if (const int closed = Faulted("close", [&] { return CloseFile(file); });
+      closed != 0 && error == 0) {
+    error = closed;
+  }
   return error;
 }
 
@@ -190,8 +204,10 @@ int OutputFile::SwitchToInPlace() {
   }
   strategy_ = Strategy::kInPlace;
   oldBytes_.clear();
-  int error = ReadClearedByWrite(held_, cleared_);
-  if (error == 0) error = ReadHeldBytes(held_, identity_, oldBytes_);
+  int error = Faulted("cleared", [&] { return ReadClearedByWrite(held_, cleared_); });
+  if (error == 0) {
+    error = Faulted("read", [&] { return ReadHeldBytes(held_, identity_, oldBytes_); });
+  }
   // The name that no longer holds the file is a change, not a failure.
   return error != 0 && CheckUnchanged() != 0 ? kChangedError : error;
 }
@@ -211,7 +227,7 @@ void OutputFile::TookStagedCopy(bool stagedLeft) {
 // run opened it.
 int OutputFile::CheckUnchanged() const {
   FileState now;
-  if (const int error = NameState(held_, now)) return error;
+  if (const int error = Faulted("state", [&] { return NameState(held_, now); })) return error;
   return now == atOpen_ ? 0 : kChangedError;
 }
 
@@ -235,8 +251,8 @@ int OutputFile::Replace() {
 // A new output: the staged copy takes the name, where no file has it.
 int OutputFile::PlaceNew() {
   bool stagedLeft = false;
-  int error = RenameFault();
-  if (error == 0) error = PlaceNewFile(held_, staged_, stagedLeft);
+  const int error =
+      Faulted("rename", [&] { return PlaceNewFile(held_, staged_, stagedLeft); });
   if (error == 0) TookStagedCopy(stagedLeft);
   return error;
 }
@@ -245,17 +261,21 @@ int OutputFile::PlaceNew() {
 // keeps a backup name until every output is replaced. A name that cannot be
 // renamed over, or a folder that takes no second name, is written in place.
 int OutputFile::ReplaceByRename() {
-  const int linked = LinkBackup(held_, kBackupPrefix.data(), backup_);
+  const int linked =
+      Faulted("link", [&] { return LinkBackup(held_, kBackupPrefix.data(), backup_); });
   bool oldAtBackupOnly = false;
   int error = linked;
   if (error == 0) {
     LetGoBeforeReplace(held_);
     PauseForTest("handle-closed");
-    error = RenameFault();
+    error = CheckUnchanged();
   }
-  if (error == 0) error = CheckUnchanged();
   if (error == 0) PauseForTest("checked");
-  if (error == 0) error = ReplaceWithBackup(held_, staged_, atOpen_, backup_, oldAtBackupOnly);
+  if (error == 0) {
+    error = Faulted("rename", [&] {
+      return ReplaceWithBackup(held_, staged_, atOpen_, backup_, oldAtBackupOnly);
+    });
+  }
   if (error == 0) {
     TookStagedCopy(false);
     return 0;
@@ -289,7 +309,9 @@ int OutputFile::ReplaceInPlace() {
 int OutputFile::WriteStream() {
   replaced_ = true;
   for (std::string_view piece : pieces_) {
-    if (const int error = WriteAll(held_.handle, piece)) return error;
+    if (const int error = Faulted("write", [&] { return WriteAll(held_.handle, piece); })) {
+      return error;
+    }
   }
   return 0;
 }
@@ -302,16 +324,23 @@ int OutputFile::KeepOldBytesBeside() {
   intptr_t file = -1;
   std::string name;
   FileIdentity identity;
-  int error = CreateBeside(held_, kStagedPrefix, false, file, name, identity);
+  int error = Faulted("create", [&] {
+    return CreateBeside(held_, kStagedPrefix, false, file, name, identity);
+  });
   if (IsStagingRefused(error)) return 0;
   if (error == 0) {
-    error = FaultForTest("backup");
-    if (error == 0) error = WriteAll(file, oldBytes_);
-    if (error == 0) error = Flush(file);
-    if (const int closed = CloseFile(file); closed != 0 && error == 0) error = closed;
+    error = Faulted("backup", [&] { return WriteAll(file, oldBytes_); });
+    if (error == 0) error = Faulted("flush", [&] { return Flush(file); });
+    if (const int closed = Faulted("close", [&] { return CloseFile(file); });
+        closed != 0 && error == 0) {
+      error = closed;
+    }
   }
   if (error == 0) PauseForTest("backup-flushed");
-  if (error == 0) error = RenameBeside(held_, name, kBackupPrefix.data(), backup_);
+  if (error == 0) {
+    error = Faulted("name-backup",
+                    [&] { return RenameBeside(held_, name, kBackupPrefix.data(), backup_); });
+  }
   if (error != 0) {
     if (!name.empty()) RemoveBesideOrSay(name);
     return error;
@@ -325,20 +354,20 @@ int OutputFile::KeepOldBytesBeside() {
 // back never needs more room than they had. The tests can make it fail
 // before it writes or before it cuts, and stop it after its first piece.
 int OutputFile::WriteInPlace() {
-  if (const int fault = OverwriteFault()) return fault;
+  if (const int fault = FaultForTest("overwrite")) return fault;
   uint64_t offset = 0;
   bool first = true;
   for (std::string_view piece : pieces_) {
-    const int error = WriteAllAt(held_.handle, piece, offset);
+    const int error =
+        Faulted("write-at", [&] { return WriteAllAt(held_.handle, piece, offset); });
     reached_ = std::max(reached_, offset);
     if (error != 0) return error;
     if (first) PauseForTest("in-place");
     first = false;
   }
   cut_ = true;
-  if (const int fault = FaultForTest("cut")) return fault;
-  if (const int error = Cut(held_.handle, offset)) return error;
-  return Flush(held_.handle);
+  if (const int error = Faulted("cut", [&] { return Cut(held_.handle, offset); })) return error;
+  return Faulted("flush", [&] { return Flush(held_.handle); });
 }
 
 // Writes back the old bytes that WriteInPlace changed, the old length, what
@@ -347,31 +376,44 @@ int OutputFile::WriteInPlace() {
 // build tool looks at. A cut has taken the old tail too: then every old
 // byte goes back, not only as many as the new content had.
 int OutputFile::WriteOldBytesBack() {
-  if (const int fault = OverwriteFault()) return fault;
+  if (const int fault = FaultForTest("overwrite")) return fault;
   uint64_t offset = 0;
   const uint64_t changedLength = cut_ ? oldBytes_.size() : reached_;
   const std::string_view changed = std::string_view(oldBytes_).substr(
       0, static_cast<size_t>(std::min<uint64_t>(changedLength, oldBytes_.size())));
-  if (const int error = WriteAllAt(held_.handle, changed, offset)) return error;
-  if (cut_ || reached_ > oldBytes_.size()) {
-    if (const int error = Cut(held_.handle, oldBytes_.size())) return error;
+  if (const int error =
+          Faulted("write-at", [&] { return WriteAllAt(held_.handle, changed, offset); })) {
+    return error;
   }
-  if (const int error = RestoreClearedByWrite(held_, cleared_)) return error;
-  if (const int error = SetModificationTime(held_, atOpen_)) return error;
-  return Flush(held_.handle);
+  if (cut_ || reached_ > oldBytes_.size()) {
+    if (const int error = Faulted("cut", [&] { return Cut(held_.handle, oldBytes_.size()); })) {
+      return error;
+    }
+  }
+  if (const int error =
+          Faulted("restore", [&] { return RestoreClearedByWrite(held_, cleared_); })) {
+    return error;
+  }
+  if (const int error = Faulted("time", [&] { return SetModificationTime(held_, atOpen_); })) {
+    return error;
+  }
+  return Faulted("flush", [&] { return Flush(held_.handle); });
 }
 
 int OutputFile::PutBack() {
   if (!replaced_ || strategy_ == Strategy::kStream) return 0;
   if (strategy_ == Strategy::kNew) {
-    if (const int error = RemoveOutputIfSame(held_, identity_)) return error;
+    if (const int error =
+            Faulted("remove-output", [&] { return RemoveOutputIfSame(held_, identity_); })) {
+      return error;
+    }
   } else if (strategy_ == Strategy::kInPlace) {
     if (const int error = WriteOldBytesBack()) return error;
     DropBackup();
   } else {
-    int error = RenameFault();
-    if (error == 0) error = PutBackBackup(held_, backup_);
-    if (error != 0) return error;
+    if (const int error = Faulted("rename", [&] { return PutBackBackup(held_, backup_); })) {
+      return error;
+    }
     backup_.clear();
     FlushFolder(held_);
   }
@@ -389,8 +431,7 @@ void OutputFile::DropBackup() {
 // cannot: the run goes on as it would have, and the file stays for whoever
 // reads the message to delete.
 void OutputFile::RemoveBesideOrSay(const std::string& name) const {
-  int error = FaultForTest("remove");
-  if (error == 0) error = RemoveBeside(held_, name);
+  const int error = Faulted("remove", [&] { return RemoveBeside(held_, name); });
   if (error == 0) return;
   WriteStandard(StandardStream::kError, "Unable to remove temporary file " +
                                             PathBeside(held_, name) + " (" + ErrorText(error) +

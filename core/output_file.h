@@ -8,17 +8,8 @@
 
 #include "platform_output.h"
 
-/// An output file, held from its header line to the end of the run. Opening
-/// keeps the bytes of an existing file; a missing one appears only when
-/// Replace puts its content in place, and only where no file has appeared
-/// meanwhile.
-/// Stage prepares the new content where nobody sees it and decides how the
-/// output is replaced, Replace puts it in place while the old version stays
-/// reachable, PutBack makes the old version the output again and DropBackup
-/// lets it go; so that a run can change every output or none
-/// (output_commit.h). A new output has no file before Replace, only its
-/// staged copy, which goes again unless Replace used it; a new file that
-/// PutBack takes away goes only while its name still holds it.
+/// An output file, held from its header line to the end of the run, in
+/// steps that let a run change every output or none (output_commit.h).
 class OutputFile {
  public:
   OutputFile() = default;
@@ -26,45 +17,34 @@ class OutputFile {
   OutputFile& operator=(const OutputFile&) = delete;
   ~OutputFile();
 
-  /// Opens the file at `path` for writing and locks a regular file, or
-  /// readies a new file of that name; a path that leads to one of the run's
-  /// own descriptors (/dev/stdout, /dev/fd/N) is written through it. On
-  /// failure returns the error: kAlreadyOpenError when this run already
-  /// holds the same file under any name, kOtherProgramError when another
-  /// program holds it.
+  /// Opens `path` for writing, or readies a new file of that name; the
+  /// errors kAlreadyOpenError (this run holds the same file under any name)
+  /// and kOtherProgramError tell who else holds it.
   int Open(const std::string& path);
 
-  /// Prepares `pieces`, one after the other, as the file's whole new
-  /// content, without changing the file; the pieces must outlive Replace.
-  /// On failure returns the error.
+  /// Prepares `pieces`, which must outlive Replace, as the whole new
+  /// content, where nobody sees it yet.
   int Stage(const std::vector<std::string_view>& pieces);
 
-  /// True when Replace writes into the file itself (in place, or a stream),
-  /// and so may fail after it has changed it.
+  /// True when Replace may fail after it has changed the file itself.
   bool WritesIntoTheFileItself() const { return strategy_ == Strategy::kInPlace || !CanPutBack(); }
 
   /// False for a stream or a device, whose old content cannot come back.
   bool CanPutBack() const { return strategy_ != Strategy::kStream; }
 
-  /// Makes the staged content the file's content, durably, keeping the old
-  /// version until DropBackup. On failure returns the error; an output that
-  /// it changed in part (an in-place write cut short; on Windows, an old
-  /// file moved to its backup name) waits for PutBack to be made the old
-  /// one again.
+  /// Makes the staged content the file's, durably, keeping the old version
+  /// until DropBackup; what a failure changed in part waits for PutBack.
   int Replace();
 
-  /// Makes the old version the output again after Replace, whole or failed
-  /// (a stream or a device keeps what it was given). On failure returns the
-  /// error; the output then stays as Replace left it, and its old version
-  /// stays where BackupPath says.
+  /// Makes the old version the output again after Replace, whole or failed;
+  /// when this fails, the old version stays where BackupPath says.
   int PutBack();
 
   /// Lets the old version go once every output is replaced.
   void DropBackup();
 
-  /// The path of the old version while it stays beside the output under a
-  /// backup name (.qvold-XXXXXX): from Replace to DropBackup, and after a
-  /// Replace or PutBack that failed half-way; empty when there is none.
+  /// Where the old version stays beside the output under a backup name;
+  /// empty when it does not.
   std::string BackupPath() const;
 
  private:

@@ -12,13 +12,7 @@
 #include <ctime>
 #include <vector>
 
-namespace {
-
-FileIdentity IdentityOf(const struct stat& info) {
-  return FileIdentity{true, static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino)};
-}
-
-}  // namespace
+#include "platform_file_linux.h"
 
 int ReadToEnd(intptr_t file, std::string& bytes) {
   const int fd = static_cast<int>(file);

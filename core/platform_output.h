@@ -2,6 +2,7 @@
 #ifndef QV_CORE_PLATFORM_OUTPUT_H_
 #define QV_CORE_PLATFORM_OUTPUT_H_
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -14,6 +15,10 @@
 // _win32.cc); they decide nothing. A name that a primitive gives back (a
 // staged copy, a backup) is for the primitives alone: on Linux it is taken
 // in the output's folder, on Windows it is a whole path.
+
+/// How many characters follow the prefix in the name of a file that the
+/// primitives create beside an output, which makes it unique.
+inline constexpr size_t kUniqueLength = 6;
 
 /// What an output name held when it was opened.
 enum class OutputKind {
@@ -89,8 +94,8 @@ int SetModificationTime(const HeldOutput& held, const FileState& state);
 /// `beside` (none where the system cannot list them).
 int HeldFileNames(const HeldOutput& held, uint64_t& links, std::vector<std::string>& beside);
 
-/// Creates a new file beside the output, named `prefix` and six more
-/// characters, open for writing, with the mode that a new file gets there
+/// Creates a new file beside the output, named `prefix` and kUniqueLength
+/// more characters, open for writing, with the mode that a new file gets there
 /// when `asNewFile`, and its owner's alone otherwise. `name` receives its
 /// name as soon as it exists (even when this fails after), `identity` its
 /// identity.
@@ -124,8 +129,8 @@ int CloseFile(intptr_t file);
 /// file `identity`.
 int ReadHeldBytes(const HeldOutput& held, const FileIdentity& identity, std::string& bytes);
 
-/// Gives the held file a second name beside it, `prefix` and six more
-/// characters, that keeps it after a replacement, or, where the replacement
+/// Gives the held file a second name beside it, `prefix` and kUniqueLength
+/// more characters, that keeps it after a replacement, or, where the replacement
 /// itself moves the old file there, chooses that name; `backup` receives it.
 int LinkBackup(const HeldOutput& held, const char* prefix, std::string& backup);
 
@@ -153,8 +158,8 @@ bool IsRenameRefused(int error);
 /// the staged copy keeps its own name too, for the caller to remove.
 int PlaceNewFile(const HeldOutput& held, const std::string& staged, bool& stagedLeft);
 
-/// Gives the file `from` beside the output a new name, `prefix` and six
-/// more characters, that no file has; `to` receives it.
+/// Gives the file `from` beside the output a new name, `prefix` and
+/// kUniqueLength more characters, that no file has; `to` receives it.
 int RenameBeside(const HeldOutput& held, const std::string& from, const char* prefix,
                  std::string& to);
 

@@ -16,6 +16,8 @@
 #include <cstdint>
 #include <ctime>
 
+#include "platform_file_linux.h"
+
 namespace {
 
 // The folder part of `path` with its slash, or "" for a bare name.
@@ -38,10 +40,6 @@ int DescriptorNamed(std::string_view name) {
   const char* end = number.data() + number.size();
   if (number.empty() || std::from_chars(number.data(), end, fd).ptr != end) return -1;
   return fd;
-}
-
-FileIdentity IdentityOf(const struct stat& info) {
-  return FileIdentity{true, static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino)};
 }
 
 // Follows the symbolic links of `name` one at a time to the name that a
@@ -78,7 +76,7 @@ int RemoveIfSame(int folder, const char* name, const FileIdentity& identity) {
 // How CreateUnique makes its name.
 enum class Making { kFile, kLink, kRename };
 
-// Creates a new file named PREFIX and six more characters in `folder`,
+// Creates a new file named PREFIX and kUniqueLength more characters in `folder`,
 // with `mode` less the umask; or, by `making`, gives the file `from` there
 // that name as a hard link or by a rename that replaces nothing; `name`
 // receives the name. On failure returns the errno.
@@ -92,7 +90,7 @@ int CreateUnique(int folder, const char* prefix, Making making, const char* from
   for (int attempt = 0; attempt < 100; ++attempt) {
     uint64_t value = (seed + ++counter) * 6364136223846793005u + 1442695040888963407u;
     name = prefix;
-    for (int i = 0; i < 6; ++i, value /= 62) name += kDigits[value % 62];
+    for (size_t i = 0; i < kUniqueLength; ++i, value /= 62) name += kDigits[value % 62];
     const int result =
         making == Making::kLink ? linkat(folder, from, folder, name.c_str(), 0)
         : making == Making::kRename

@@ -12,7 +12,8 @@
 
 namespace {
 
-// A name beside `target` that no file has yet: PREFIX and six characters.
+// A name beside `target` that no file has yet: PREFIX and kUniqueLength
+// characters.
 std::string UnusedName(const std::string& target, const char* prefix) {
   static unsigned counter = 0;
   const size_t slash = target.find_last_of("\\/");
@@ -21,7 +22,7 @@ std::string UnusedName(const std::string& target, const char* prefix) {
   for (unsigned attempt = 0; attempt < 100; ++attempt) {
     unsigned value = (GetCurrentProcessId() * 7919u + GetTickCount() + ++counter) * 2654435761u;
     name = folder + prefix;
-    for (int i = 0; i < 6; ++i, value /= 36) {
+    for (size_t i = 0; i < kUniqueLength; ++i, value /= 36) {
       name += "0123456789abcdefghijklmnopqrstuvwxyz"[value % 36];
     }
     if (GetFileAttributesW(Wide(name).c_str()) == INVALID_FILE_ATTRIBUTES) break;

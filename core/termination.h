@@ -10,7 +10,7 @@
 // What a termination signal (Ctrl-C, Ctrl-Break or a closing console on
 // Windows) does during a compile: it removes the staged copies that the run
 // recorded, then ends the run as that signal ends it. Once per system
-// (termination_posix.cc, _win32.cc), so that the output layer records and
+// (termination_linux.cc, _win32.cc), so that the output layer records and
 // holds without knowing how the system delivers the signal.
 
 /// From here on a termination signal (SIGINT, SIGTERM, SIGHUP, SIGQUIT,

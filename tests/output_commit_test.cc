@@ -435,10 +435,6 @@ TEST(OutputCommit, WritesStandardStreamsThroughTheRunsOwnDescriptors) {
                    {}, 1);
 }
 
-// The descriptors above 2 are the run's own (RunToolWith passes none):
-// when the INF is read, 3 holds the new binary file's folder and 4 its
-// staged copy. Naming one of them is refused, as the same file named twice
-// is; a higher one fails as a closed descriptor does.
 // Every descriptor that the run holds when it comes to open the INF (the
 // input, the binary file's) is refused as the INF; one that it does not
 // hold cannot be opened. The descriptors are found in /proc of a run paused
@@ -987,6 +983,23 @@ TEST(OutputCommit, KeepsABackupThatAKilledRunLeft) {
               start, TodaysLocalDate());
 }
 
+// True once a process waits for a lock on the file `inode` (a line of
+// /proc/locks marked "->"); false when none does within 30 seconds.
+bool WaitForBlockedLock(ino_t inode) {
+  const std::string file = ":" + std::to_string(inode) + " ";
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (std::chrono::steady_clock::now() < deadline) {
+    std::ifstream locks("/proc/locks");
+    for (std::string line; std::getline(locks, line);) {
+      if (line.find(" -> FLOCK ") != std::string::npos && line.find(file) != std::string::npos) {
+        return true;
+      }
+    }
+    std::this_thread::yield();
+  }
+  return false;
+}
+
 // A dump of a binary file that a compile is writing in place waits for the
 // compile to end, and shows the whole new file.
 TEST(OutputCommit, DumpsAnOutputOnlyOnceItsCompileHasEnded) {
@@ -997,17 +1010,21 @@ TEST(OutputCommit, DumpsAnOutputOnlyOnceItsCompileHasEnded) {
   large.dir.Write("out.bin", std::string(fresh.binary.size() + 100, 'o'));
   ScratchDir reader;
   const std::string binary = large.dir.path() + "/out.bin";
+  struct stat info;
+  ASSERT_EQ(stat(binary.c_str(), &info), 0);
   ToolRun during;
   std::thread dump;
+  bool waited = false;
   const ToolRun run = RunToolWith(kTool, {"in.txt"}, large.dir.path(),
                                   Hooked("pause:in-place", [&](int) {
                                     // The new bytes are written, the old tail not yet
-                                    // cut: the dump has the time to read the file.
+                                    // cut: the dump comes to read the file now.
                                     dump = std::thread(
                                         [&] { during = RunTool(kTool, {binary}, reader.path()); });
-                                    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+                                    waited = WaitForBlockedLock(info.st_ino);
                                   }));
   dump.join();
+  EXPECT_TRUE(waited) << "the dump never waited for the compile's lock";
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.out, kLargeAnnounce);
   const ToolRun after = RunTool(kTool, {binary}, reader.path());

@@ -12,6 +12,8 @@
 #include <cstring>
 #include <iterator>
 
+#include "platform_file_linux.h"
+
 namespace {
 
 // The files that a termination signal removes: per output, its staged copy,
@@ -21,8 +23,7 @@ namespace {
 struct Removal {
   volatile sig_atomic_t live;
   int folder;
-  dev_t device;
-  ino_t inode;
+  FileIdentity identity;
   char name[NAME_MAX + 1];
 };
 
@@ -44,7 +45,7 @@ void OnTerminationSignal(int signal) {
     if (!removal.live) continue;
     struct stat info;
     if (fstatat(removal.folder, removal.name, &info, AT_SYMLINK_NOFOLLOW) == 0 &&
-        info.st_dev == removal.device && info.st_ino == removal.inode) {
+        IsSameFile(IdentityOf(info), removal.identity)) {
       unlinkat(removal.folder, removal.name, 0);
     }
   }
@@ -115,8 +116,7 @@ void RecordRemoval(int entry, intptr_t folder, const std::string& name,
   std::atomic_signal_fence(std::memory_order_seq_cst);
   if (name.size() > NAME_MAX) return;
   removal.folder = static_cast<int>(folder);
-  removal.device = static_cast<dev_t>(identity.device);
-  removal.inode = static_cast<ino_t>(identity.file);
+  removal.identity = identity;
   std::memcpy(removal.name, name.c_str(), name.size() + 1);
   std::atomic_signal_fence(std::memory_order_seq_cst);
   removal.live = 1;

@@ -1,0 +1,517 @@
+// SPDX-License-Identifier: MIT
+// Fails every call of the output layer that can fail, one at a time, for
+// every way of writing the outputs and every state the old outputs may be
+// in, and checks what a run promises: exit 0 means both outputs new; any
+// other end means both as they were (bytes, length, mode, owner, time, link
+// count, attributes) with nothing left beside them, but a file that the run
+// names as one it could not remove. A run with no fault counts the fault
+// points; then each is failed in turn, as a database's I/O-error test does.
+// The compile runs in this process (CompileText) with the test hooks, so
+// that a point costs no process.
+
+#include <fcntl.h>
+#include <grp.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iostream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "console.h"
+#include "converter.h"
+#include "mode_text.h"
+#include "mode_tool.h"
+#include "test_hooks.h"
+
+namespace {
+
+// The user and group that a run without privileges takes, and that owns
+// "another user's" outputs.
+constexpr uid_t kNobody = 65534;
+constexpr gid_t kNoGroup = 65534;
+
+// The error that every fault point gives: a plain failure, which no branch
+// takes for a reason to write another way.
+constexpr int kFault = EIO;
+
+// A moment long past, to the nanosecond: an old output's modification time.
+constexpr timespec kOldTime = {978307200, 123456789};
+
+// Everything about a file that the promise covers.
+struct FileFacts {
+  std::string bytes;
+  mode_t mode = 0;
+  uid_t owner = 0;
+  gid_t group = 0;
+  int64_t modified = 0;  // in nanoseconds
+  nlink_t links = 0;
+  std::map<std::string, std::string> attributes;
+
+  bool operator==(const FileFacts&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const FileFacts& facts) {
+  out << facts.bytes.size() << " bytes " << std::hash<std::string>()(facts.bytes) << ", mode "
+      << std::oct << facts.mode << std::dec << ", owner " << facts.owner << ":" << facts.group
+      << ", modified " << facts.modified << ", links " << facts.links;
+  for (const auto& [name, value] : facts.attributes) out << ", " << name << "=" << value;
+  return out;
+}
+
+// The bytes of the file at `path`, read in one go: the sweep reads a few
+// hundred megabytes in all, too many to take a byte at a time under the
+// sanitizers.
+std::string Slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return std::move(bytes).str();
+}
+
+std::map<std::string, std::string> AttributesOf(const std::string& path) {
+  std::map<std::string, std::string> attributes;
+  std::string names(65536, '\0');
+  const ssize_t size = llistxattr(path.c_str(), names.data(), names.size());
+  if (size <= 0) return attributes;
+  names.resize(static_cast<size_t>(size));
+  for (size_t at = 0; at < names.size(); at = names.find('\0', at) + 1) {
+    const std::string name = names.c_str() + at;
+    std::string value(65536, '\0');
+    const ssize_t length = lgetxattr(path.c_str(), name.c_str(), value.data(), value.size());
+    value.resize(length < 0 ? 0 : static_cast<size_t>(length));
+    attributes[name] = value;
+  }
+  return attributes;
+}
+
+// Every entry of `folder` with its facts.
+std::map<std::string, FileFacts> FolderFacts(const std::string& folder) {
+  std::map<std::string, FileFacts> files;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    const std::string path = entry.path().string();
+    struct stat info;
+    EXPECT_EQ(lstat(path.c_str(), &info), 0) << path;
+    files[entry.path().filename().string()] = {
+        Slurp(path),
+        info.st_mode & 07777,
+        info.st_uid,
+        info.st_gid,
+        static_cast<int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec,
+        info.st_nlink,
+        AttributesOf(path)};
+  }
+  return files;
+}
+
+// The INF with the date of its DriverVer line fixed, so that a sweep that
+// crosses midnight compares the same bytes.
+std::string WithFixedDate(std::string inf) {
+  const std::string key = "\r\nDriverVer=";
+  const size_t at = inf.find(key);
+  if (at != std::string::npos) inf.replace(at + key.size(), 10, "01/01/2000");
+  return inf;
+}
+
+// A folder of its own under the system's temporary folder, removed with
+// everything in it at the end; open to every user, so that a run without
+// privileges reaches the outputs in it. A tmpfs where the system lets the
+// test mount one: every run flushes its files to disk, which on a disk
+// costs many times the rest of the sweep.
+class TempFolder {
+ public:
+  TempFolder() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "qvsweep.XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+    path_ = pattern;
+    mounted_ = mount("tmpfs", path_.c_str(), "tmpfs", 0, "size=64m,mode=0755") == 0;
+    std::filesystem::permissions(path_, std::filesystem::perms(0755));
+  }
+  ~TempFolder() {
+    if (mounted_) umount2(path_.c_str(), MNT_DETACH);
+    std::filesystem::remove_all(path_);
+  }
+  TempFolder(const TempFolder&) = delete;
+  TempFolder& operator=(const TempFolder&) = delete;
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+  bool mounted_ = false;
+};
+
+// What one compile did.
+struct Outcome {
+  int status = -1;
+  int points = 0;       // the fault points that it passed
+  std::string console;  // its standard output
+  std::string err;      // its standard error
+};
+
+// Compiles `text` with `hooks`, its outputs in `folder`, in this process;
+// standard error goes to `errPath` meanwhile.
+Outcome CompileHere(const std::string& text, const std::string& folder, const std::string& hooks,
+                    const std::string& errPath) {
+  SetTestHooks(hooks);
+  g_console.clear();
+  const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  const int saved = dup(STDERR_FILENO);
+  dup2(err, STDERR_FILENO);
+  close(err);
+  Outcome outcome;
+  outcome.status = CompileText(kModeTool, "in.txt", text, OutputPlace{{}, folder});
+  outcome.points = FaultPointsPassed();
+  dup2(saved, STDERR_FILENO);
+  close(saved);
+  outcome.console = g_console;
+  g_console.clear();
+  outcome.err = Slurp(errPath);
+  return outcome;
+}
+
+// CompileHere in a child process that runs as nobody; the outcome comes
+// back through a file.
+Outcome CompileAsNobody(const std::string& text, const std::string& folder,
+                        const std::string& hooks, const std::string& errPath) {
+  const std::string resultPath = errPath + ".result";
+  for (const std::string& path : {errPath, resultPath}) {
+    std::ofstream{path};
+    if (chown(path.c_str(), kNobody, kNoGroup) != 0) ADD_FAILURE() << "cannot chown " << path;
+  }
+  // The child must not print again what this process has buffered.
+  std::cout.flush();
+  std::fflush(nullptr);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    if (setgroups(0, nullptr) != 0 || setresgid(kNoGroup, kNoGroup, kNoGroup) != 0 ||
+        setresuid(kNobody, kNobody, kNobody) != 0) {
+      _exit(2);
+    }
+    const Outcome outcome = CompileHere(text, folder, hooks, errPath);
+    std::ofstream out(resultPath, std::ios::binary);
+    out << outcome.status << ' ' << outcome.points << ' ' << outcome.console.size() << ' '
+        << outcome.console;
+    out.close();
+    _exit(out ? 0 : 3);
+  }
+  int wait = 0;
+  Outcome outcome;
+  if (pid < 0 || waitpid(pid, &wait, 0) != pid || !WIFEXITED(wait) || WEXITSTATUS(wait) != 0) {
+    ADD_FAILURE() << "the run as nobody failed to start or report (" << wait << ")";
+    return outcome;
+  }
+  std::ifstream in(resultPath, std::ios::binary);
+  size_t size = 0;
+  in >> outcome.status >> outcome.points >> size;
+  in.get();
+  outcome.console.resize(size);
+  in.read(outcome.console.data(), static_cast<std::streamsize>(size));
+  outcome.err = Slurp(errPath);
+  return outcome;
+}
+
+// The old outputs before a run, the same state for both.
+enum class OldState {
+  kAbsent,
+  kEmpty,
+  kShorter,    // than the new content
+  kEqual,      // in length, with other bytes
+  kLonger,
+  kOverAMiB,   // longer than one block of 1 MiB
+  kLinked,     // longer, with a second name beside it
+  kSetUserId,  // longer, set-user-ID, with a user extended attribute
+};
+
+const char* const kStateNames[] = {"absent", "empty",  "shorter", "equal",
+                                   "longer", "> 1 MiB", "linked", "set-user-ID"};
+
+// How the run comes to write the outputs.
+enum class Way {
+  kOwnFolder,         // new, or renamed over the old ones; in place when linked
+  kUnwritableFolder,  // in place: the folder takes no staged copy
+  kOtherOwner,        // in place: a new file cannot have that owner
+  kStream,            // the binary file goes to the null device
+};
+
+const char* const kWayNames[] = {"own folder", "unwritable folder", "another user's files",
+                                 "binary file to a stream"};
+
+// `length` bytes that differ from any new content and from each other
+// along the file, so that bytes put back at the wrong place show.
+std::string OldBytes(size_t length) {
+  std::string bytes;
+  bytes.reserve(length + 23);
+  while (bytes.size() < length) bytes += "abcdefghijklmnopqrstuvw";
+  bytes.resize(length);
+  return bytes;
+}
+
+// One output of the sweep: its name in the folder and its new content.
+struct SweptOutput {
+  std::string name;
+  std::string fresh;
+};
+
+// The sweep of one way and one old state: the folder of the outputs, set
+// up anew for each run.
+class Sweep {
+ public:
+  Sweep(Way way, OldState state, const std::string& text, std::vector<SweptOutput> outputs)
+      : way_(way), state_(state), text_(text), outputs_(std::move(outputs)) {}
+
+  /// Why the system cannot set this case up; empty when it can.
+  std::string Unsupported() {
+    if (way_ == Way::kOtherOwner && geteuid() != 0) {
+      return "only root can give the old outputs to another user";
+    }
+    SetUp();
+    if (state_ == OldState::kSetUserId && !attributeTaken_) {
+      return "the file system takes no user extended attribute";
+    }
+    return "";
+  }
+
+  /// Runs the compile with `hooks` in a folder set up anew.
+  Outcome Run(const std::string& hooks) {
+    SetUp();
+    before_ = FolderFacts(folder_);
+    // Writable by nobody but the folder's owner, root.
+    const bool asNobody = way_ == Way::kUnwritableFolder && geteuid() == 0;
+    if (way_ == Way::kUnwritableFolder && !asNobody) {
+      std::filesystem::permissions(folder_, std::filesystem::perms(0555));
+    }
+    const std::string errPath = root_.path() + "/err";
+    Outcome outcome = asNobody ? CompileAsNobody(text_, folder_, hooks, errPath)
+                               : CompileHere(text_, folder_, hooks, errPath);
+    std::filesystem::permissions(folder_, std::filesystem::perms(0755));
+    return outcome;
+  }
+
+  /// Checks the promise on the folder after a run that ended with `outcome`.
+  void ExpectPromiseKept(const Outcome& outcome) const {
+    std::map<std::string, FileFacts> after = FolderFacts(folder_);
+    // A file that the run could not remove stays, and the run names it.
+    // It may be a second name of a new output, which the run linked to
+    // its name.
+    std::string unremoved;
+    ino_t unremovedFile = 0;
+    for (auto it = after.begin(); it != after.end();) {
+      const std::string path = folder_ + "/" + it->first;
+      const std::string line = "Unable to remove temporary file " + path + " (" +
+                               std::strerror(kFault) + ")\n";
+      if (!before_.contains(it->first) && outcome.err == line) {
+        unremoved = line;
+        struct stat info;
+        if (lstat(path.c_str(), &info) == 0) unremovedFile = info.st_ino;
+        it = after.erase(it);
+      } else {
+        ++it;
+      }
+    }
+    EXPECT_EQ(outcome.err, unremoved);
+    if (outcome.status == 0) {
+      EXPECT_EQ(outcome.console, Announce());
+      EXPECT_EQ(WithFixedDates(after), NewFacts(after, unremovedFile));
+    } else {
+      EXPECT_EQ(outcome.status, 1);
+      EXPECT_TRUE(FailureMessages().contains(outcome.console)) << outcome.console;
+      EXPECT_EQ(after, before_);
+    }
+  }
+
+ private:
+  std::string Announce() const {
+    return "Binary File specified as " + BinaryName() + "\n.Inf File specified as out.inf\n" +
+           "Disk ID = \"Test Disk\"\n";
+  }
+
+  std::string BinaryName() const { return way_ == Way::kStream ? "/dev/null" : "out.bin"; }
+
+  // What a failed run may print: the announcement up to the output that
+  // failed, and why.
+  std::set<std::string> FailureMessages() const {
+    const std::string error = std::string(" (") + std::strerror(kFault) + ")\n";
+    const std::string binary = "Binary File specified as " + BinaryName() + "\n";
+    return {"Unable to open output file: " + BinaryName() + error,
+            binary + "Unable to open output file: out.inf" + error,
+            Announce() + "Unable to write output file: " + BinaryName() + error,
+            Announce() + "Unable to write output file: out.inf" + error};
+  }
+
+  // The facts that the folder must have after a run that succeeded: each
+  // output and its second name hold the new content, a new output has one
+  // name, and everything else stays. A run without the privilege to keep
+  // them (CAP_FSETID) that writes a file in place loses its set-user-ID and
+  // set-group-ID bits, as the kernel takes them on every write: only a
+  // failed run gives them back, with the old content.
+  std::map<std::string, FileFacts> NewFacts(const std::map<std::string, FileFacts>& after,
+                                            ino_t unremoved) const {
+    std::map<std::string, FileFacts> expected = before_;
+    for (const SweptOutput& output : outputs_) {
+      for (const std::string& name : {output.name, "link-" + output.name}) {
+        const bool existed = before_.contains(name);
+        const auto now = after.find(name);
+        if ((!existed && name != output.name) || now == after.end()) continue;
+        FileFacts& facts = expected[name];
+        if (!existed) {
+          facts = now->second;
+          struct stat info;
+          const bool linked = lstat((folder_ + "/" + name).c_str(), &info) == 0 &&
+                              unremoved != 0 && info.st_ino == unremoved;
+          facts.links = linked ? 2 : 1;
+        }
+        facts.bytes = output.fresh;
+        facts.modified = now->second.modified;
+        if (existed && (now->second.mode & 06000) == 0) facts.mode &= ~mode_t{06000};
+      }
+    }
+    return WithFixedDates(expected);
+  }
+
+  static std::map<std::string, FileFacts> WithFixedDates(std::map<std::string, FileFacts> files) {
+    for (auto& [name, facts] : files) {
+      if (name.ends_with("out.inf")) facts.bytes = WithFixedDate(facts.bytes);
+    }
+    return files;
+  }
+
+  void SetUp() {
+    std::filesystem::remove_all(folder_);
+    std::filesystem::create_directory(folder_);
+    for (const SweptOutput& output : outputs_) {
+      if (state_ == OldState::kAbsent) break;
+      const size_t fresh = output.fresh.size();
+      const size_t length = state_ == OldState::kEmpty     ? 0
+                            : state_ == OldState::kShorter ? fresh / 2
+                            : state_ == OldState::kEqual   ? fresh
+                            : state_ == OldState::kOverAMiB ? (size_t{1} << 20) + 100
+                                                           : fresh + 100;
+      const std::string path = folder_ + "/" + output.name;
+      std::ofstream(path, std::ios::binary) << OldBytes(length);
+      ASSERT_EQ(chmod(path.c_str(), 0640), 0);
+      if (state_ == OldState::kSetUserId) {
+        ASSERT_EQ(chmod(path.c_str(), 04750), 0);
+        attributeTaken_ = setxattr(path.c_str(), "user.origin", "kept", 4, 0) == 0;
+      }
+      if (way_ == Way::kOtherOwner || (way_ == Way::kUnwritableFolder && geteuid() == 0)) {
+        ASSERT_EQ(chown(path.c_str(), kNobody, kNoGroup), 0);
+        // chown takes the set-user-ID bit.
+        if (state_ == OldState::kSetUserId) {
+          ASSERT_EQ(chmod(path.c_str(), 04750), 0);
+        }
+      }
+      const timespec times[2] = {kOldTime, kOldTime};
+      ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+      if (state_ == OldState::kLinked) {
+        std::filesystem::create_hard_link(path, folder_ + "/link-" + output.name);
+      }
+    }
+  }
+
+  Way way_;
+  OldState state_;
+  std::string text_;
+  std::vector<SweptOutput> outputs_;
+  TempFolder root_;
+  std::string folder_ = root_.path() + "/out";
+  std::map<std::string, FileFacts> before_;
+  bool attributeTaken_ = false;
+};
+
+// A text of two modes with coefficients, whose binary file is written in
+// several pieces.
+std::string SweepText(Way way) {
+  std::string text = ModeHeader(2);
+  for (int j = 0; j < 2; ++j) text += ModeText(j, {0, 0, true});
+  if (way == Way::kStream) text.replace(text.find("out.bin"), 7, "/dev/null");
+  return text;
+}
+
+// Walks every fault point of each way of `ways` from each old state of
+// `states`; skips the cases that the system cannot set up, saying why.
+void SweepEveryPoint(std::initializer_list<Way> ways, std::initializer_list<OldState> states) {
+  std::string skipped;
+  for (const Way way : ways) {
+    // The new content of the outputs, from a run in an empty folder.
+    TempFolder fresh;
+    const Outcome reference = CompileHere(SweepText(way), fresh.path(), "", fresh.path() + "/err");
+    ASSERT_EQ(reference.status, 0) << reference.console;
+    const std::string binary = Slurp(fresh.path() + "/out.bin");
+    const std::string inf = Slurp(fresh.path() + "/out.inf");
+    for (const OldState state : states) {
+      const std::string name = std::string(kWayNames[static_cast<int>(way)]) + ", old outputs " +
+                               kStateNames[static_cast<int>(state)];
+      SCOPED_TRACE(name);
+      std::vector<SweptOutput> outputs = {{"out.inf", inf}};
+      if (way != Way::kStream) outputs.insert(outputs.begin(), {"out.bin", binary});
+      Sweep sweep(way, state, SweepText(way), outputs);
+      if (const std::string why = sweep.Unsupported(); !why.empty()) {
+        skipped += "\n  " + name + ": " + why;
+        continue;
+      }
+      const Outcome clean = sweep.Run("");
+      ASSERT_EQ(clean.status, 0) << clean.console << clean.err;
+      sweep.ExpectPromiseKept(clean);
+      ASSERT_GT(clean.points, 0);
+      for (int k = 1; k <= clean.points; ++k) {
+        SCOPED_TRACE("fault point " + std::to_string(k) + " of " + std::to_string(clean.points));
+        sweep.ExpectPromiseKept(
+            sweep.Run("fail:step:" + std::to_string(k) + ":" + std::to_string(kFault)));
+        // One broken point is enough to read; the rest would repeat it.
+        if (::testing::Test::HasFailure()) return;
+      }
+    }
+  }
+  if (!skipped.empty()) GTEST_SKIP() << "cases the system cannot set up:" << skipped;
+}
+
+constexpr std::initializer_list<OldState> kPlainStates = {
+    OldState::kEmpty, OldState::kShorter, OldState::kEqual,
+    OldState::kLonger, OldState::kOverAMiB, OldState::kLinked};
+
+// New outputs, outputs renamed over, and a linked one written in place.
+TEST(OutputSweep, KeepsThePromiseInTheOutputsOwnFolder) {
+  SweepEveryPoint({Way::kOwnFolder}, {OldState::kAbsent});
+  SweepEveryPoint({Way::kOwnFolder}, kPlainStates);
+}
+
+// A new output in a folder that takes no file is refused at its header
+// line (OutputCommit tests): only old outputs are swept here.
+TEST(OutputSweep, KeepsThePromiseInAFolderThatTakesNoNewFile) {
+  SweepEveryPoint({Way::kUnwritableFolder}, kPlainStates);
+}
+
+TEST(OutputSweep, KeepsThePromiseForAnotherUsersFiles) {
+  if (geteuid() != 0) GTEST_SKIP() << "only root can give the old outputs to another user";
+  SweepEveryPoint({Way::kOtherOwner}, kPlainStates);
+}
+
+// The binary file to the null device, written last; the promise holds for
+// the INF.
+TEST(OutputSweep, KeepsThePromiseForTheFileBesideAStream) {
+  SweepEveryPoint({Way::kStream}, {OldState::kAbsent});
+  SweepEveryPoint({Way::kStream}, kPlainStates);
+}
+
+TEST(OutputSweep, KeepsSetUserIdAndExtendedAttributes) {
+  SweepEveryPoint({Way::kOwnFolder, Way::kUnwritableFolder, Way::kOtherOwner, Way::kStream},
+                  {OldState::kSetUserId});
+}
+
+}  // namespace
