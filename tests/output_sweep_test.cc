@@ -11,7 +11,6 @@
 
 #include <fcntl.h>
 #include <grp.h>
-#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <sys/xattr.h>
@@ -129,31 +128,30 @@ std::string WithFixedDate(std::string inf) {
   return inf;
 }
 
-// A folder of its own under the system's temporary folder, removed with
-// everything in it at the end; open to every user, so that a run without
-// privileges reaches the outputs in it. A tmpfs where the system lets the
-// test mount one: every run flushes its files to disk, which on a disk
-// costs many times the rest of the sweep.
+// A folder of its own, removed with everything in it at the end; open to
+// every user, so that a run without privileges reaches the outputs in it.
+// In the shared-memory folder where the system has one: every run flushes
+// its files, which on a disk costs many times the rest of the sweep.
 class TempFolder {
  public:
   TempFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "qvsweep.XXXXXX").string();
+    std::error_code error;
+    const std::filesystem::path memory = "/dev/shm";
+    const std::filesystem::path parent = std::filesystem::is_directory(memory, error)
+                                             ? memory
+                                             : std::filesystem::temp_directory_path();
+    std::string pattern = (parent / "qvsweep.XXXXXX").string();
     if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
     path_ = pattern;
-    mounted_ = mount("tmpfs", path_.c_str(), "tmpfs", 0, "size=64m,mode=0755") == 0;
     std::filesystem::permissions(path_, std::filesystem::perms(0755));
   }
-  ~TempFolder() {
-    if (mounted_) umount2(path_.c_str(), MNT_DETACH);
-    std::filesystem::remove_all(path_);
-  }
+  ~TempFolder() { std::filesystem::remove_all(path_); }
   TempFolder(const TempFolder&) = delete;
   TempFolder& operator=(const TempFolder&) = delete;
   const std::string& path() const { return path_; }
 
  private:
   std::string path_;
-  bool mounted_ = false;
 };
 
 // What one compile did.
