@@ -285,8 +285,17 @@ int OutputFile::ReplaceByRename() {
     replaced_ = true;
     return error;
   }
+  if (error == kStrandedError) {
+    // The staged name holds another program's save now: it stays, named.
+    WriteStandard(StandardStream::kError, "The version that another program saved is kept as " +
+                                              PathBeside(held_, staged_) + "\n");
+    staged_.clear();
+  }
   DropBackup();
-  if (error == kChangedError || (linked == 0 && !IsRenameRefused(error))) return error;
+  if (error == kChangedError || error == kStrandedError ||
+      (linked == 0 && !IsRenameRefused(error))) {
+    return error;
+  }
   if ((error = SwitchToInPlace()) != 0) return error;
   return ReplaceInPlace();
 }

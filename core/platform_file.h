@@ -35,6 +35,11 @@ inline constexpr int kOtherProgramError = -5;
 /// modification time this run could not set back: another user owns it.
 inline constexpr int kOtherOwnerError = -4;
 
+/// The error of an output that another program saved during the run where
+/// the run's own version then stood at the name and could not be taken
+/// back: the other program's version is left under the staged name.
+inline constexpr int kStrandedError = -6;
+
 /// The text of one of the run's own errors above but kReadOnlyError, which
 /// adds to the system's text; nullptr for any other error.
 inline const char* OwnErrorText(int error) {
@@ -47,6 +52,8 @@ inline const char* OwnErrorText(int error) {
       return "another program has it open";
     case kOtherOwnerError:
       return "another user owns it: a failed run could not put it back as it was";
+    case kStrandedError:
+      return "another program saved it during the run";
     default:
       return nullptr;
   }

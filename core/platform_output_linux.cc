@@ -331,7 +331,7 @@ int ReplaceWithBackup(HeldOutput& held, const std::string& staged, const FileSta
     return 0;
   }
   return renameat2(folder, staged.c_str(), folder, name, RENAME_EXCHANGE) == 0 ? kChangedError
-                                                                                : errno;
+                                                                                : kStrandedError;
 }
 
 // A mount point (EBUSY), another file system (EXDEV), or a folder whose
