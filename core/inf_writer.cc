@@ -290,7 +290,8 @@ void WriteDriverInf(InfVariant variant, std::string& infFile, std::string_view i
   const bool panel = variant == InfVariant::kPanel;
   std::string text;
   AppendRows(text, kHeadRows, values);
-  AppendRows(text, panel ? std::span<const InfRow>(kPanelTitle) : std::span<const InfRow>(kModeTitle),
+  AppendRows(text,
+             panel ? std::span<const InfRow>(kPanelTitle) : std::span<const InfRow>(kModeTitle),
              values);
   AppendRows(text, kCommonRows, values);
   AppendRows(text, panel ? std::span<const InfRow>(kPanelDeviceRows)

@@ -83,6 +83,7 @@ bool InputText::Open(std::string_view inputName, TextInput input) {
     return true;
   }
   source_.emplace(decoded, input.rest);
-  buffer_.emplace(*source_, input.bufferSize != 0 ? input.bufferSize : TextBuffer::kDefaultCapacity);
+  const size_t capacity = input.bufferSize != 0 ? input.bufferSize : TextBuffer::kDefaultCapacity;
+  buffer_.emplace(*source_, capacity);
   return true;
 }

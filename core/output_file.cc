@@ -57,8 +57,8 @@ OpenOutputRecord g_open[kRunOutputs];
 
 bool IsOpenInThisRun(const FileIdentity& identity, const std::string& leaf) {
   for (const OpenOutputRecord& record : g_open) {
-    if (record.used && record.leaf.empty() == leaf.empty() && IsSameFile(record.identity, identity) &&
-        (leaf.empty() || IsSameLeaf(record.leaf, leaf))) {
+    if (record.used && record.leaf.empty() == leaf.empty() &&
+        IsSameFile(record.identity, identity) && (leaf.empty() || IsSameLeaf(record.leaf, leaf))) {
       return true;
     }
   }

@@ -11,12 +11,25 @@
 #include <charconv>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "platform_output.h"
 
 namespace {
 
 constexpr const char* kCapability = "security.capability";
+
+// The largest value, and list of names, of a file's extended attributes
+// (XATTR_SIZE_MAX and XATTR_LIST_MAX).
+constexpr size_t kAttributeSize = 65536;
+
+// A file capability takes 24 bytes in its largest form; this holds any.
+constexpr size_t kCapabilitySize = 256;
+
+// The line of /proc/self/status that gives the effective capabilities, in
+// hexadecimal, and the bit of CAP_FOWNER in them.
+constexpr std::string_view kEffectiveCapabilities = "\nCapEff:\t";
+constexpr int kFileOwnerBit = 3;
 
 // Gives the staged copy `to` what the old file `from` has beyond its bytes:
 // its group, then its access ACL or none, then its mode (which the ACL sets
@@ -25,7 +38,7 @@ constexpr const char* kCapability = "security.capability";
 // EPERM when one of them cannot be set.
 int CopyAttributes(int from, int to, const struct stat& old) {
   if (fchown(to, static_cast<uid_t>(-1), old.st_gid) != 0) return EPERM;
-  std::string value(65536, '\0');
+  std::string value(kAttributeSize, '\0');
   const char* const kAcl = "system.posix_acl_access";
   ssize_t size = fgetxattr(from, kAcl, value.data(), value.size());
   if (size >= 0 && fsetxattr(to, kAcl, value.data(), static_cast<size_t>(size), 0) != 0) {
@@ -43,7 +56,7 @@ int CopyAttributes(int from, int to, const struct stat& old) {
       (now.st_mode & 07777) != (old.st_mode & 07777)) {
     return EPERM;
   }
-  std::string names(65536, '\0');
+  std::string names(kAttributeSize, '\0');
   size = flistxattr(from, names.data(), names.size());
   if (size < 0) return errno == ENOTSUP ? 0 : EPERM;
   names.resize(static_cast<size_t>(size));
@@ -70,12 +83,12 @@ bool MaySetTimesOfAnyFile() {
   std::string status;
   const int error = ReadToEnd(fd, status);
   close(fd);
-  const size_t at = status.find("\nCapEff:\t");
+  const size_t at = status.find(kEffectiveCapabilities);
   if (error != 0 || at == std::string::npos) return false;
   uint64_t effective = 0;
-  const char* begin = status.data() + at + 9;
+  const char* begin = status.data() + at + kEffectiveCapabilities.size();
   std::from_chars(begin, status.data() + status.size(), effective, 16);
-  return (effective >> 3 & 1) != 0;
+  return (effective >> kFileOwnerBit & 1) != 0;
 }
 
 int ReadClearedByWrite(const HeldOutput& held, ClearedByWrite& cleared) {
@@ -83,8 +96,9 @@ int ReadClearedByWrite(const HeldOutput& held, ClearedByWrite& cleared) {
   struct stat info;
   if (fstat(fd, &info) != 0) return errno;
   cleared.mode = info.st_mode & 07777;
-  cleared.capability.assign(256, '\0');
-  const ssize_t size = fgetxattr(fd, kCapability, cleared.capability.data(), 256);
+  cleared.capability.assign(kCapabilitySize, '\0');
+  const ssize_t size =
+      fgetxattr(fd, kCapability, cleared.capability.data(), cleared.capability.size());
   if (size < 0 && errno != ENODATA && errno != ENOTSUP) return errno;
   cleared.capability.resize(size < 0 ? 0 : static_cast<size_t>(size));
   return 0;

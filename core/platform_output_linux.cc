@@ -42,12 +42,16 @@ int DescriptorNamed(std::string_view name) {
   return fd;
 }
 
+// As many links as the kernel follows in one path before it gives up with
+// ELOOP.
+constexpr int kMaxLinkHops = 40;
+
 // Follows the symbolic links of `name` one at a time to the name that a
 // rename must land on, `target`; stops early, with `stream` set, at a name
 // of one of the run's own descriptors. A missing end is a new file.
 int FollowLinks(const std::string& name, std::string& target, int& stream) {
   target = name;
-  for (int hops = 0; hops < 40; ++hops) {
+  for (int hops = 0; hops < kMaxLinkHops; ++hops) {
     if ((stream = DescriptorNamed(target)) >= 0) return 0;
     struct stat info;
     if (lstat(target.c_str(), &info) != 0) return errno == ENOENT ? 0 : errno;

@@ -18,15 +18,20 @@ constexpr size_t KeyIndex(std::string_view name) {
 
 // One direction of a timing set: its six words in the order a display scans
 // them, and the names of the five lengths between them.
+constexpr size_t kChainWords = 6;
+constexpr size_t kChainParts = kChainWords - 1;
+constexpr size_t kActive = 0;
+constexpr size_t kTotal = kChainWords - 1;
+
 struct TimingChain {
-  size_t keys[6];
+  size_t keys[kChainWords];
   const std::string_view* parts;
 };
 
-constexpr std::string_view kHorizontalParts[5] = {"right border", "front porch", "sync",
-                                                  "back porch", "left border"};
-constexpr std::string_view kVerticalParts[5] = {"bottom border", "front porch", "sync",
-                                                "back porch", "top border"};
+constexpr std::string_view kHorizontalParts[kChainParts] = {
+    "right border", "front porch", "sync", "back porch", "left border"};
+constexpr std::string_view kVerticalParts[kChainParts] = {
+    "bottom border", "front porch", "sync", "back porch", "top border"};
 
 constexpr TimingChain kHorizontal = {
     {KeyIndex("hactive"), KeyIndex("hblankstart"), KeyIndex("hsyncstart"), KeyIndex("hsyncend"),
@@ -66,15 +71,15 @@ void AppendChainLine(std::string& out, const DisplayTiming& timing, const Timing
   out += "  ";
   out += label;
   out += "  active ";
-  AppendDecimal(out, Word(timing, chain.keys[0]));
-  for (size_t k = 0; k < 5; ++k) {
+  AppendDecimal(out, Word(timing, chain.keys[kActive]));
+  for (size_t k = 0; k < kChainParts; ++k) {
     out += ", ";
     out += chain.parts[k];
     out += ' ';
     AppendDecimal(out, Length(timing, chain, k));
   }
   out += ", total ";
-  AppendDecimal(out, Word(timing, chain.keys[5]));
+  AppendDecimal(out, Word(timing, chain.keys[kTotal]));
   out += '\n';
 }
 
@@ -113,8 +118,8 @@ std::string KeyAndValue(const DisplayTiming& timing, size_t key) {
 void AppendChainFindings(std::string& out, const TimingSet& set, const TimingKeyLines* lines,
                          const TimingChain& chain) {
   const DisplayTiming& timing = set.timing;
-  const size_t active = chain.keys[0];
-  const size_t total = chain.keys[5];
+  const size_t active = chain.keys[kActive];
+  const size_t total = chain.keys[kTotal];
   const int32_t activeWord = Word(timing, active);
   bool found = activeWord <= 0;
   if (activeWord == 0) {
@@ -123,7 +128,7 @@ void AppendChainFindings(std::string& out, const TimingSet& set, const TimingKey
   } else if (activeWord < 0) {
     AppendLine(out, kFindingMark, set, lines, active, KeyAndValue(timing, active) + " is below 0");
   }
-  for (size_t k = 0; k < 5; ++k) {
+  for (size_t k = 0; k < kChainParts; ++k) {
     const int64_t length = Length(timing, chain, k);
     if (length >= 0) continue;
     found = true;
@@ -148,15 +153,15 @@ void AppendChainFindings(std::string& out, const TimingSet& set, const TimingKey
 // and a frame of an odd number of lines splits into fields one line apart.
 void AppendFieldFindings(std::string& out, const TimingSet& set, const TimingKeyLines* lines) {
   const DisplayTiming& timing = set.timing;
-  const size_t active = kVertical.keys[0];
-  const size_t activeEven = kEvenField.keys[0];
+  const size_t active = kVertical.keys[kActive];
+  const size_t activeEven = kEvenField.keys[kActive];
   if (Word(timing, activeEven) != Word(timing, active)) {
     AppendLine(out, kFindingMark, set, lines, activeEven,
                KeyAndValue(timing, activeEven) + " is not " + KeyAndValue(timing, active) +
                    " (both fields have the same active lines)");
   }
-  const size_t total = kVertical.keys[5];
-  const size_t totalEven = kEvenField.keys[5];
+  const size_t total = kVertical.keys[kTotal];
+  const size_t totalEven = kEvenField.keys[kTotal];
   const int64_t apart = int64_t{Word(timing, totalEven)} - int64_t{Word(timing, total)};
   if (apart > 1 || apart < -1) {
     AppendLine(out, kFindingMark, set, lines, totalEven,
@@ -184,12 +189,12 @@ bool ShowsEvenField(const TimingSet& set) {
 // size of the frame, whose lines the fields of an interlaced set share.
 void AppendTitle(std::string& out, const TimingSet& set, bool evenField) {
   const DisplayTiming& timing = set.timing;
-  const int64_t vactive = Word(timing, kVertical.keys[0]);
-  const int64_t vactiveEven = Word(timing, kEvenField.keys[0]);
+  const int64_t vactive = Word(timing, kVertical.keys[kActive]);
+  const int64_t vactiveEven = Word(timing, kEvenField.keys[kActive]);
   const bool interlaced = IsInterlaced(timing);
   out += set.name;
   out += ": ";
-  AppendDecimal(out, Word(timing, kHorizontal.keys[0]));
+  AppendDecimal(out, Word(timing, kHorizontal.keys[kActive]));
   out += " x ";
   if (!interlaced) {
     AppendDecimal(out, vactive);
@@ -215,7 +220,7 @@ void AppendTitle(std::string& out, const TimingSet& set, bool evenField) {
 // they are notes, not findings.
 void AppendNotes(std::string& out, const TimingSet& set, const TimingKeyLines* lines) {
   const DisplayTiming& timing = set.timing;
-  const size_t vactive = kVertical.keys[0];
+  const size_t vactive = kVertical.keys[kActive];
   const int64_t active = Word(timing, vactive);
   const int64_t height = Word(timing, kModeHeight);
   if (!set.hasModeWords || active <= 0) return;
