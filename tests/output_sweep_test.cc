@@ -28,7 +28,6 @@
 #include <iostream>
 #include <map>
 #include <set>
-#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -38,6 +37,7 @@
 #include "mode_text.h"
 #include "mode_tool.h"
 #include "test_hooks.h"
+#include "tool_runner.h"
 
 namespace {
 
@@ -74,16 +74,6 @@ std::ostream& operator<<(std::ostream& out, const FileFacts& facts) {
   return out;
 }
 
-// The bytes of the file at `path`, read in one go: the sweep reads a few
-// hundred megabytes in all, too many to take a byte at a time under the
-// sanitizers.
-std::string Slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return std::move(bytes).str();
-}
-
 std::map<std::string, std::string> AttributesOf(const std::string& path) {
   std::map<std::string, std::string> attributes;
   std::string names(65536, '\0');
@@ -117,15 +107,6 @@ std::map<std::string, FileFacts> FolderFacts(const std::string& folder) {
         AttributesOf(path)};
   }
   return files;
-}
-
-// The INF with the date of its DriverVer line fixed, so that a sweep that
-// crosses midnight compares the same bytes.
-std::string WithFixedDate(std::string inf) {
-  const std::string key = "\r\nDriverVer=";
-  const size_t at = inf.find(key);
-  if (at != std::string::npos) inf.replace(at + key.size(), 10, "01/01/2000");
-  return inf;
 }
 
 // A folder of its own, removed with everything in it at the end; open to
@@ -384,7 +365,8 @@ class Sweep {
 
   static std::map<std::string, FileFacts> WithFixedDates(std::map<std::string, FileFacts> files) {
     for (auto& [name, facts] : files) {
-      if (name.ends_with("out.inf")) facts.bytes = WithFixedDate(facts.bytes);
+      // So that a sweep that crosses midnight compares the same bytes.
+      if (name.ends_with("out.inf")) facts.bytes = WithDriverDate(facts.bytes, {1, 1, 2000});
     }
     return files;
   }

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
+#include <sstream>
 #include <stdexcept>
 
 #include <gtest/gtest.h>
@@ -24,8 +24,12 @@ std::string Utf8(const std::filesystem::path& path) {
 }
 
 std::string Slurp(const std::string& path) {
+  // In one go: a byte at a time is slow under the sanitizers, and the
+  // sweep of the output layer reads a few hundred megabytes.
   std::ifstream in(PathOf(path), std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return std::move(bytes).str();
 }
 
 std::string Golden(const std::string& name) {
