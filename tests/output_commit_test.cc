@@ -681,6 +681,19 @@ TEST(OutputCommit, FailsAnInPlaceWriteWhoseBackupCannotBeWritten) {
   EXPECT_EQ(large.dir.Files(), files);
 }
 
+// Runs the tool on the text of NoModesText in `dir`, which must fail with
+// `out` on standard output alone and leave the files `after` beside in.txt.
+void ExpectFailedRun(const ScratchDir& dir, const RunSetup& setup, const std::string& out,
+                     std::map<std::string, std::string> after) {
+  const ToolRun run = RunToolWith(kTool, {"in.txt"}, dir.path(), setup);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.signal, 0);
+  EXPECT_EQ(run.out, out);
+  EXPECT_EQ(run.err, "");
+  after["in.txt"] = NoModesText();
+  EXPECT_EQ(dir.Files(), after);
+}
+
 // An output that another program replaces while the run stages is refused,
 // and that program's file stays; an output already replaced goes back.
 TEST(OutputCommit, RefusesAnOutputThatChangedDuringTheRun) {
@@ -730,14 +743,7 @@ TEST(OutputCommit, RefusesAnOutputThatChangedDuringTheRun) {
     if (c.linked) {
       std::filesystem::create_hard_link(dir.path() + "/out.bin", dir.path() + "/link.bin");
     }
-    const ToolRun run = RunToolWith(kTool, {"in.txt"}, dir.path(), c.setup);
-    EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.signal, 0);
-    EXPECT_EQ(run.out, c.out);
-    EXPECT_EQ(run.err, "");
-    std::map<std::string, std::string> after = c.after;
-    after["in.txt"] = NoModesText();
-    EXPECT_EQ(dir.Files(), after);
+    ExpectFailedRun(dir, c.setup, c.out, c.after);
   }
 }
 
@@ -767,16 +773,10 @@ TEST(OutputCommit, PutsBackEveryOldByteOfAnOutputCutShorter) {
     dir.Write("out.bin", oldBinary);
     if (c.oldInf) dir.Write("out.inf", kOldInf);
     std::filesystem::create_hard_link(dir.path() + "/out.bin", dir.path() + "/link.bin");
-    const ToolRun run = RunToolWith(kTool, {"in.txt"}, dir.path(), c.setup);
-    EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.signal, 0);
-    EXPECT_EQ(run.out, c.out);
-    EXPECT_EQ(run.err, "");
     std::map<std::string, std::string> after = c.after;
-    after["in.txt"] = NoModesText();
     after["out.bin"] = oldBinary;
     after["link.bin"] = oldBinary;
-    EXPECT_EQ(dir.Files(), after);
+    ExpectFailedRun(dir, c.setup, c.out, after);
   }
 }
 
