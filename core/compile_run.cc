@@ -57,7 +57,6 @@ bool CompileSettingsText(const ConverterTool& tool, std::string_view inputName, 
   return tool.compile(text.Buffer(), compiled.image, lines);
 }
 
-
 int CompileAndCommit(const ConverterTool& tool, std::string_view inputName, TextInput input,
                      const OutputPlace& place, bool printFirst, std::string* binary) {
   if (binary != nullptr) binary->clear();

@@ -26,7 +26,6 @@ int ReadToEnd(intptr_t file, std::string& bytes) {
   }
 }
 
-
 int WriteAll(intptr_t file, std::string_view data) {
   const int fd = static_cast<int>(file);
   while (!data.empty()) {

@@ -86,7 +86,6 @@ int ReadToEnd(intptr_t file, std::string& bytes) {
   }
 }
 
-
 std::string OutputPath(std::string_view folder, const std::string& name) {
   return IsAbsolute(name) || folder.empty() ? name : std::string(folder) + "\\" + name;
 }

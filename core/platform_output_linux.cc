@@ -110,7 +110,6 @@ int CreateUnique(int folder, const char* prefix, Making making, const char* from
   return EEXIST;
 }
 
-
 // The names in `folder` but `own` that hold the file `info`.
 std::vector<std::string> NamesIn(int folder, const struct stat& info, const std::string& own) {
   std::vector<std::string> names;
@@ -140,7 +139,6 @@ void FlushFolderFd(int folder) {
   fsync(fd);
   close(fd);
 }
-
 
 }  // namespace
 
@@ -242,7 +240,6 @@ int NameState(const HeldOutput& held, FileState& state) {
   return 0;
 }
 
-
 int HeldFileNames(const HeldOutput& held, uint64_t& links, std::vector<std::string>& beside) {
   struct stat info;
   if (fstat(static_cast<int>(held.handle), &info) != 0) return errno;
@@ -271,7 +268,6 @@ int CreateBeside(const HeldOutput& held, const char* prefix, bool asNewFile, int
 }
 
 bool IsStagingRefused(int error) { return error == EACCES || error == EPERM || error == EROFS; }
-
 
 int WriteAllAt(intptr_t file, std::string_view data, uint64_t& offset) {
   while (!data.empty()) {
