@@ -381,9 +381,9 @@ int OutputFile::WriteInPlace() {
 
 // Writes back the old bytes that WriteInPlace changed, the old length, what
 // the write cleared (set-user-ID, capabilities) and the modification time,
-// so that the file is as it was in every way a
-// build tool looks at. A cut has taken the old tail too: then every old
-// byte goes back, not only as many as the new content had.
+// so that the file is as it was in every way a build tool looks at. A cut
+// has taken the old tail too: then every old byte goes back, not only as
+// many as the new content had.
 int OutputFile::WriteOldBytesBack() {
   if (const int fault = FaultForTest("overwrite")) return fault;
   uint64_t offset = 0;

@@ -139,13 +139,13 @@ int LinkBackup(const HeldOutput& held, const char* prefix, std::string& backup);
 void LetGoBeforeReplace(HeldOutput& held);
 
 /// Replaces the output by the staged copy `staged`, the old file staying
-/// under `backup`, only while the output's name holds the file `expected`
-/// (kChangedError, nothing changed, where the system can tell it in the
-/// same step, or kStrandedError where the other file, found after the
-/// step, could not be given its name back and stays under `staged`);
-/// `backup` is emptied where the failure left nothing under
-/// that name, and `oldAtBackupOnly` tells a failure that left the old file
-/// under `backup` alone.
+/// under `backup`, only while the output's name holds the file `expected`:
+/// else kChangedError, nothing changed, where the system can tell it in the
+/// same step, or kStrandedError where the other file, found after the step,
+/// could not be given its name back and stays under `staged`. `backup` is
+/// emptied where the failure left nothing under that name, and
+/// `oldAtBackupOnly` tells a failure that left the old file under `backup`
+/// alone.
 int ReplaceWithBackup(HeldOutput& held, const std::string& staged, const FileState& expected,
                       std::string& backup, bool& oldAtBackupOnly);
 
