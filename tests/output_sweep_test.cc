@@ -10,9 +10,7 @@
 // that a point costs no process.
 
 #include <fcntl.h>
-#include <grp.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -41,8 +39,7 @@
 
 namespace {
 
-// The user and group that a run without privileges takes, and that owns
-// "another user's" outputs.
+// The user and group that own "another user's" outputs.
 constexpr uid_t kNobody = 65534;
 constexpr gid_t kNoGroup = 65534;
 
@@ -164,47 +161,6 @@ Outcome CompileHere(const std::string& text, const std::string& folder, const st
   return outcome;
 }
 
-// CompileHere in a child process that runs as nobody; the outcome comes
-// back through a file.
-Outcome CompileAsNobody(const std::string& text, const std::string& folder,
-                        const std::string& hooks, const std::string& errPath) {
-  const std::string resultPath = errPath + ".result";
-  for (const std::string& path : {errPath, resultPath}) {
-    std::ofstream{path};
-    if (chown(path.c_str(), kNobody, kNoGroup) != 0) ADD_FAILURE() << "cannot chown " << path;
-  }
-  // The child must not print again what this process has buffered.
-  std::cout.flush();
-  std::fflush(nullptr);
-  const pid_t pid = fork();
-  if (pid == 0) {
-    if (setgroups(0, nullptr) != 0 || setresgid(kNoGroup, kNoGroup, kNoGroup) != 0 ||
-        setresuid(kNobody, kNobody, kNobody) != 0) {
-      _exit(2);
-    }
-    const Outcome outcome = CompileHere(text, folder, hooks, errPath);
-    std::ofstream out(resultPath, std::ios::binary);
-    out << outcome.status << ' ' << outcome.points << ' ' << outcome.console.size() << ' '
-        << outcome.console;
-    out.close();
-    _exit(out ? 0 : 3);
-  }
-  int wait = 0;
-  Outcome outcome;
-  if (pid < 0 || waitpid(pid, &wait, 0) != pid || !WIFEXITED(wait) || WEXITSTATUS(wait) != 0) {
-    ADD_FAILURE() << "the run as nobody failed to start or report (" << wait << ")";
-    return outcome;
-  }
-  std::ifstream in(resultPath, std::ios::binary);
-  size_t size = 0;
-  in >> outcome.status >> outcome.points >> size;
-  in.get();
-  outcome.console.resize(size);
-  in.read(outcome.console.data(), static_cast<std::streamsize>(size));
-  outcome.err = Slurp(errPath);
-  return outcome;
-}
-
 // The old outputs before a run, the same state for both.
 enum class OldState {
   kAbsent,
@@ -213,23 +169,20 @@ enum class OldState {
   kEqual,      // in length, with other bytes
   kLonger,
   kOverAMiB,   // longer than one block of 1 MiB
-  kLinked,     // longer, with a second name beside it
   kSetUserId,  // longer, set-user-ID, with a user extended attribute
 };
 
-const char* const kStateNames[] = {"absent", "empty",  "shorter", "equal",
-                                   "longer", "> 1 MiB", "linked", "set-user-ID"};
+const char* const kStateNames[] = {"absent", "empty",  "shorter",
+                                   "equal",  "longer", "> 1 MiB", "set-user-ID"};
 
 // How the run comes to write the outputs.
 enum class Way {
-  kOwnFolder,         // new, or renamed over the old ones; in place when linked
-  kUnwritableFolder,  // in place: the folder takes no staged copy
-  kOtherOwner,        // in place: a new file cannot have that owner
-  kStream,            // the binary file goes to the null device
+  kOwnFolder,   // new, or renamed over the old ones
+  kOtherOwner,  // renamed over another user's files, which keep their owner
+  kStream,      // the binary file goes to the null device
 };
 
-const char* const kWayNames[] = {"own folder", "unwritable folder", "another user's files",
-                                 "binary file to a stream"};
+const char* const kWayNames[] = {"own folder", "another user's files", "binary file to a stream"};
 
 // `length` bytes that differ from any new content and from each other
 // along the file, so that bytes put back at the wrong place show.
@@ -270,16 +223,7 @@ class Sweep {
   Outcome Run(const std::string& hooks) {
     SetUp();
     before_ = FolderFacts(folder_);
-    // Writable by nobody but the folder's owner, root.
-    const bool asNobody = way_ == Way::kUnwritableFolder && geteuid() == 0;
-    if (way_ == Way::kUnwritableFolder && !asNobody) {
-      std::filesystem::permissions(folder_, std::filesystem::perms(0555));
-    }
-    const std::string errPath = root_.path() + "/err";
-    Outcome outcome = asNobody ? CompileAsNobody(text_, folder_, hooks, errPath)
-                               : CompileHere(text_, folder_, hooks, errPath);
-    std::filesystem::permissions(folder_, std::filesystem::perms(0755));
-    return outcome;
+    return CompileHere(text_, folder_, hooks, root_.path() + "/err");
   }
 
   /// Checks the promise on the folder after a run that ended with `outcome`.
@@ -334,31 +278,25 @@ class Sweep {
   }
 
   // The facts that the folder must have after a run that succeeded: each
-  // output and its second name hold the new content, a new output has one
-  // name, and everything else stays. A run without the privilege to keep
-  // them (CAP_FSETID) that writes a file in place loses its set-user-ID and
-  // set-group-ID bits, as the kernel takes them on every write: only a
-  // failed run gives them back, with the old content.
+  // output holds the new content with the old file's mode, owner, group and
+  // attributes, a new output has one name (two where the run could not
+  // remove its staged name), and everything else stays.
   std::map<std::string, FileFacts> NewFacts(const std::map<std::string, FileFacts>& after,
                                             ino_t unremoved) const {
     std::map<std::string, FileFacts> expected = before_;
     for (const SweptOutput& output : outputs_) {
-      for (const std::string& name : {output.name, "link-" + output.name}) {
-        const bool existed = before_.contains(name);
-        const auto now = after.find(name);
-        if ((!existed && name != output.name) || now == after.end()) continue;
-        FileFacts& facts = expected[name];
-        if (!existed) {
-          facts = now->second;
-          struct stat info;
-          const bool linked = lstat((folder_ + "/" + name).c_str(), &info) == 0 &&
-                              unremoved != 0 && info.st_ino == unremoved;
-          facts.links = linked ? 2 : 1;
-        }
-        facts.bytes = output.fresh;
-        facts.modified = now->second.modified;
-        if (existed && (now->second.mode & 06000) == 0) facts.mode &= ~mode_t{06000};
+      const auto now = after.find(output.name);
+      if (now == after.end()) continue;
+      FileFacts& facts = expected[output.name];
+      if (!before_.contains(output.name)) {
+        facts = now->second;
+        struct stat info;
+        const bool linked = lstat((folder_ + "/" + output.name).c_str(), &info) == 0 &&
+                            unremoved != 0 && info.st_ino == unremoved;
+        facts.links = linked ? 2 : 1;
       }
+      facts.bytes = output.fresh;
+      facts.modified = now->second.modified;
     }
     return WithFixedDates(expected);
   }
@@ -389,7 +327,7 @@ class Sweep {
         ASSERT_EQ(chmod(path.c_str(), 04750), 0);
         attributeTaken_ = setxattr(path.c_str(), "user.origin", "kept", 4, 0) == 0;
       }
-      if (way_ == Way::kOtherOwner || (way_ == Way::kUnwritableFolder && geteuid() == 0)) {
+      if (way_ == Way::kOtherOwner) {
         ASSERT_EQ(chown(path.c_str(), kNobody, kNoGroup), 0);
         // chown takes the set-user-ID bit.
         if (state_ == OldState::kSetUserId) {
@@ -398,9 +336,6 @@ class Sweep {
       }
       const timespec times[2] = {kOldTime, kOldTime};
       ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
-      if (state_ == OldState::kLinked) {
-        std::filesystem::create_hard_link(path, folder_ + "/link-" + output.name);
-      }
     }
   }
 
@@ -462,19 +397,14 @@ void SweepEveryPoint(std::initializer_list<Way> ways, std::initializer_list<OldS
 }
 
 constexpr std::initializer_list<OldState> kPlainStates = {
-    OldState::kEmpty, OldState::kShorter, OldState::kEqual,
-    OldState::kLonger, OldState::kOverAMiB, OldState::kLinked};
+    OldState::kEmpty, OldState::kShorter, OldState::kEqual, OldState::kLonger,
+    OldState::kOverAMiB};
 
-// New outputs, outputs renamed over, and a linked one written in place.
+// New outputs, and outputs renamed over. What a rename cannot replace is
+// refused at its header line (OutputFiles tests).
 TEST(OutputSweep, KeepsThePromiseInTheOutputsOwnFolder) {
   SweepEveryPoint({Way::kOwnFolder}, {OldState::kAbsent});
   SweepEveryPoint({Way::kOwnFolder}, kPlainStates);
-}
-
-// A new output in a folder that takes no file is refused at its header
-// line (OutputCommit tests): only old outputs are swept here.
-TEST(OutputSweep, KeepsThePromiseInAFolderThatTakesNoNewFile) {
-  SweepEveryPoint({Way::kUnwritableFolder}, kPlainStates);
 }
 
 TEST(OutputSweep, KeepsThePromiseForAnotherUsersFiles) {
@@ -490,8 +420,7 @@ TEST(OutputSweep, KeepsThePromiseForTheFileBesideAStream) {
 }
 
 TEST(OutputSweep, KeepsSetUserIdAndExtendedAttributes) {
-  SweepEveryPoint({Way::kOwnFolder, Way::kUnwritableFolder, Way::kOtherOwner, Way::kStream},
-                  {OldState::kSetUserId});
+  SweepEveryPoint({Way::kOwnFolder, Way::kOtherOwner, Way::kStream}, {OldState::kSetUserId});
 }
 
 }  // namespace
