@@ -607,6 +607,89 @@ TEST(OutputCommit, SaysWhenAnotherProgramHoldsAnOutput) {
                                                               {"out.bin", kOldBinary}}));
 }
 
+// A failed run puts back only over its own new file: the new file is
+// locked like the old one, so that another run that comes meanwhile is
+// refused at its header line (it takes the lock that
+// SaysWhenAnotherProgramHoldsAnOutput shows); a file that another program
+// saved over the new one stays, and so does the backup, named.
+TEST(OutputCommit, PutsBackOnlyOverItsOwnNewFile) {
+  const std::string failed =
+      NoModesAnnounce() + "Unable to write output file: out.inf (" + strerror(EIO) + ")\n";
+  const std::string hooks = "pause:between-replacements,fail:rename:2:5";
+  int lockError = 0;  // what a second run's lock of the new binary file met
+  std::string runFolder;  // the folder of the case's run
+  struct Case {
+    const char* name;
+    std::function<void(int)> meanwhile;
+    std::string out;  // "BACKUP" stands for the backup's name
+    std::map<std::string, std::string> after;  // besides in.txt and the backup
+    std::string backup;
+  } const cases[] = {
+      {"a second run", [&](int) {
+         const int fd = open((runFolder + "/out.bin").c_str(), O_WRONLY | O_CLOEXEC);
+         lockError = flock(fd, LOCK_EX | LOCK_NB) == 0 ? 0 : errno;
+         close(fd);
+       }, failed, {{"out.bin", kOldBinary}, {"out.inf", kOldInf}}, ""},
+      {"another program's save", [](int pid) {
+         const std::string folder = "/proc/" + std::to_string(pid) + "/cwd/";
+         std::ofstream(folder + "saved.tmp") << "someone else's";
+         std::filesystem::rename(folder + "saved.tmp", folder + "out.bin");
+       },
+       failed + "Unable to put back output file: out.bin (it changed during the run)\n"
+                "The old version of out.bin is kept as BACKUP\n",
+       {{"out.bin", "someone else's"}, {"out.inf", kOldInf}}, kOldBinary},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDir dir;
+    dir.Write("in.txt", NoModesText());
+    dir.Write("out.bin", kOldBinary);
+    dir.Write("out.inf", kOldInf);
+    runFolder = dir.path();
+    const ToolRun run = RunToolWith(kTool, {"in.txt"}, dir.path(), Hooked(hooks, c.meanwhile));
+    std::map<std::string, std::string> files = dir.Files();
+    const std::string backup = BackupIn(files);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.signal, 0);
+    EXPECT_EQ(run.out, c.backup.empty() ? c.out : Replaced(c.out, "BACKUP", backup));
+    EXPECT_EQ(run.err, "");
+    std::map<std::string, std::string> after = c.after;
+    after["in.txt"] = NoModesText();
+    if (!c.backup.empty()) after[backup] = c.backup;
+    EXPECT_EQ(files, after);
+  }
+  EXPECT_EQ(lockError, EWOULDBLOCK);
+}
+
+// An output whose folder is moved away during the run, and another put at
+// its name, is refused: the name no longer leads where the run opened it.
+TEST(OutputCommit, RefusesAnOutputWhoseFolderWasSwapped) {
+  ScratchDir dir;
+  const std::string text = Replaced(Replaced(NoModesText(), "out.bin", "sub/out.bin"), "out.inf",
+                                    "sub/out.inf");
+  dir.Write("in.txt", text);
+  std::filesystem::create_directory(dir.path() + "/sub");
+  dir.Write("sub/out.bin", kOldBinary);
+  dir.Write("sub/out.inf", kOldInf);
+  const ToolRun run =
+      RunToolWith(kTool, {"in.txt"}, dir.path(), Hooked("pause:before-commit", [](int pid) {
+                    const std::string folder = "/proc/" + std::to_string(pid) + "/cwd/";
+                    std::filesystem::rename(folder + "sub", folder + "moved");
+                    std::filesystem::create_directory(folder + "sub");
+                  }));
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.signal, 0);
+  EXPECT_EQ(run.out, "Binary File specified as sub/out.bin\n.Inf File specified as sub/out.inf\n"
+                     "Disk ID = \"x\"\n"
+                     "Unable to write output file: sub/out.bin (it changed during the run)\n");
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(dir.Files(), (std::map<std::string, std::string>{
+                             {"in.txt", text}, {"sub", kNotAFile}, {"moved", kNotAFile}}));
+  EXPECT_EQ(dir.Read("moved/out.bin"), kOldBinary);
+  EXPECT_EQ(dir.Read("moved/out.inf"), kOldInf);
+  EXPECT_TRUE(std::filesystem::is_empty(dir.path() + "/sub"));
+}
+
 // A staged copy or a backup that cannot be removed is named on standard
 // error; the exit status stays what the outputs make it.
 TEST(OutputCommit, ReportsEveryTemporaryFileItCannotRemove) {
