@@ -9,11 +9,6 @@
 // The compile runs in this process (CompileText) with the test hooks, so
 // that a point costs no process.
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <sys/xattr.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -34,96 +29,27 @@
 #include "converter.h"
 #include "mode_text.h"
 #include "mode_tool.h"
+#include "platform_file.h"
+#include "sweep_system.h"
 #include "test_hooks.h"
 #include "tool_runner.h"
 
 namespace {
 
-// The user and group that own "another user's" outputs.
-constexpr uid_t kNobody = 65534;
-constexpr gid_t kNoGroup = 65534;
-
-// The error that every fault point gives: a plain failure, which no branch
-// takes for a reason to write another way.
-constexpr int kFault = EIO;
-
-// A moment long past, to the nanosecond: an old output's modification time.
-constexpr timespec kOldTime = {978307200, 123456789};
-
-// Everything about a file that the promise covers.
-struct FileFacts {
-  std::string bytes;
-  mode_t mode = 0;
-  uid_t owner = 0;
-  gid_t group = 0;
-  int64_t modified = 0;  // in nanoseconds
-  nlink_t links = 0;
-  std::map<std::string, std::string> attributes;
-
-  bool operator==(const FileFacts&) const = default;
-};
-
-std::ostream& operator<<(std::ostream& out, const FileFacts& facts) {
-  out << facts.bytes.size() << " bytes " << std::hash<std::string>()(facts.bytes) << ", mode "
-      << std::oct << facts.mode << std::dec << ", owner " << facts.owner << ":" << facts.group
-      << ", modified " << facts.modified << ", links " << facts.links;
-  for (const auto& [name, value] : facts.attributes) out << ", " << name << "=" << value;
-  return out;
-}
-
-std::map<std::string, std::string> AttributesOf(const std::string& path) {
-  std::map<std::string, std::string> attributes;
-  std::string names(65536, '\0');
-  const ssize_t size = llistxattr(path.c_str(), names.data(), names.size());
-  if (size <= 0) return attributes;
-  names.resize(static_cast<size_t>(size));
-  for (size_t at = 0; at < names.size(); at = names.find('\0', at) + 1) {
-    const std::string name = names.c_str() + at;
-    std::string value(65536, '\0');
-    const ssize_t length = lgetxattr(path.c_str(), name.c_str(), value.data(), value.size());
-    value.resize(length < 0 ? 0 : static_cast<size_t>(length));
-    attributes[name] = value;
-  }
-  return attributes;
-}
-
 // Every entry of `folder` with its facts.
 std::map<std::string, FileFacts> FolderFacts(const std::string& folder) {
   std::map<std::string, FileFacts> files;
   for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-    const std::string path = entry.path().string();
-    struct stat info;
-    EXPECT_EQ(lstat(path.c_str(), &info), 0) << path;
-    files[entry.path().filename().string()] = {
-        Slurp(path),
-        info.st_mode & 07777,
-        info.st_uid,
-        info.st_gid,
-        static_cast<int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec,
-        info.st_nlink,
-        AttributesOf(path)};
+    files[entry.path().filename().string()] = FactsOf(entry.path().string());
   }
   return files;
 }
 
-// A folder of its own, removed with everything in it at the end; open to
-// every user, so that a run without privileges reaches the outputs in it.
-// In the shared-memory folder where the system has one: every run flushes
-// its files, which on a disk costs many times the rest of the sweep.
+// A folder of its own, removed with everything in it at the end.
 class TempFolder {
  public:
-  TempFolder() {
-    std::error_code error;
-    const std::filesystem::path memory = "/dev/shm";
-    const std::filesystem::path parent = std::filesystem::is_directory(memory, error)
-                                             ? memory
-                                             : std::filesystem::temp_directory_path();
-    std::string pattern = (parent / "qvsweep.XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
-    std::filesystem::permissions(path_, std::filesystem::perms(0755));
-  }
-  ~TempFolder() { std::filesystem::remove_all(path_); }
+  TempFolder() : path_(MakeSweepFolder()) {}
+  ~TempFolder() { std::filesystem::remove_all(PathOf(path_)); }
   TempFolder(const TempFolder&) = delete;
   TempFolder& operator=(const TempFolder&) = delete;
   const std::string& path() const { return path_; }
@@ -146,15 +72,11 @@ Outcome CompileHere(const std::string& text, const std::string& folder, const st
                     const std::string& errPath) {
   SetTestHooks(hooks);
   g_console.clear();
-  const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-  const int saved = dup(STDERR_FILENO);
-  dup2(err, STDERR_FILENO);
-  close(err);
+  const intptr_t saved = SendStandardErrorTo(errPath);
   Outcome outcome;
   outcome.status = CompileText(kModeTool, "in.txt", text, OutputPlace{{}, folder});
   outcome.points = FaultPointsPassed();
-  dup2(saved, STDERR_FILENO);
-  close(saved);
+  RestoreStandardError(saved);
   outcome.console = g_console;
   g_console.clear();
   outcome.err = Slurp(errPath);
@@ -209,7 +131,7 @@ class Sweep {
 
   /// Why the system cannot set this case up; empty when it can.
   std::string Unsupported() {
-    if (way_ == Way::kOtherOwner && geteuid() != 0) {
+    if (way_ == Way::kOtherOwner && !MayGiveFilesAway()) {
       return "only root can give the old outputs to another user";
     }
     SetUp();
@@ -233,15 +155,13 @@ class Sweep {
     // It may be a second name of a new output, which the run linked to
     // its name.
     std::string unremoved;
-    ino_t unremovedFile = 0;
+    std::string unremovedBytes;
     for (auto it = after.begin(); it != after.end();) {
-      const std::string path = folder_ + "/" + it->first;
-      const std::string line = "Unable to remove temporary file " + path + " (" +
-                               std::strerror(kFault) + ")\n";
+      const std::string line = "Unable to remove temporary file " +
+                               ShownPath(folder_, it->first) + " (" + ErrorText(kFault) + ")\n";
       if (!before_.contains(it->first) && outcome.err == line) {
         unremoved = line;
-        struct stat info;
-        if (lstat(path.c_str(), &info) == 0) unremovedFile = info.st_ino;
+        unremovedBytes = it->second.bytes;
         it = after.erase(it);
       } else {
         ++it;
@@ -250,7 +170,7 @@ class Sweep {
     EXPECT_EQ(outcome.err, unremoved);
     if (outcome.status == 0) {
       EXPECT_EQ(outcome.console, Announce());
-      EXPECT_EQ(WithFixedDates(after), NewFacts(after, unremovedFile));
+      EXPECT_EQ(WithFixedDates(after), NewFacts(after, unremovedBytes));
     } else {
       EXPECT_EQ(outcome.status, 1);
       EXPECT_TRUE(FailureMessages().contains(outcome.console)) << outcome.console;
@@ -264,12 +184,12 @@ class Sweep {
            "Disk ID = \"Test Disk\"\n";
   }
 
-  std::string BinaryName() const { return way_ == Way::kStream ? "/dev/null" : "out.bin"; }
+  std::string BinaryName() const { return way_ == Way::kStream ? kNullDevice : "out.bin"; }
 
   // What a failed run may print: the announcement up to the output that
   // failed, and why.
   std::set<std::string> FailureMessages() const {
-    const std::string error = std::string(" (") + std::strerror(kFault) + ")\n";
+    const std::string error = " (" + ErrorText(kFault) + ")\n";
     const std::string binary = "Binary File specified as " + BinaryName() + "\n";
     return {"Unable to open output file: " + BinaryName() + error,
             binary + "Unable to open output file: out.inf" + error,
@@ -280,9 +200,10 @@ class Sweep {
   // The facts that the folder must have after a run that succeeded: each
   // output holds the new content with the old file's mode, owner, group and
   // attributes, a new output has one name (two where the run could not
-  // remove its staged name), and everything else stays.
+  // remove its staged name, which holds its bytes), and everything else
+  // stays.
   std::map<std::string, FileFacts> NewFacts(const std::map<std::string, FileFacts>& after,
-                                            ino_t unremoved) const {
+                                            const std::string& unremoved) const {
     std::map<std::string, FileFacts> expected = before_;
     for (const SweptOutput& output : outputs_) {
       const auto now = after.find(output.name);
@@ -290,10 +211,9 @@ class Sweep {
       FileFacts& facts = expected[output.name];
       if (!before_.contains(output.name)) {
         facts = now->second;
-        struct stat info;
-        const bool linked = lstat((folder_ + "/" + output.name).c_str(), &info) == 0 &&
-                            unremoved != 0 && info.st_ino == unremoved;
-        facts.links = linked ? 2 : 1;
+        facts.links = !unremoved.empty() && unremoved == output.fresh && now->second.links == 2
+                          ? 2
+                          : 1;
       }
       facts.bytes = output.fresh;
       facts.modified = now->second.modified;
@@ -310,8 +230,8 @@ class Sweep {
   }
 
   void SetUp() {
-    std::filesystem::remove_all(folder_);
-    std::filesystem::create_directory(folder_);
+    std::filesystem::remove_all(PathOf(folder_));
+    std::filesystem::create_directory(PathOf(folder_));
     for (const SweptOutput& output : outputs_) {
       if (state_ == OldState::kAbsent) break;
       const size_t fresh = output.fresh.size();
@@ -321,21 +241,9 @@ class Sweep {
                             : state_ == OldState::kOverAMiB ? (size_t{1} << 20) + 100
                                                            : fresh + 100;
       const std::string path = folder_ + "/" + output.name;
-      std::ofstream(path, std::ios::binary) << OldBytes(length);
-      ASSERT_EQ(chmod(path.c_str(), 0640), 0);
-      if (state_ == OldState::kSetUserId) {
-        ASSERT_EQ(chmod(path.c_str(), 04750), 0);
-        attributeTaken_ = setxattr(path.c_str(), "user.origin", "kept", 4, 0) == 0;
-      }
-      if (way_ == Way::kOtherOwner) {
-        ASSERT_EQ(chown(path.c_str(), kNobody, kNoGroup), 0);
-        // chown takes the set-user-ID bit.
-        if (state_ == OldState::kSetUserId) {
-          ASSERT_EQ(chmod(path.c_str(), 04750), 0);
-        }
-      }
-      const timespec times[2] = {kOldTime, kOldTime};
-      ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+      std::ofstream(PathOf(path), std::ios::binary) << OldBytes(length);
+      attributeTaken_ =
+          PrepareOldOutput(path, state_ == OldState::kSetUserId, way_ == Way::kOtherOwner);
     }
   }
 
@@ -354,7 +262,7 @@ class Sweep {
 std::string SweepText(Way way) {
   std::string text = ModeHeader(2);
   for (int j = 0; j < 2; ++j) text += ModeText(j, {0, 0, true});
-  if (way == Way::kStream) text.replace(text.find("out.bin"), 7, "/dev/null");
+  if (way == Way::kStream) text.replace(text.find("out.bin"), 7, kNullDevice);
   return text;
 }
 
@@ -408,7 +316,7 @@ TEST(OutputSweep, KeepsThePromiseInTheOutputsOwnFolder) {
 }
 
 TEST(OutputSweep, KeepsThePromiseForAnotherUsersFiles) {
-  if (geteuid() != 0) GTEST_SKIP() << "only root can give the old outputs to another user";
+  if (!MayGiveFilesAway()) GTEST_SKIP() << "only root can give the old outputs to another user";
   SweepEveryPoint({Way::kOtherOwner}, kPlainStates);
 }
 
