@@ -267,8 +267,12 @@ int RemoveOutputIfSame(const HeldOutput& held, const FileIdentity& identity) {
   return 0;
 }
 
+// A backup's name is chosen before ReplaceFileW creates the file: when the
+// run fails before that, the name holds nothing to remove.
 int RemoveBeside(const HeldOutput&, const std::string& name) {
-  return DeleteFileW(Wide(name).c_str()) ? 0 : LastError();
+  if (DeleteFileW(Wide(name).c_str())) return 0;
+  const int error = LastError();
+  return error == ERROR_FILE_NOT_FOUND ? 0 : error;
 }
 
 // The moves are written through.

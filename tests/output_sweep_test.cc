@@ -158,7 +158,8 @@ class Sweep {
     std::string unremovedBytes;
     for (auto it = after.begin(); it != after.end();) {
       const std::string line = "Unable to remove temporary file " +
-                               ShownPath(folder_, it->first) + " (" + ErrorText(kFault) + ")\n";
+                               ShownPath(folder_, it->first) + " (" + ErrorText(kFault) + ")" +
+                               kErrorLineEnd;
       if (!before_.contains(it->first) && outcome.err == line) {
         unremoved = line;
         unremovedBytes = it->second.bytes;

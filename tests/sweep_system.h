@@ -38,6 +38,9 @@ std::string MakeSweepFolder();
 /// takes for a reason to write another way.
 extern const int kFault;
 
+/// How a line ends on standard error: Windows writes CR LF.
+extern const char* const kErrorLineEnd;
+
 /// The name of the null device, as an output's name.
 extern const char* const kNullDevice;
 

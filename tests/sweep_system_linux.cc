@@ -45,6 +45,7 @@ std::map<std::string, std::string> AttributesOf(const std::string& path) {
 }  // namespace
 
 const int kFault = EIO;
+const char* const kErrorLineEnd = "\n";
 const char* const kNullDevice = "/dev/null";
 
 std::ostream& operator<<(std::ostream& out, const FileFacts& facts) {

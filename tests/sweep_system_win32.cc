@@ -15,6 +15,7 @@
 // ERROR_IO_DEVICE: not a refusal that sends a run another way (access
 // denied, say).
 const int kFault = ERROR_IO_DEVICE;
+const char* const kErrorLineEnd = "\r\n";
 const char* const kNullDevice = "NUL";
 
 std::ostream& operator<<(std::ostream& out, const FileFacts& facts) {
@@ -51,8 +52,9 @@ bool MayGiveFilesAway() { return false; }
 
 bool PrepareOldOutput(const std::string& path, bool, bool) {
   const std::filesystem::path file = PathOf(path);
-  std::filesystem::last_write_time(
-      file, std::filesystem::file_time_type(std::chrono::hours(24 * 365 * 20)));
+  // A whole second, long past, that every file system keeps exactly.
+  const auto now = std::chrono::floor<std::chrono::seconds>(std::filesystem::last_write_time(file));
+  std::filesystem::last_write_time(file, now - std::chrono::hours(24 * 400));
   return false;
 }
 
