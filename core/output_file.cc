@@ -319,14 +319,16 @@ int OutputFile::ReplaceByRename() {
       // PutBack moves the old file back from its backup name.
       replaced_ = true;
       return done.error;
-    case ReplaceOutcome::kStranded:
-      // The other program's save stays, named; the name holds the run's
-      // new version.
+    case ReplaceOutcome::kStranded: {
+      // The other program's save stays, named. After an exchange the name
+      // holds the run's new version; after a move aside it holds none.
       WriteStandard(StandardStream::kError, "The version that another program saved is kept as " +
                                                 PathBeside(held_, done.stranded) + "\n");
-      if (done.stranded == staged_) staged_.clear();
+      const bool exchanged = done.stranded == staged_;
+      if (exchanged) staged_.clear();
       DropBackup();
-      return kStrandedError;
+      return exchanged ? kStrandedError : kChangedError;
+    }
     case ReplaceOutcome::kChanged:
       DropBackup();
       return kChangedError;
