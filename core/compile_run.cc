@@ -34,7 +34,7 @@ bool OpenOutput(const OutputPlace& place, const OutputName& name, OutputFile& fi
     return false;
   }
   if (const int error = file.Open(path)) {
-    g_console += "Unable to open output file: " + value + " (" + ErrorText(error) + ")\n";
+    g_console += "Unable to open output file: " + value + " (" + file.Why(error) + ")\n";
     return false;
   }
   g_console += name.output == HeaderOutput::kBinary ? "Binary File specified as "

@@ -31,18 +31,26 @@ void ReportKeptBackup(const PendingOutput& output) {
   }
 }
 
-// The order of the replacements: outputs written in place first, since they
-// are the ones that can still fail (and be put back); then the renames;
+// The order of the replacements: files first, which can be put back;
 // streams and devices last, since what went to them cannot come back.
 std::vector<PendingOutput*> ReplacementOrder(std::span<PendingOutput> outputs) {
   std::vector<PendingOutput*> order;
-  for (const int rank : {0, 1, 2}) {
+  for (const bool last : {false, true}) {
     for (PendingOutput& output : outputs) {
-      const int own = !output.file.CanPutBack() ? 2 : output.file.WritesIntoTheFileItself() ? 0 : 1;
-      if (own == rank) order.push_back(&output);
+      if (output.file.CanPutBack() != last) order.push_back(&output);
     }
   }
   return order;
+}
+
+// Says, before anything is replaced, what a new file could not take from
+// the old one.
+void WarnOfLostAttributes(const PendingOutput& output) {
+  const LostAttributes& lost = output.file.Lost();
+  if (!lost.group.empty()) {
+    g_console += "Warning: " + output.name + " loses its group " + lost.group + "\n";
+  }
+  if (lost.capabilities) g_console += "Warning: " + output.name + " loses its file capabilities\n";
 }
 
 }  // namespace
@@ -53,6 +61,7 @@ bool StageOutputs(std::span<PendingOutput> outputs) {
       return ReportWriteFailure(output, error);
     }
   }
+  for (const PendingOutput& output : outputs) WarnOfLostAttributes(output);
   return true;
 }
 
@@ -74,16 +83,7 @@ bool CommitOutputs(std::span<PendingOutput> outputs) {
   };
   for (size_t i = 0; i < order.size(); ++i) {
     if (i > 0) PauseForTest("between-replacements");
-    int error = 0;
-    try {
-      error = order[i]->file.Replace();
-    } catch (...) {
-      // Out of memory while reading an old file to write it in place: the
-      // outputs go back before the run reports it.
-      putBack(i + 1);
-      throw;
-    }
-    if (error != 0) {
+    if (const int error = order[i]->file.Replace()) {
       ReportWriteFailure(*order[i], error);
       // The failed output too: what it changed in part goes back.
       putBack(i + 1);

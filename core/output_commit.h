@@ -18,9 +18,9 @@
 // first replacement removes what the run created and ends it; from the
 // first replacement to the end of the commit the signal is held, and it
 // ends the run once the commit has reached one of the two states. Each
-// replaced output keeps its old version reachable (a backup beside it, and
-// for an output written in place its old bytes in memory too) until both
-// are replaced, so that a failure of the second can put the first back.
+// replaced output keeps its old version reachable (a backup beside it)
+// until both are replaced, so that a failure of the second can put the
+// first back.
 // The promise does not hold for a device or a stream (standard output, a
 // pipe, /dev/stderr): what went to it cannot be taken back, so it is
 // written last, and a failure to write it puts the files back but not what

@@ -2,7 +2,9 @@
 #include "output_file.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <iterator>
+#include <new>
 
 #include "termination.h"
 #include "test_hooks.h"
@@ -12,19 +14,16 @@
 //   (.qvtmp-XXXXXX), created at the header line so that what the folder
 //   refuses is reported there, and the copy takes the name when the run
 //   replaces its outputs, only where no file has appeared meanwhile.
-// - A regular file: a complete new copy is staged beside it, with what the
-//   old file has beyond its bytes, and flushed to disk; the old file gets a
-//   second name (.qvold-XXXXXX) and the copy is renamed over it, so that a
-//   power loss leaves the old file or the new one, never a part.
-// - Where a rename cannot serve, the file is written in place, with its old
-//   bytes kept in memory to put back, and on disk beside it (.qvold-XXXXXX)
-//   where the folder takes a new file, so that a run killed during the write
-//   leaves them to put back by hand: a file with more than one name (a
-//   rename would split them), one whose owner or attributes a new file
-//   cannot take, one in a folder that takes no new file or no second name,
-//   and a name that the system cannot rename over.
+// - A regular file: a complete new copy is staged beside it, created at the
+//   header line too, with what the old file has beyond its bytes, and
+//   flushed to disk; the old file gets a second name (.qvold-XXXXXX) and
+//   the copy takes its name in one exchange, so that a power loss leaves
+//   the old file or the new one, never a part. What a rename cannot replace
+//   (a file with other names, one in a folder that takes no new file,
+//   another user's file in a folder that lets only its owner replace it) is
+//   refused at the header line.
 // - Right before an existing output is replaced, its name must still hold
-//   the file that Stage read (the same file, length and modification time):
+//   the file that the run opened (the same file, length, times and bytes):
 //   a file that another program put there meanwhile stays.
 // - A device, a pipe or one of the run's own descriptors is written as it
 //   is, and keeps what it was given.
@@ -33,15 +32,20 @@
 
 namespace {
 
-// The names that the run gives the files beside an output: a staged copy
-// or an unfinished backup, and a whole old version. Each is followed by
-// kUniqueLength characters.
-constexpr const char* kStagedPrefix = ".qvtmp-";
-constexpr std::string_view kBackupPrefix = ".qvold-";
-
 // True for the name of a backup that a killed run may have left.
 bool IsBackupName(std::string_view name) {
-  return name.size() == kBackupPrefix.size() + kUniqueLength && name.starts_with(kBackupPrefix);
+  const std::string_view prefix = kBackupPrefix;
+  return name.size() == prefix.size() + kUniqueLength && name.starts_with(prefix);
+}
+
+// The 64-bit FNV-1a hash of `bytes`: a same-length edit that keeps the
+// file's times shows in it.
+uint64_t HashOf(std::string_view bytes) {
+  uint64_t hash = 14695981039346656037u;
+  for (const char byte : bytes) {
+    hash = (hash ^ static_cast<unsigned char>(byte)) * 1099511628211u;
+  }
+  return hash;
 }
 
 // The outputs that the run holds, by their entry: the file held, or the
@@ -79,7 +83,7 @@ int Faulted(std::string_view operation, Call call) {
 OutputFile::~OutputFile() {
   // A failed run leaves nothing new behind: a new output has no file of its
   // own before Replace, and PutBack removes the one that Replace made.
-  if (newFile_ >= 0) CloseFile(newFile_);
+  if (stagedFile_ >= 0) CloseFile(stagedFile_);
   if (!staged_.empty()) RemoveBesideOrSay(staged_);
   if (entry_ >= 0) {
     if (entry_ < static_cast<int>(std::size(g_open))) g_open[entry_] = OpenOutputRecord{};
@@ -109,28 +113,56 @@ int OutputFile::Open(const std::string& path) {
   switch (kind) {
     case OutputKind::kMissing:
       strategy_ = Strategy::kNew;
-      return CreateStaged(true, newFile_);
+      return CreateStaged(true);
     case OutputKind::kStream:
       strategy_ = Strategy::kStream;
-      break;
+      return 0;
     case OutputKind::kRegular:
       identity_ = identity;
-      if (const int error = Faulted("state", [&] { return HeldFileState(held_, atOpen_); })) {
-        return error;
-      }
-      // Another user's file is written in place, and only a run that can
-      // set its modification time back can put it back after a failure.
-      if (atOpen_.owner != RunUser() && !MaySetTimesOfAnyFile()) return kOtherOwnerError;
-      break;
+      return OpenRegular();
   }
   return 0;
 }
 
+// Refuses what a new file renamed over the old cannot replace, then stages
+// the new file beside it.
+int OutputFile::OpenRegular() {
+  if (const int error = Faulted("state", [&] { return HeldFileState(held_, atOpen_); })) {
+    return error;
+  }
+  // Backups that a killed run left keep the version they hold and do not
+  // count among the names.
+  uint64_t links = 0;
+  std::vector<std::string> beside;
+  if (const int error = Faulted("names", [&] { return HeldFileNames(held_, links, beside); })) {
+    return error;
+  }
+  names_ = links - std::min<uint64_t>(
+                       links, static_cast<uint64_t>(std::count_if(
+                                  beside.begin(), beside.end(), IsBackupName)));
+  if (names_ > 1) return kManyNamesError;
+  if (OnlyOwnerReplaces(held_, atOpen_)) return kOwnerReplacesError;
+  std::string bytes;
+  if (const int error =
+          Faulted("read", [&] { return ReadHeldBytes(held_, identity_, bytes); })) {
+    return error;
+  }
+  hashAtOpen_ = HashOf(bytes);
+  const int created = CreateStaged(false);
+  if (IsStagingRefused(created)) return kNoNewFileError;
+  if (created == 0) strategy_ = Strategy::kRename;
+  return created;
+}
+
+std::string OutputFile::Why(int error) const {
+  return error == kManyNamesError ? ManyNamesText(names_) : ErrorText(error);
+}
+
 // Creates the staged copy and records it for removal as one step.
-int OutputFile::CreateStaged(bool asNewFile, intptr_t& file) {
+int OutputFile::CreateStaged(bool asNewFile) {
   HoldTerminationSignals(true);
   const int error = Faulted("create", [&] {
-    return CreateBeside(held_, kStagedPrefix, asNewFile, file, staged_, stagedIdentity_);
+    return CreateBeside(held_, kStagedPrefix, asNewFile, stagedFile_, staged_, stagedIdentity_);
   });
   if (error == 0) RecordRemoval(entry_, held_.folder, staged_, stagedIdentity_);
   HoldTerminationSignals(false);
@@ -139,77 +171,39 @@ int OutputFile::CreateStaged(bool asNewFile, intptr_t& file) {
 
 int OutputFile::Stage(const std::vector<std::string_view>& pieces) {
   pieces_ = pieces;
-  bool attributesKept = true;
   switch (strategy_) {
     case Strategy::kStream:
       return 0;
-    case Strategy::kNew: {
-      const intptr_t file = newFile_;
-      newFile_ = -1;
-      return WriteStaged(file, false, attributesKept);
-    }
-    default:
+    case Strategy::kNew:
+      return WriteStaged(false);
+    case Strategy::kRename:
+      // An output that another program replaced, deleted or changed since
+      // the run opened it is not the run's to write.
+      if (const int error = CheckUnchanged()) return error;
+      return WriteStaged(true);
+    case Strategy::kUndecided:
       break;
   }
-  // An output that another program replaced, deleted or changed since the
-  // run opened it is not the run's to write.
-  if (const int error = CheckUnchanged()) return error;
-  // A file with other names than the output's is written in place, so that
-  // they stay one file; backups that a killed run left keep the version
-  // they hold and do not count. A new file cannot be given another user's
-  // ownership.
-  uint64_t links = 0;
-  std::vector<std::string> names;
-  if (const int error = Faulted("names", [&] { return HeldFileNames(held_, links, names); })) {
-    return error;
-  }
-  const uint64_t leftover =
-      static_cast<uint64_t>(std::count_if(names.begin(), names.end(), IsBackupName));
-  if (links != 1 + leftover || atOpen_.owner != RunUser()) return SwitchToInPlace();
-  intptr_t file = -1;
-  const int created = CreateStaged(false, file);
-  if (IsStagingRefused(created)) return SwitchToInPlace();
-  if (created != 0) return created;
-  // A failure to write is reported as it is; one to give the copy the old
-  // file's attributes is a reason to write in place instead.
-  if (const int error = WriteStaged(file, true, attributesKept)) return error;
-  if (!attributesKept) return SwitchToInPlace();
-  strategy_ = Strategy::kRename;
-  return 0;
+  return kNotOpenError;
 }
 
-// Writes the new content into the staged copy `file`, with the held file's
-// attributes when `withAttributes`, flushes it to disk and closes it.
-int OutputFile::WriteStaged(intptr_t file, bool withAttributes, bool& attributesKept) {
-  int error = 0;
+// Writes the new content into the staged copy, with the held file's
+// attributes when `withAttributes`, and flushes it to disk.
+int OutputFile::WriteStaged(bool withAttributes) {
   for (std::string_view piece : pieces_) {
-    if ((error = Faulted("write", [&] { return WriteAll(file, piece); })) != 0) break;
+    if (const int error = Faulted("write", [&] { return WriteAll(stagedFile_, piece); })) {
+      return error;
+    }
   }
-  attributesKept = error == 0 && (!withAttributes || Faulted("attributes", [&] {
-                                    return CopyHeldAttributes(held_, file);
-                                  }) == 0);
-  if (error == 0 && attributesKept) error = Faulted("flush", [&] { return Flush(file); });
-  if (const int closed = Faulted("close", [&] { return CloseFile(file); });
-      closed != 0 && error == 0) {
-    error = closed;
+  if (withAttributes) {
+    if (const int error = Faulted("attributes", [&] {
+          return CopyHeldAttributes(held_, stagedFile_, lost_);
+        })) {
+      return error;
+    }
   }
-  return error;
-}
-
-int OutputFile::SwitchToInPlace() {
-  if (!staged_.empty()) {
-    ClearRemoval(entry_);
-    RemoveBesideOrSay(staged_);
-    staged_.clear();
-  }
-  strategy_ = Strategy::kInPlace;
-  oldBytes_.clear();
-  int error = Faulted("cleared", [&] { return ReadClearedByWrite(held_, cleared_); });
-  if (error == 0) {
-    error = Faulted("read", [&] { return ReadHeldBytes(held_, identity_, oldBytes_); });
-  }
-  // The name that no longer holds the file is a change, not a failure.
-  return error != 0 && CheckUnchanged() != 0 ? kChangedError : error;
+  if (const int error = Faulted("flush", [&] { return Flush(stagedFile_); })) return error;
+  return Faulted("close", [&] { return LetGoOfStaged(stagedFile_); });
 }
 
 // The staged copy is the output from here on; `stagedLeft` when it still
@@ -224,11 +218,36 @@ void OutputFile::TookStagedCopy(bool stagedLeft) {
 }
 
 // Refuses to replace an output whose name no longer holds the file as the
-// run opened it.
+// run opened it, or whose folder is no longer the one its name leads to.
 int OutputFile::CheckUnchanged() const {
   FileState now;
   if (const int error = Faulted("state", [&] { return NameState(held_, now); })) return error;
-  return now == atOpen_ ? 0 : kChangedError;
+  if (now != atOpen_) return kChangedError;
+  return Faulted("folder", [&] { return CheckFolder(held_); });
+}
+
+// 0 when the file `name` beside the output is the one the run opened, by
+// its identity, length, modification time and bytes (an exchange changes
+// its change time).
+int OutputFile::IsOpenedFile(const std::string& name) const {
+  FileState state;
+  if (const int error = Faulted("state", [&] { return NameState(held_, state, name); })) {
+    return error;
+  }
+  state.changed = atOpen_.changed;
+  if (state != atOpen_) return kChangedError;
+  // Out of memory here, after an exchange, is a failure to check like any
+  // other, which puts the names back.
+  std::string bytes;
+  try {
+    if (const int error = Faulted(
+            "read", [&] { return ReadHeldBytes(held_, atOpen_.identity, bytes, name); })) {
+      return error;
+    }
+  } catch (const std::bad_alloc&) {
+    return ENOMEM;
+  }
+  return HashOf(bytes) == hashAtOpen_ ? 0 : kChangedError;
 }
 
 // The one place that chooses how an output is written.
@@ -238,18 +257,17 @@ int OutputFile::Replace() {
       return PlaceNew();
     case Strategy::kRename:
       return ReplaceByRename();
-    case Strategy::kInPlace:
-      return ReplaceInPlace();
     case Strategy::kStream:
       return WriteStream();
     case Strategy::kUndecided:
       break;
   }
-  return 0;
+  return kNotOpenError;
 }
 
 // A new output: the staged copy takes the name, where no file has it.
 int OutputFile::PlaceNew() {
+  if (const int error = Faulted("folder", [&] { return CheckFolder(held_); })) return error;
   bool stagedLeft = false;
   const int error =
       Faulted("rename", [&] { return PlaceNewFile(held_, staged_, stagedLeft); });
@@ -258,60 +276,67 @@ int OutputFile::PlaceNew() {
 }
 
 // An output that exists: the staged copy takes its name, and the old file
-// keeps a backup name until every output is replaced. A name that cannot be
-// renamed over, or a folder that takes no second name, is written in place.
+// keeps a backup name until every output is replaced.
 int OutputFile::ReplaceByRename() {
-  const int linked =
-      Faulted("link", [&] { return LinkBackup(held_, kBackupPrefix.data(), backup_); });
-  bool oldAtBackupOnly = false;
-  int error = linked;
+  // Checked before the backup name, which changes the file's change time.
+  if (const int error = CheckUnchanged()) return error;
+  if (const int error =
+          Faulted("link", [&] { return LinkBackup(held_, kBackupPrefix, backup_); })) {
+    return error;
+  }
+  // The link is the run's own change: the state checked from here on is
+  // the file's after it.
+  FileState linked;
+  int error = Faulted("state", [&] { return HeldFileState(held_, linked); });
+  if (error == 0) {
+    atOpen_.changed = linked.changed;
+    if (linked != atOpen_) error = kChangedError;
+  }
   if (error == 0) {
     LetGoBeforeReplace(held_);
     PauseForTest("handle-closed");
     error = CheckUnchanged();
   }
-  if (error == 0) PauseForTest("checked");
-  if (error == 0) {
-    error = Faulted("rename", [&] {
-      return ReplaceWithBackup(held_, staged_, atOpen_, backup_, oldAtBackupOnly);
-    });
-  }
-  if (error == 0) {
-    TookStagedCopy(false);
-    return 0;
-  }
-  if (oldAtBackupOnly) {
-    // PutBack moves the old file back from its backup name.
-    replaced_ = true;
-    return error;
-  }
-  if (error == kStrandedError) {
-    // The staged name holds another program's save now: it stays, named.
-    WriteStandard(StandardStream::kError, "The version that another program saved is kept as " +
-                                              PathBeside(held_, staged_) + "\n");
-    staged_.clear();
-  }
-  DropBackup();
-  if (error == kChangedError || error == kStrandedError ||
-      (linked == 0 && !IsRenameRefused(error))) {
-    return error;
-  }
-  if ((error = SwitchToInPlace()) != 0) return error;
-  return ReplaceInPlace();
-}
-
-// An output written over, its old bytes on disk beside it first.
-int OutputFile::ReplaceInPlace() {
-  if (const int error = KeepOldBytesBeside()) return error;
-  // Checked once the backup is on disk, right before the first write.
-  if (const int error = CheckUnchanged()) {
+  if (error != 0) {
     DropBackup();
     return error;
   }
-  // Even a write that fails has changed the output: PutBack writes the old
-  // bytes back.
-  replaced_ = true;
-  return WriteInPlace();
+  PauseForTest("checked");
+  const auto check = [](const void* self, const std::string& name) {
+    return static_cast<const OutputFile*>(self)->IsOpenedFile(name);
+  };
+  Replacement done;
+  if (const int fault = FaultForTest("rename")) {
+    done.error = fault;
+  } else {
+    done = ReplaceWithBackup(held_, staged_, backup_, check, this);
+  }
+  switch (done.outcome) {
+    case ReplaceOutcome::kReplaced:
+      TookStagedCopy(done.stagedLeft);
+      return 0;
+    case ReplaceOutcome::kOldAtBackupOnly:
+      // PutBack moves the old file back from its backup name.
+      replaced_ = true;
+      return done.error;
+    case ReplaceOutcome::kStranded: {
+      // The other program's save stays, named. After an exchange the name
+      // holds the run's new version; after a move aside it holds none.
+      WriteStandard(StandardStream::kError, "The version that another program saved is kept as " +
+                                                PathBeside(held_, done.stranded) + "\n");
+      const bool exchanged = done.stranded == staged_;
+      if (exchanged) staged_.clear();
+      DropBackup();
+      return exchanged ? kStrandedError : kChangedError;
+    }
+    case ReplaceOutcome::kChanged:
+      DropBackup();
+      return kChangedError;
+    case ReplaceOutcome::kFailed:
+      break;
+  }
+  DropBackup();
+  return done.error;
 }
 
 // A device, a pipe or a stream, which keeps what it was given.
@@ -325,90 +350,6 @@ int OutputFile::WriteStream() {
   return 0;
 }
 
-// Keeps the old bytes of an output written in place in a file beside it,
-// flushed to disk, where the folder takes one. It is written as a staged
-// copy (.qvtmp-) and named a backup (.qvold-) only once complete, so that a
-// backup that a killed run leaves always holds the whole old version.
-int OutputFile::KeepOldBytesBeside() {
-  intptr_t file = -1;
-  std::string name;
-  FileIdentity identity;
-  int error = Faulted("create", [&] {
-    return CreateBeside(held_, kStagedPrefix, false, file, name, identity);
-  });
-  if (IsStagingRefused(error)) return 0;
-  if (error == 0) {
-    error = Faulted("backup", [&] { return WriteAll(file, oldBytes_); });
-    if (error == 0) error = Faulted("flush", [&] { return Flush(file); });
-    if (const int closed = Faulted("close", [&] { return CloseFile(file); });
-        closed != 0 && error == 0) {
-      error = closed;
-    }
-  }
-  if (error == 0) PauseForTest("backup-flushed");
-  if (error == 0) {
-    error = Faulted("name-backup",
-                    [&] { return RenameBeside(held_, name, kBackupPrefix.data(), backup_); });
-  }
-  if (error != 0) {
-    if (!name.empty()) RemoveBesideOrSay(name);
-    return error;
-  }
-  FlushFolder(held_);
-  return 0;
-}
-
-// Makes the new bytes the whole content of the held file: written over the
-// old bytes first and cut to length last, so that putting the old bytes
-// back never needs more room than they had. The tests can make it fail
-// before it writes or before it cuts, and stop it after its first piece.
-int OutputFile::WriteInPlace() {
-  if (const int fault = FaultForTest("overwrite")) return fault;
-  uint64_t offset = 0;
-  bool first = true;
-  for (std::string_view piece : pieces_) {
-    const int error =
-        Faulted("write-at", [&] { return WriteAllAt(held_.handle, piece, offset); });
-    reached_ = std::max(reached_, offset);
-    if (error != 0) return error;
-    if (first) PauseForTest("in-place");
-    first = false;
-  }
-  cut_ = true;
-  if (const int error = Faulted("cut", [&] { return Cut(held_.handle, offset); })) return error;
-  return Faulted("flush", [&] { return Flush(held_.handle); });
-}
-
-// Writes back the old bytes that WriteInPlace changed, the old length, what
-// the write cleared (set-user-ID, capabilities) and the modification time,
-// so that the file is as it was in every way a build tool looks at. A cut
-// has taken the old tail too: then every old byte goes back, not only as
-// many as the new content had.
-int OutputFile::WriteOldBytesBack() {
-  if (const int fault = FaultForTest("overwrite")) return fault;
-  uint64_t offset = 0;
-  const uint64_t changedLength = cut_ ? oldBytes_.size() : reached_;
-  const std::string_view changed = std::string_view(oldBytes_).substr(
-      0, static_cast<size_t>(std::min<uint64_t>(changedLength, oldBytes_.size())));
-  if (const int error =
-          Faulted("write-at", [&] { return WriteAllAt(held_.handle, changed, offset); })) {
-    return error;
-  }
-  if (cut_ || reached_ > oldBytes_.size()) {
-    if (const int error = Faulted("cut", [&] { return Cut(held_.handle, oldBytes_.size()); })) {
-      return error;
-    }
-  }
-  if (const int error =
-          Faulted("restore", [&] { return RestoreClearedByWrite(held_, cleared_); })) {
-    return error;
-  }
-  if (const int error = Faulted("time", [&] { return SetModificationTime(held_, atOpen_); })) {
-    return error;
-  }
-  return Faulted("flush", [&] { return Flush(held_.handle); });
-}
-
 int OutputFile::PutBack() {
   if (!replaced_ || strategy_ == Strategy::kStream) return 0;
   if (strategy_ == Strategy::kNew) {
@@ -416,11 +357,10 @@ int OutputFile::PutBack() {
             Faulted("remove-output", [&] { return RemoveOutputIfSame(held_, identity_); })) {
       return error;
     }
-  } else if (strategy_ == Strategy::kInPlace) {
-    if (const int error = WriteOldBytesBack()) return error;
-    DropBackup();
   } else {
-    if (const int error = Faulted("rename", [&] { return PutBackBackup(held_, backup_); })) {
+    if (const int error = Faulted("rename", [&] {
+          return PutBackBackup(held_, backup_, stagedIdentity_);
+        })) {
       return error;
     }
     backup_.clear();

@@ -17,17 +17,22 @@ class OutputFile {
   OutputFile& operator=(const OutputFile&) = delete;
   ~OutputFile();
 
-  /// Opens `path` for writing, or readies a new file of that name; the
-  /// errors kAlreadyOpenError (this run holds the same file under any name)
-  /// and kOtherProgramError tell who else holds it.
+  /// Opens `path` for writing, or readies a new file of that name, and
+  /// creates the new file beside it; the errors kAlreadyOpenError (this run
+  /// holds the same file under any name) and kOtherProgramError tell who
+  /// else holds it, and the run's other own errors what a rename cannot
+  /// replace (Why gives the text).
   int Open(const std::string& path);
 
-  /// Prepares `pieces`, which must outlive Replace, as the whole new
-  /// content, where nobody sees it yet.
+  /// The text of an error of Open.
+  std::string Why(int error) const;
+
+  /// Prepares `pieces` as the whole new content, where nobody sees it yet;
+  /// what the new file could not take from the old one is in Lost.
   int Stage(const std::vector<std::string_view>& pieces);
 
-  /// True when Replace may fail after it has changed the file itself.
-  bool WritesIntoTheFileItself() const { return strategy_ == Strategy::kInPlace || !CanPutBack(); }
+  /// What the staged copy could not take from the file that it replaces.
+  const LostAttributes& Lost() const { return lost_; }
 
   /// False for a stream or a device, whose old content cannot come back.
   bool CanPutBack() const { return strategy_ != Strategy::kStream; }
@@ -48,26 +53,22 @@ class OutputFile {
   std::string BackupPath() const;
 
  private:
-  /// How the output is replaced, decided by its name at Open and Stage.
+  /// How the output is replaced, decided by what its name holds at Open.
   enum class Strategy {
-    kUndecided,  // an existing regular file before Stage
+    kUndecided,  // not open
     kNew,        // no file yet: the staged copy takes the name
     kRename,     // the staged copy is renamed over the file, which stays as a backup
-    kInPlace,    // the file is written over, its old bytes kept to put back
     kStream,     // a device, a pipe or a standard stream: written as it is
   };
 
-  int CreateStaged(bool asNewFile, intptr_t& file);
-  int WriteStaged(intptr_t file, bool withAttributes, bool& attributesKept);
-  int SwitchToInPlace();
+  int OpenRegular();
+  int CreateStaged(bool asNewFile);
+  int WriteStaged(bool withAttributes);
   int CheckUnchanged() const;
+  int IsOpenedFile(const std::string& name) const;
   int PlaceNew();
   int ReplaceByRename();
-  int ReplaceInPlace();
   int WriteStream();
-  int KeepOldBytesBeside();
-  int WriteInPlace();
-  int WriteOldBytesBack();
   void TookStagedCopy(bool stagedLeft);
   void RemoveBesideOrSay(const std::string& name) const;
 
@@ -75,17 +76,16 @@ class OutputFile {
   Strategy strategy_ = Strategy::kUndecided;
   FileIdentity identity_;        // the file held; after Replace, the output's new file
   FileState atOpen_;             // the held file as the run opened it
-  intptr_t newFile_ = -1;        // a new output's staged copy, open from Open to Stage
-  std::string staged_;           // the staged copy while there is one
+  uint64_t hashAtOpen_ = 0;      // of its bytes
+  uint64_t names_ = 0;           // its names, for kManyNamesError
+  intptr_t stagedFile_ = -1;    // the staged copy, open and locked to the end of the run
+  std::string staged_;           // the staged copy's name while it has one
   FileIdentity stagedIdentity_;
   std::string backup_;           // the old version, from Replace to DropBackup
   int entry_ = -1;               // this output's entry among the run's open outputs
   bool replaced_ = false;
-  std::vector<std::string_view> pieces_;  // what an in-place Replace writes
-  std::string oldBytes_;                  // what an in-place Replace overwrites
-  ClearedByWrite cleared_;                // what the kernel takes from it as it writes
-  uint64_t reached_ = 0;         // how far an in-place write changed the bytes
-  bool cut_ = false;             // whether it changed the length
+  std::vector<std::string_view> pieces_;  // what a stream receives
+  LostAttributes lost_;
 };
 
 #endif  // QV_CORE_OUTPUT_FILE_H_

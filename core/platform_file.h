@@ -15,48 +15,66 @@
 // output primitives of platform_output.h). Names are UTF-8; errors are the
 // system's error codes.
 
-/// The error of an output that this run, or another program, already holds
-/// open for writing; ErrorText names it like a system error.
-inline constexpr int kAlreadyOpenError = -1;
+/// The run's own error codes, beside the system's, which are never
+/// negative; OwnErrorText gives their texts in the same order.
+enum class OwnError : int {
+  kAlreadyOpen = -1,    // this run holds the output under another name
+  kChanged = -2,        // the name no longer holds the file as the run opened it
+  kReadOnly = -3,       // Windows: the read-only attribute keeps the file from being written
+  kOtherProgram = -4,   // another program (on Linux, another run, by its lock) holds it
+  kStranded = -5,       // another program's save stays under the staged name
+  kManyNames = -6,      // a regular file with more than one name
+  kNoNewFile = -7,      // the output's folder takes no new file
+  kOwnerReplaces = -8,  // another user's file in a folder where only the owner replaces it
+  kNotOpen = -9,        // an output asked to stage or replace before it was opened
+};
 
-/// The error of an output whose name no longer holds the file that the run
-/// staged against when it comes to replace it; ErrorText names it too.
-inline constexpr int kChangedError = -2;
+/// The error code of one of the run's own errors.
+inline constexpr int Code(OwnError error) { return static_cast<int>(error); }
 
-/// The error of an output that Windows keeps from being written by its
-/// read-only attribute: ErrorText says that access is denied, and why.
-inline constexpr int kReadOnlyError = -3;
+inline constexpr int kAlreadyOpenError = Code(OwnError::kAlreadyOpen);
+inline constexpr int kChangedError = Code(OwnError::kChanged);
+inline constexpr int kReadOnlyError = Code(OwnError::kReadOnly);
+inline constexpr int kOtherProgramError = Code(OwnError::kOtherProgram);
+inline constexpr int kStrandedError = Code(OwnError::kStranded);
+inline constexpr int kManyNamesError = Code(OwnError::kManyNames);
+inline constexpr int kNoNewFileError = Code(OwnError::kNoNewFile);
+inline constexpr int kOwnerReplacesError = Code(OwnError::kOwnerReplaces);
+inline constexpr int kNotOpenError = Code(OwnError::kNotOpen);
 
-/// The error of an output that another program (on Linux, another run of
-/// the tools, by its lock) holds open.
-inline constexpr int kOtherProgramError = -5;
-
-/// The error of an output that must be written in place and whose
-/// modification time this run could not set back: another user owns it.
-inline constexpr int kOtherOwnerError = -4;
-
-/// The error of an output that another program saved during the run where
-/// the run's own version then stood at the name and could not be taken
-/// back: the other program's version is left under the staged name.
-inline constexpr int kStrandedError = -6;
-
-/// The text of one of the run's own errors above but kReadOnlyError, which
-/// adds to the system's text; nullptr for any other error.
+/// The text of one of the run's own errors but kReadOnlyError, which adds
+/// to the system's text on Windows, and kManyNamesError, whose text gives
+/// the number of names (ManyNamesText); nullptr for any other error.
 inline const char* OwnErrorText(int error) {
-  switch (error) {
-    case kAlreadyOpenError:
+  switch (static_cast<OwnError>(error)) {
+    case OwnError::kAlreadyOpen:
       return "already open for writing";
-    case kChangedError:
+    case OwnError::kChanged:
       return "it changed during the run";
-    case kOtherProgramError:
-      return "another program has it open";
-    case kOtherOwnerError:
-      return "another user owns it: a failed run could not put it back as it was";
-    case kStrandedError:
-      return "another program saved it during the run";
-    default:
+    case OwnError::kReadOnly:
       return nullptr;
+    case OwnError::kOtherProgram:
+      return "another program has it open";
+    case OwnError::kStranded:
+      return "another program saved it during the run";
+    case OwnError::kManyNames:
+      return nullptr;
+    case OwnError::kNoNewFile:
+      return "its folder takes no new file, and a run writes a new file beside it and renames it "
+             "over the old";
+    case OwnError::kOwnerReplaces:
+      return "another user owns it, and its folder lets only the owner replace it";
+    case OwnError::kNotOpen:
+      return "it was not opened";
   }
+  return nullptr;
+}
+
+/// The text of kManyNamesError for a file with `names` names.
+inline std::string ManyNamesText(uint64_t names) {
+  return "it has " + std::to_string(names) +
+         " names; a new file would take this one and leave the others with the old content: "
+         "remove the other names or name another file";
 }
 
 /// What tells one file from another under any of its names: its device

@@ -96,7 +96,6 @@ int WriteStandard(StandardStream stream, std::string_view text) {
 
 std::string ErrorText(int error) {
   if (const char* own = OwnErrorText(error)) return own;
-  if (error == kReadOnlyError) return ErrorText(EACCES) + ". The file is read-only.";
   return std::strerror(error);
 }
 

@@ -46,6 +46,33 @@ int DescriptorNamed(std::string_view name) {
 // ELOOP.
 constexpr int kMaxLinkHops = 40;
 
+// False where fs.protected_symlinks is 0; true where it is on, or cannot be
+// read.
+bool AreSharedLinksGuarded() {
+  const int fd = open("/proc/sys/fs/protected_symlinks", O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return true;
+  std::string value;
+  const int error = ReadToEnd(fd, value);
+  close(fd);
+  return error != 0 || !value.starts_with('0');
+}
+
+// The kernel's rule for the link `link` in the folder of `name`, applied to
+// the link that the run reads itself: in a sticky folder that every user
+// may write, a link that belongs to neither the run's user nor the folder's
+// owner is not followed (EACCES).
+int CheckSharedLink(const std::string& name, const struct stat& link) {
+  struct stat folder;
+  const std::string path = FolderOf(name);
+  if (stat(path.empty() ? "." : path.c_str(), &folder) != 0) return errno;
+  const bool shared = (folder.st_mode & S_ISVTX) != 0 && (folder.st_mode & S_IWOTH) != 0;
+  if (shared && link.st_uid != geteuid() && link.st_uid != folder.st_uid &&
+      AreSharedLinksGuarded()) {
+    return EACCES;
+  }
+  return 0;
+}
+
 // Follows the symbolic links of `name` one at a time to the name that a
 // rename must land on, `target`; stops early, with `stream` set, at a name
 // of one of the run's own descriptors. A missing end is a new file.
@@ -56,6 +83,7 @@ int FollowLinks(const std::string& name, std::string& target, int& stream) {
     struct stat info;
     if (lstat(target.c_str(), &info) != 0) return errno == ENOENT ? 0 : errno;
     if (!S_ISLNK(info.st_mode)) return 0;
+    if (const int error = CheckSharedLink(target, info)) return error;
     std::string link(PATH_MAX, '\0');
     const ssize_t size = readlink(target.c_str(), link.data(), link.size());
     if (size < 0) return errno;
@@ -77,6 +105,17 @@ int RemoveIfSame(int folder, const char* name, const FileIdentity& identity) {
   return 0;
 }
 
+// Gives the file `from` the name `to` where no file has it: a rename that
+// replaces nothing, or a plain rename to a name that the run just found
+// free where the file system cannot tell a rename to replace nothing.
+int RenameOverNothing(int folder, const std::string& from, const std::string& to) {
+  if (renameat2(folder, from.c_str(), folder, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+  if (errno != EINVAL) return errno;
+  struct stat info;
+  if (fstatat(folder, to.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0) return EEXIST;
+  return renameat(folder, from.c_str(), folder, to.c_str()) == 0 ? 0 : errno;
+}
+
 // How CreateUnique makes its name.
 enum class Making { kFile, kLink, kRename };
 
@@ -95,15 +134,18 @@ int CreateUnique(int folder, const char* prefix, Making making, const char* from
     uint64_t value = (seed + ++counter) * 6364136223846793005u + 1442695040888963407u;
     name = prefix;
     for (size_t i = 0; i < kUniqueLength; ++i, value /= 62) name += kDigits[value % 62];
-    const int result =
-        making == Making::kLink ? linkat(folder, from, folder, name.c_str(), 0)
-        : making == Making::kRename
-            ? renameat2(folder, from, folder, name.c_str(), RENAME_NOREPLACE)
-            : (fd = openat(folder, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode));
-    if (result >= 0) return 0;
-    if (errno != EEXIST) {
+    int error = 0;
+    if (making == Making::kRename) {
+      error = RenameOverNothing(folder, from, name);
+    } else if ((making == Making::kLink ? linkat(folder, from, folder, name.c_str(), 0)
+                : (fd = openat(folder, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
+                               mode))) < 0) {
+      error = errno;
+    }
+    if (error == 0) return 0;
+    if (error != EEXIST) {
       name.clear();
-      return errno;
+      return error;
     }
   }
   name.clear();
@@ -180,7 +222,11 @@ int OpenOutput(const std::string& path, HeldOutput& held, OutputKind& kind,
     held.folder = open(folder.empty() ? "." : folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     if (held.folder < 0 || fstat(static_cast<int>(held.folder), &info) != 0) return errno;
     identity = IdentityOf(info);
-    return 0;
+    // A new file is created only where the name leads after the open: a
+    // link removed since it was read does not send it to the old target.
+    std::string after;
+    if (const int error = FollowLinks(path, after, stream)) return error;
+    return after == held.target && stream < 0 ? 0 : kChangedError;
   }
   held.handle = fd;
   const int flags = fcntl(fd, F_GETFL);
@@ -215,10 +261,44 @@ bool IsSameLeaf(std::string_view one, std::string_view other) { return one == ot
 
 namespace {
 
+int64_t Nanoseconds(const struct timespec& time) {
+  return static_cast<int64_t>(time.tv_sec) * 1000000000 + time.tv_nsec;
+}
+
 FileState StateOf(const struct stat& info) {
   return FileState{IdentityOf(info), static_cast<uint64_t>(info.st_size),
-                   static_cast<int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec,
-                   info.st_uid};
+                   Nanoseconds(info.st_mtim), Nanoseconds(info.st_ctim), info.st_uid};
+}
+
+// Whether `name` in `folder` is the file `identity`: 0, kChangedError, or
+// the error of the look.
+int IsFileAt(int folder, const std::string& name, const FileIdentity& identity) {
+  struct stat info;
+  if (fstatat(folder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) return errno;
+  return IsSameFile(IdentityOf(info), identity) ? 0 : kChangedError;
+}
+
+// True for the errors of a file system without hard links.
+bool IsLinkUnsupported(int error) {
+  return error == EPERM || error == EMLINK || error == ENOTSUP || error == EOPNOTSUPP;
+}
+
+// Gives the file `from` the name `to`, where no file has it, by a hard
+// link (`from` keeps its name) or, without hard links, a rename that
+// replaces nothing (`linked` false).
+int NameWithoutReplacing(int folder, const std::string& from, const std::string& to,
+                         bool& linked) {
+  linked = linkat(folder, from.c_str(), folder, to.c_str(), 0) == 0;
+  if (linked) return 0;
+  if (!IsLinkUnsupported(errno)) return errno;
+  return RenameOverNothing(folder, from, to);
+}
+
+// Moves the file at `name` aside to a new name PREFIX and kUniqueLength
+// more characters, `aside`, that replaces nothing.
+int MoveAside(int folder, const std::string& name, const char* prefix, std::string& aside) {
+  int unused;
+  return CreateUnique(folder, prefix, Making::kRename, name.c_str(), aside, unused);
 }
 
 }  // namespace
@@ -230,14 +310,26 @@ int HeldFileState(const HeldOutput& held, FileState& state) {
   return 0;
 }
 
-int NameState(const HeldOutput& held, FileState& state) {
+int NameState(const HeldOutput& held, FileState& state, const std::string& beside) {
   struct stat info;
   state = FileState{};
-  if (fstatat(static_cast<int>(held.folder), held.leaf.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
+  const std::string& name = beside.empty() ? held.leaf : beside;
+  if (fstatat(static_cast<int>(held.folder), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
     return errno == ENOENT ? 0 : errno;
   }
   state = StateOf(info);
   return 0;
+}
+
+int CheckFolder(const HeldOutput& held) {
+  struct stat now;
+  struct stat opened;
+  const std::string folder = FolderOf(held.target);
+  if (fstat(static_cast<int>(held.folder), &opened) != 0) return errno;
+  if (stat(folder.empty() ? "." : folder.c_str(), &now) != 0) {
+    return errno == ENOENT ? kChangedError : errno;
+  }
+  return IsSameFile(IdentityOf(now), IdentityOf(opened)) ? 0 : kChangedError;
 }
 
 int HeldFileNames(const HeldOutput& held, uint64_t& links, std::vector<std::string>& beside) {
@@ -256,8 +348,10 @@ int CreateBeside(const HeldOutput& held, const char* prefix, bool asNewFile, int
           CreateUnique(folder, prefix, Making::kFile, nullptr, name, fd, asNewFile ? 0666 : 0600)) {
     return error;
   }
+  // Locked as an output is, so that once it has the output's name another
+  // run is refused at its header line.
   struct stat info;
-  if (fstat(fd, &info) != 0) {
+  if (fstat(fd, &info) != 0 || flock(fd, LOCK_EX | LOCK_NB) != 0) {
     const int error = errno;
     close(fd);
     return error;
@@ -269,35 +363,22 @@ int CreateBeside(const HeldOutput& held, const char* prefix, bool asNewFile, int
 
 bool IsStagingRefused(int error) { return error == EACCES || error == EPERM || error == EROFS; }
 
-int WriteAllAt(intptr_t file, std::string_view data, uint64_t& offset) {
-  while (!data.empty()) {
-    const ssize_t n = pwrite(static_cast<int>(file), data.data(), data.size(),
-                             static_cast<off_t>(offset));
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return errno;
-    if (n == 0) return ENOSPC;
-    data.remove_prefix(static_cast<size_t>(n));
-    offset += static_cast<uint64_t>(n);
-  }
-  return 0;
-}
-
-int Cut(intptr_t file, uint64_t length) {
-  return ftruncate(static_cast<int>(file), static_cast<off_t>(length)) == 0 ? 0 : errno;
-}
-
 int Flush(intptr_t file) { return fsync(static_cast<int>(file)) != 0 ? errno : 0; }
+
+// The staged copy stays open, and locked, to the end of the run.
+int LetGoOfStaged(intptr_t&) { return 0; }
 
 int CloseFile(intptr_t file) { return close(static_cast<int>(file)) != 0 ? errno : 0; }
 
-int ReadHeldBytes(const HeldOutput& held, const FileIdentity& identity, std::string& bytes) {
-  // The lock is on the write descriptor; a second one reads the old bytes.
-  const int reader =
-      openat(static_cast<int>(held.folder), held.leaf.c_str(), O_RDONLY | O_CLOEXEC);
+int ReadHeldBytes(const HeldOutput& held, const FileIdentity& identity, std::string& bytes,
+                  const std::string& beside) {
+  // The lock is on the write descriptor; a second one reads the bytes.
+  const std::string& name = beside.empty() ? held.leaf : beside;
+  const int reader = openat(static_cast<int>(held.folder), name.c_str(), O_RDONLY | O_CLOEXEC);
   if (reader < 0) return errno;
   struct stat same;
   int error = fstat(reader, &same) != 0 ? errno : 0;
-  if (error == 0 && !IsSameFile(IdentityOf(same), identity)) error = EBUSY;
+  if (error == 0 && !IsSameFile(IdentityOf(same), identity)) error = kChangedError;
   if (error == 0) error = ReadToEnd(reader, bytes);
   close(reader);
   return error;
@@ -305,61 +386,127 @@ int ReadHeldBytes(const HeldOutput& held, const FileIdentity& identity, std::str
 
 int LinkBackup(const HeldOutput& held, const char* prefix, std::string& backup) {
   int unused;
-  return CreateUnique(static_cast<int>(held.folder), prefix, Making::kLink,
-                      held.leaf.c_str(), backup, unused);
+  const int error = CreateUnique(static_cast<int>(held.folder), prefix, Making::kLink,
+                                 held.leaf.c_str(), backup, unused);
+  // Without hard links (or for another user's file, under
+  // fs.protected_hardlinks), the replacement moves the old file aside.
+  return IsLinkUnsupported(error) ? 0 : error;
 }
 
 // The lock stays to the end of the run.
 void LetGoBeforeReplace(HeldOutput&) {}
 
-// The two names are exchanged in one step, and the file that comes out
-// must be the expected one: a file that another program saved at the name
-// just before goes back. Where the file system cannot exchange, a rename.
-int ReplaceWithBackup(HeldOutput& held, const std::string& staged, const FileState& expected,
-                      std::string&, bool&) {
-  const int folder = static_cast<int>(held.folder);
-  const char* name = held.leaf.c_str();
-  if (renameat2(folder, staged.c_str(), folder, name, RENAME_EXCHANGE) != 0) {
-    if (errno != EINVAL) return errno;
-    return renameat(folder, staged.c_str(), folder, name) == 0 ? 0 : errno;
+namespace {
+
+// Where the file system cannot exchange two names: the old file is moved
+// aside to its backup name first and checked there; the staged copy then
+// takes the name by a hard link, which replaces nothing, so that a file that
+// another program saves meanwhile is never lost. The name is briefly absent.
+Replacement ReplaceByMovingAside(int folder, const std::string& name, const std::string& staged,
+                                 std::string& backup, OpenedFileCheck check,
+                                 const void* context) {
+  Replacement done;
+  if (!backup.empty() && unlinkat(folder, backup.c_str(), 0) != 0) {
+    done.error = errno;
+    return done;
   }
-  struct stat out;
-  if (fstatat(folder, staged.c_str(), &out, AT_SYMLINK_NOFOLLOW) == 0 && StateOf(out) == expected) {
-    // The old file keeps its backup name; should this name stay too, it
-    // holds the old version, which is no loss.
-    unlinkat(folder, staged.c_str(), 0);
-    return 0;
+  backup.clear();
+  if ((done.error = MoveAside(folder, name, kBackupPrefix, backup)) != 0) return done;
+  if (const int error = check(context, backup)) {
+    // Another program's file, or one that the run cannot tell: it stays
+    // where it went, named.
+    done.outcome = ReplaceOutcome::kStranded;
+    done.error = error;
+    done.stranded = backup;
+    backup.clear();
+    return done;
   }
-  return renameat2(folder, staged.c_str(), folder, name, RENAME_EXCHANGE) == 0 ? kChangedError
-                                                                                : kStrandedError;
+  bool linked = false;
+  if ((done.error = NameWithoutReplacing(folder, staged, name, linked)) != 0) {
+    done.outcome = ReplaceOutcome::kOldAtBackupOnly;
+    return done;
+  }
+  done.outcome = ReplaceOutcome::kReplaced;
+  done.stagedLeft = linked;
+  return done;
 }
 
-// A mount point (EBUSY), another file system (EXDEV), or a folder whose
-// names may be added but not replaced or removed (EPERM: append-only).
-bool IsRenameRefused(int error) { return error == EBUSY || error == EXDEV || error == EPERM; }
+}  // namespace
+
+// The two names are exchanged in one step, and the file that comes out
+// must be the one the run opened: a file that another program saved at the
+// name just before goes back.
+Replacement ReplaceWithBackup(HeldOutput& held, const std::string& staged, std::string& backup,
+                              OpenedFileCheck check, const void* context) {
+  const int folder = static_cast<int>(held.folder);
+  const std::string& name = held.leaf;
+  Replacement done;
+  if (backup.empty()) return ReplaceByMovingAside(folder, name, staged, backup, check, context);
+  if (renameat2(folder, staged.c_str(), folder, name.c_str(), RENAME_EXCHANGE) != 0) {
+    if (errno == EINVAL) return ReplaceByMovingAside(folder, name, staged, backup, check, context);
+    done.error = errno;
+    return done;
+  }
+  const int checked = check(context, staged);
+  if (checked == 0) {
+    // The staged name holds the old file too now, which the caller removes.
+    done.outcome = ReplaceOutcome::kReplaced;
+    done.stagedLeft = true;
+    return done;
+  }
+  if (renameat2(folder, staged.c_str(), folder, name.c_str(), RENAME_EXCHANGE) == 0) {
+    done.outcome = checked == kChangedError ? ReplaceOutcome::kChanged : ReplaceOutcome::kFailed;
+    done.error = checked;
+    return done;
+  }
+  done.error = errno;
+  if (checked == kChangedError) {
+    done.outcome = ReplaceOutcome::kStranded;
+    done.stranded = staged;
+  } else {
+    // The run cannot tell what came out; the old file is under the backup.
+    done.outcome = ReplaceOutcome::kOldAtBackupOnly;
+    done.error = checked;
+  }
+  return done;
+}
 
 int PlaceNewFile(const HeldOutput& held, const std::string& staged, bool& stagedLeft) {
-  // A hard link, which the caller takes the staged name from; where the
-  // file system has no hard links, a rename that replaces nothing.
-  const int folder = static_cast<int>(held.folder);
-  stagedLeft = linkat(folder, staged.c_str(), folder, held.leaf.c_str(), 0) == 0;
-  if (stagedLeft) return 0;
-  if (errno != EPERM && errno != EMLINK && errno != ENOTSUP && errno != EOPNOTSUPP) return errno;
-  return renameat2(folder, staged.c_str(), folder, held.leaf.c_str(), RENAME_NOREPLACE) == 0
-             ? 0
-             : errno;
+  return NameWithoutReplacing(static_cast<int>(held.folder), staged, held.leaf, stagedLeft);
 }
 
-int RenameBeside(const HeldOutput& held, const std::string& from, const char* prefix,
-                 std::string& to) {
-  int unused;
-  return CreateUnique(static_cast<int>(held.folder), prefix, Making::kRename, from.c_str(), to,
-                      unused);
-}
-
-int PutBackBackup(const HeldOutput& held, const std::string& backup) {
+// The backup and the name are exchanged, and what comes out must be the
+// run's new file, else they go back; a name that holds no file takes the
+// backup by a rename that replaces nothing. Where the file system cannot
+// exchange, the new file is moved aside and checked first.
+int PutBackBackup(const HeldOutput& held, const std::string& backup,
+                  const FileIdentity& replaced) {
   const int folder = static_cast<int>(held.folder);
-  return renameat(folder, backup.c_str(), folder, held.leaf.c_str()) == 0 ? 0 : errno;
+  const std::string& name = held.leaf;
+  if (renameat2(folder, backup.c_str(), folder, name.c_str(), RENAME_EXCHANGE) == 0) {
+    if (const int error = IsFileAt(folder, backup, replaced)) {
+      renameat2(folder, backup.c_str(), folder, name.c_str(), RENAME_EXCHANGE);
+      return error;
+    }
+    return unlinkat(folder, backup.c_str(), 0) == 0 ? 0 : errno;
+  }
+  if (errno == ENOENT) {
+    struct stat info;
+    if (fstatat(folder, backup.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) return errno;
+    return RenameOverNothing(folder, backup, name);
+  }
+  if (errno != EINVAL) return errno;
+  std::string aside;
+  if (const int error = MoveAside(folder, name, kStagedPrefix, aside)) {
+    return error == ENOENT ? RenameOverNothing(folder, backup, name) : error;
+  }
+  if (const int error = IsFileAt(folder, aside, replaced)) {
+    // Another program's file: it goes back to the name.
+    RenameOverNothing(folder, aside, name);
+    return error;
+  }
+  if (const int error = RenameOverNothing(folder, backup, name)) return error;
+  return unlinkat(folder, aside.c_str(), 0) == 0 ? 0 : errno;
 }
 
 int RemoveOutputIfSame(const HeldOutput& held, const FileIdentity& identity) {

@@ -44,9 +44,8 @@ std::string UnusedName(const std::string& target, const char* prefix) {
 int OpenOutput(const std::string& path, HeldOutput& held, OutputKind& kind,
                FileIdentity& identity) {
   const std::wstring wide = Wide(path);
-  // Read access too, where the file allows it, so that an output written in
-  // place can have its old bytes put back; a write-only file or a device
-  // such as CON takes write access alone.
+  // Read access too, where the file allows it; a write-only file or a
+  // device such as CON takes write access alone.
   HANDLE file = CreateFileW(wide.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   DWORD error = file == INVALID_HANDLE_VALUE ? GetLastError() : 0;
@@ -111,10 +110,22 @@ namespace {
 
 FileState StateOf(HANDLE file) {
   BY_HANDLE_FILE_INFORMATION info;
-  if (!GetFileInformationByHandle(file, &info)) return FileState{};
+  FILE_BASIC_INFO basic;
+  if (!GetFileInformationByHandle(file, &info) ||
+      !GetFileInformationByHandleEx(file, FileBasicInfo, &basic, sizeof basic)) {
+    return FileState{};
+  }
   return FileState{IdentityOf(file), uint64_t{info.nFileSizeHigh} << 32 | info.nFileSizeLow,
                    static_cast<int64_t>(uint64_t{info.ftLastWriteTime.dwHighDateTime} << 32 |
-                                        info.ftLastWriteTime.dwLowDateTime)};
+                                        info.ftLastWriteTime.dwLowDateTime),
+                   basic.ChangeTime.QuadPart};
+}
+
+// Opens `path` for no access, so that neither sharing nor permissions stand
+// in the way of reading its state.
+HANDLE OpenForState(const std::string& path) {
+  return CreateFileW(Wide(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                     nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
 }
 
 }  // namespace
@@ -124,13 +135,9 @@ int HeldFileState(const HeldOutput& held, FileState& state) {
   return state.identity.known ? 0 : LastError();
 }
 
-int NameState(const HeldOutput& held, FileState& state) {
-  // Opened for no access, so that neither sharing nor permissions stand in
-  // the way.
+int NameState(const HeldOutput& held, FileState& state, const std::string& beside) {
   state = FileState{};
-  const HANDLE file = CreateFileW(Wide(held.target).c_str(), 0,
-                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  const HANDLE file = OpenForState(beside.empty() ? held.target : beside);
   if (file == INVALID_HANDLE_VALUE) {
     const int error = LastError();
     return error == ERROR_FILE_NOT_FOUND ? 0 : error;
@@ -142,19 +149,12 @@ int NameState(const HeldOutput& held, FileState& state) {
 
 uint64_t RunUser() { return 0; }
 
-// Whoever may write a file may set its times.
-bool MaySetTimesOfAnyFile() { return true; }
+// No folder lets only a file's owner replace it.
+bool OnlyOwnerReplaces(const HeldOutput&, const FileState&) { return false; }
 
-// A write takes nothing from a file on Windows.
-int ReadClearedByWrite(const HeldOutput&, ClearedByWrite&) { return 0; }
-
-int RestoreClearedByWrite(const HeldOutput&, const ClearedByWrite&) { return 0; }
-
-int SetModificationTime(const HeldOutput& held, const FileState& state) {
-  const uint64_t ticks = static_cast<uint64_t>(state.modified);
-  const FILETIME time = {static_cast<DWORD>(ticks), static_cast<DWORD>(ticks >> 32)};
-  return SetFileTime(Handle(held.handle), nullptr, nullptr, &time) ? 0 : LastError();
-}
+// A folder that is in use cannot be renamed; the name is taken whole at each
+// step.
+int CheckFolder(const HeldOutput&) { return 0; }
 
 int HeldFileNames(const HeldOutput& held, uint64_t& links, std::vector<std::string>&) {
   BY_HANDLE_FILE_INFORMATION info;
@@ -184,42 +184,34 @@ int CreateBeside(const HeldOutput& held, const char* prefix, bool, intptr_t& fil
 bool IsStagingRefused(int error) { return error == ERROR_ACCESS_DENIED; }
 
 // ReplaceFileW gives the new file the old one's attributes and ACLs.
-int CopyHeldAttributes(const HeldOutput&, intptr_t) { return 0; }
-
-int WriteAllAt(intptr_t file, std::string_view data, uint64_t& offset) {
-  LARGE_INTEGER at;
-  at.QuadPart = static_cast<LONGLONG>(offset);
-  if (!SetFilePointerEx(Handle(file), at, nullptr, FILE_BEGIN)) return LastError();
-  while (!data.empty()) {
-    const DWORD chunk = static_cast<DWORD>(std::min<size_t>(data.size(), 1u << 30));
-    DWORD written = 0;
-    if (!WriteFile(Handle(file), data.data(), chunk, &written, nullptr)) return LastError();
-    if (written == 0) return ERROR_DISK_FULL;
-    data.remove_prefix(written);
-    offset += written;
-  }
-  return 0;
-}
-
-int Cut(intptr_t file, uint64_t length) {
-  LARGE_INTEGER at;
-  at.QuadPart = static_cast<LONGLONG>(length);
-  if (!SetFilePointerEx(Handle(file), at, nullptr, FILE_BEGIN) || !SetEndOfFile(Handle(file))) {
-    return LastError();
-  }
-  return 0;
-}
+int CopyHeldAttributes(const HeldOutput&, intptr_t, LostAttributes&) { return 0; }
 
 int Flush(intptr_t file) { return FlushFileBuffers(Handle(file)) ? 0 : LastError(); }
 
+// ReplaceFileW opens the replacement itself: the handle goes once the copy
+// is written.
+int LetGoOfStaged(intptr_t& file) {
+  const int error = CloseHandle(Handle(file)) ? 0 : LastError();
+  file = -1;
+  return error;
+}
+
 int CloseFile(intptr_t file) { return CloseHandle(Handle(file)) ? 0 : LastError(); }
 
-// The held handle reads the old bytes: nobody else can open the file.
-int ReadHeldBytes(const HeldOutput& held, const FileIdentity&, std::string& bytes) {
-  if (!SetFilePointerEx(Handle(held.handle), LARGE_INTEGER{}, nullptr, FILE_BEGIN)) {
-    return LastError();
-  }
-  return ReadToEnd(held.handle, bytes);
+// The held file's bytes tell nothing here: it is shared with nobody until
+// ReplaceFileW, which cannot check what it replaces. A file beside it is
+// read by its path.
+int ReadHeldBytes(const HeldOutput&, const FileIdentity& identity, std::string& bytes,
+                  const std::string& beside) {
+  if (beside.empty()) return 0;
+  const HANDLE file = CreateFileW(Wide(beside).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return LastError();
+  const int error = IsSameFile(IdentityOf(file), identity)
+                        ? ReadToEnd(reinterpret_cast<intptr_t>(file), bytes)
+                        : kChangedError;
+  CloseHandle(file);
+  return error;
 }
 
 // ReplaceFileW moves the old file to the backup's name itself.
@@ -232,21 +224,24 @@ int LinkBackup(const HeldOutput& held, const char* prefix, std::string& backup) 
 void LetGoBeforeReplace(HeldOutput& held) { CloseOutput(held); }
 
 // ReplaceFileW cannot check what it replaces: the caller checks just before.
-int ReplaceWithBackup(HeldOutput& held, const std::string& staged, const FileState&,
-                      std::string& backup, bool& oldAtBackupOnly) {
+Replacement ReplaceWithBackup(HeldOutput& held, const std::string& staged, std::string& backup,
+                              OpenedFileCheck, const void*) {
+  Replacement done;
   if (ReplaceFileW(Wide(held.target).c_str(), Wide(staged).c_str(), Wide(backup).c_str(),
                    REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr)) {
-    return 0;
+    done.outcome = ReplaceOutcome::kReplaced;
+    return done;
   }
-  const int error = LastError();
+  done.error = LastError();
   // The old file has gone to the backup's name, and the copy could not
   // take its place.
-  oldAtBackupOnly = error == ERROR_UNABLE_TO_MOVE_REPLACEMENT_2;
-  if (!oldAtBackupOnly) backup.clear();
-  return error;
+  if (done.error == ERROR_UNABLE_TO_MOVE_REPLACEMENT_2) {
+    done.outcome = ReplaceOutcome::kOldAtBackupOnly;
+  } else {
+    backup.clear();
+  }
+  return done;
 }
-
-bool IsRenameRefused(int) { return false; }
 
 int PlaceNewFile(const HeldOutput& held, const std::string& staged, bool& stagedLeft) {
   stagedLeft = false;
@@ -256,22 +251,8 @@ int PlaceNewFile(const HeldOutput& held, const std::string& staged, bool& staged
   return LastError();
 }
 
-int RenameBeside(const HeldOutput& held, const std::string& from, const char* prefix,
-                 std::string& to) {
-  for (unsigned attempt = 0;; ++attempt) {
-    const std::string unused = UnusedName(held.target, prefix);
-    if (MoveFileExW(Wide(from).c_str(), Wide(unused).c_str(), MOVEFILE_WRITE_THROUGH)) {
-      to = unused;
-      return 0;
-    }
-    const int error = LastError();
-    if ((error != ERROR_ALREADY_EXISTS && error != ERROR_FILE_EXISTS) || attempt == 100) {
-      return error;
-    }
-  }
-}
-
-int PutBackBackup(const HeldOutput& held, const std::string& backup) {
+// MoveFileExW cannot check what it replaces.
+int PutBackBackup(const HeldOutput& held, const std::string& backup, const FileIdentity&) {
   if (MoveFileExW(Wide(backup).c_str(), Wide(held.target).c_str(),
                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
     return 0;
@@ -286,8 +267,12 @@ int RemoveOutputIfSame(const HeldOutput& held, const FileIdentity& identity) {
   return 0;
 }
 
+// A backup's name is chosen before ReplaceFileW creates the file: when the
+// run fails before that, the name holds nothing to remove.
 int RemoveBeside(const HeldOutput&, const std::string& name) {
-  return DeleteFileW(Wide(name).c_str()) ? 0 : LastError();
+  if (DeleteFileW(Wide(name).c_str())) return 0;
+  const int error = LastError();
+  return error == ERROR_FILE_NOT_FOUND ? 0 : error;
 }
 
 // The moves are written through.

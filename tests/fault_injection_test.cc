@@ -112,32 +112,25 @@ TEST(FullDisk, LeavesNoOutputHalfWritten) {
     std::string text;
     std::string diskId;
     std::map<std::string, std::string> before;
-    const char* link;  // a second name made for out.bin, or nullptr
     std::map<std::string, std::string> after;
     std::string message;
   } const cases[] = {
       // A binary file of 16 pages and a bit fails midway.
       {"panel binary, files there before", QVPANEL_PATH, PanelOfSize(16 * kPage + 232), "d",
-       {{"out.bin", "old binary"}, {"out.inf", "old inf"}}, nullptr,
+       {{"out.bin", "old binary"}, {"out.inf", "old inf"}},
        {{"out.bin", "old binary"}, {"out.inf", "old inf"}}, binaryFull},
       // A binary file fills the 15 pages that the old INF leaves free.
       {"panel INF, binary new", QVPANEL_PATH, PanelOfSize(15 * kPage), "d",
-       {{"out.inf", "old inf"}}, nullptr, {{"out.inf", "old inf"}}, infFull},
+       {{"out.inf", "old inf"}}, {{"out.inf", "old inf"}}, infFull},
       // A binary file fills the 14 pages that the old files leave free: the
       // staged binary file fits, the staged INF does not.
       {"panel INF, files there before", QVPANEL_PATH, PanelOfSize(14 * kPage), "d",
-       {{"out.bin", "old binary"}, {"out.inf", "old inf"}}, nullptr,
+       {{"out.bin", "old binary"}, {"out.inf", "old inf"}},
        {{"out.bin", "old binary"}, {"out.inf", "old inf"}}, infFull},
       // Modes of 3284 bytes each, one more than 16 pages hold.
       {"mode binary, files new", QVCUSTOM_PATH,
        ModesWithCoefficients(static_cast<int>(16 * kPage / 3284 + 1)), "Test Disk",
-       {}, nullptr, {}, binaryFull},
-      // A hard-linked binary file is written in place; the 14 pages left
-      // beside it and the staged INF do not hold 16 pages and a bit, and the
-      // old bytes go back under both names.
-      {"panel binary in place", QVPANEL_PATH, PanelOfSize(16 * kPage + 232), "d",
-       {{"out.bin", "old binary"}}, "other.bin",
-       {{"out.bin", "old binary"}, {"other.bin", "old binary"}}, binaryFull},
+       {}, {}, binaryFull},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -154,10 +147,6 @@ TEST(FullDisk, LeavesNoOutputHalfWritten) {
                    << "); the /dev/full cases of the tool tests cover a full disk";
     }
     for (const auto& [name, bytes] : c.before) dir.Write("disk/" + name, bytes);
-    if (c.link != nullptr) {
-      std::filesystem::create_hard_link(dir.path() + "/disk/out.bin",
-                                        dir.path() + "/disk/" + c.link);
-    }
     dir.Write("in.txt", c.text);
     const ToolRun run = RunTool(c.tool, {"in.txt"}, dir.path());
     EXPECT_EQ(run.status, 1);

@@ -155,10 +155,14 @@ TEST(OutputCommit, LeavesBothOutputsAsTheyWereOrBothNew) {
       {"a file appears at a new output's name, old binary file", {{"out.bin", kOldBinary}},
        Appearing("out.inf", "someone else's"), 1, 0, announce + taken, "",
        {{"out.bin", kOldBinary}, {"out.inf", "someone else's"}}},
-      // A bind mount, say: written in place instead.
-      {"first rename busy", oldFiles, Hooked(Fail(1, EBUSY)), 0, 0, announce, "", newFiles},
-      {"second rename across file systems", oldFiles, Hooked(Fail(2, EXDEV)), 0, 0, announce, "",
-       newFiles},
+      // A name that no rename can replace (a bind mount, say) fails with
+      // the system's error; the binary file already replaced goes back.
+      {"first rename busy", oldFiles, Hooked(Fail(1, EBUSY)), 1, 0,
+       announce + "Unable to write output file: out.bin (" + strerror(EBUSY) + ")\n", "",
+       oldFiles},
+      {"second rename refused", oldFiles, Hooked(Fail(2, EPERM)), 1, 0,
+       announce + "Unable to write output file: out.inf (" + strerror(EPERM) + ")\n", "",
+       oldFiles},
       {"standard output full", oldFiles, Output("/dev/full"), 1, 0, "",
        "Unable to write standard output (No space left on device)\n", oldFiles},
       {"standard output closed", oldFiles, Output("closed"), 1, 0, "",
@@ -186,18 +190,16 @@ TEST(OutputCommit, LeavesBothOutputsAsTheyWereOrBothNew) {
   }
 }
 
-// Old outputs beside a mode text whose binary file is larger than its INF;
-// with `linked`, the binary file has a second hard link and is written in
-// place, over its old bytes.
+// A mode text whose binary file is larger than its INF, with `old`
+// outputs beside it.
 struct LargeRun {
   std::string text = LargeText();
   ScratchDir dir;
-  explicit LargeRun(bool linked) {
+  explicit LargeRun(bool old) {
     dir.Write("in.txt", text);
-    dir.Write("out.bin", kOldBinary);
-    dir.Write("out.inf", kOldInf);
-    if (linked) {
-      std::filesystem::create_hard_link(dir.path() + "/out.bin", dir.path() + "/link.bin");
+    if (old) {
+      dir.Write("out.bin", kOldBinary);
+      dir.Write("out.inf", kOldInf);
     }
   }
 };
@@ -218,83 +220,23 @@ struct LargeOutputs {
 const std::string kLargeAnnounce =
     "Binary File specified as out.bin\n.Inf File specified as out.inf\nDisk ID = \"Test Disk\"\n";
 
-// A signal during an in-place write is held until both outputs are new.
-TEST(OutputCommit, FinishesAnInPlaceWrite) {
-  const LocalDate start = TodaysLocalDate();
-  const LargeOutputs fresh;
-  LargeRun large(true);
-  const ToolRun run =
-      RunToolWith(kTool, {"in.txt"}, large.dir.path(), Interrupted("in-place", SIGTERM));
-  EXPECT_EQ(run.status, -1);
-  EXPECT_EQ(run.signal, SIGTERM);
-  EXPECT_EQ(run.out, kLargeAnnounce);
-  EXPECT_EQ(run.err, "");
-  const std::map<std::string, std::string> files = {{"in.txt", large.text},
-                                                     {"out.bin", fresh.binary},
-                                                     {"link.bin", fresh.binary},
-                                                     {"out.inf", fresh.inf}};
-  ExpectFiles(large.dir.Files(), files, start, TodaysLocalDate());
-}
-
-// A file-size limit fails the write like a full disk: the staged copy of a
-// replaced binary file, or the in-place binary file after its INF (which
-// fits), passes the limit, and the old bytes of both outputs stay.
-TEST(OutputCommit, ReportsAFileSizeLimitAndKeepsTheOldOutputs) {
-  const LargeOutputs fresh;
-  const long infSize = static_cast<long>(fresh.inf.size());
-  ASSERT_LT(fresh.inf.size(), fresh.binary.size());
-  for (const bool linked : {false, true}) {
-    SCOPED_TRACE(linked ? "in place" : "replaced");
-    LargeRun large(linked);
-    const long limit = linked ? infSize + 8 : 8;
-    const ToolRun run = RunToolWith(kTool, {"in.txt"}, large.dir.path(), Limited(limit));
+// A file-size limit fails the write like a full disk: the staged copy of
+// the binary file passes the limit, new or replacing an old one, and the
+// old bytes of both outputs stay. (Every test under a file-size limit has
+// the name prefix FileSizeLimit.)
+TEST(OutputCommit, FileSizeLimitFailsTheWriteAndKeepsTheOldOutputs) {
+  for (const bool old : {true, false}) {
+    SCOPED_TRACE(old ? "old outputs" : "new outputs");
+    LargeRun large(old);
+    const ToolRun run = RunToolWith(kTool, {"in.txt"}, large.dir.path(), Limited(8));
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.signal, 0);
     EXPECT_EQ(run.out,
               kLargeAnnounce + "Unable to write output file: out.bin (File too large)\n");
     EXPECT_EQ(run.err, "");
-    std::map<std::string, std::string> files = {
-        {"in.txt", large.text}, {"out.bin", kOldBinary}, {"out.inf", kOldInf}};
-    if (linked) files["link.bin"] = kOldBinary;
+    std::map<std::string, std::string> files = {{"in.txt", large.text}};
+    if (old) files.insert({{"out.bin", kOldBinary}, {"out.inf", kOldInf}});
     EXPECT_EQ(large.dir.Files(), files);
-  }
-}
-
-// An in-place write that fails is undone by writing the old bytes back;
-// when that fails too, the run says so, and names the file beside the
-// output that keeps the old bytes.
-TEST(OutputCommit, PutsBackAFailedInPlaceWriteOrSaysItCannot) {
-  const std::string ioError = " (" + std::string(strerror(EIO)) + ")\n";
-  const std::string failed = "Unable to write output file: out.bin" + ioError;
-  struct Case {
-    const char* name;
-    std::string hooks;
-    std::string out;
-    bool backupKept;
-  } const cases[] = {
-      {"the write fails", "fail:overwrite:1:5", kLargeAnnounce + failed, false},
-      {"the write and its put-back fail", "fail:overwrite:1:5,fail:overwrite:2:5",
-       kLargeAnnounce + failed + "Unable to put back output file: out.bin" + ioError, true},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    LargeRun large(true);
-    const ToolRun run = RunToolWith(kTool, {"in.txt"}, large.dir.path(), Hooked(c.hooks));
-    std::map<std::string, std::string> files = large.dir.Files();
-    const std::string backup = BackupIn(files);
-    EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.signal, 0);
-    EXPECT_EQ(run.out, c.out + (c.backupKept ? "The old version of out.bin is kept as " +
-                                                   backup + "\n"
-                                             : ""));
-    EXPECT_EQ(run.err, "");
-    // The hook fails each call before it writes: the bytes stay old.
-    std::map<std::string, std::string> expected = {{"in.txt", large.text},
-                                                   {"out.bin", kOldBinary},
-                                                   {"link.bin", kOldBinary},
-                                                   {"out.inf", kOldInf}};
-    if (c.backupKept) expected[backup] = kOldBinary;
-    EXPECT_EQ(files, expected);
   }
 }
 
@@ -550,16 +492,16 @@ timespec ModifiedAt(const std::string& path) {
   return info.st_mtim;
 }
 
-// Sets the modification time of `path` to a moment long past.
-timespec BackdateModification(const std::string& path) {
-  const timespec times[2] = {{0, UTIME_OMIT}, {978307200, 123456789}};
-  EXPECT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0) << path;
-  return times[1];
-}
-
-void ExpectSameTime(const timespec& actual, const timespec& expected) {
-  EXPECT_EQ(actual.tv_sec, expected.tv_sec);
-  EXPECT_EQ(actual.tv_nsec, expected.tv_nsec);
+// A run during which another program writes `bytes` into `name` in the
+// tool's folder at the pause `point` and sets its modification time back,
+// as `touch -r` does.
+RunSetup EditedKeepingTime(std::string name, std::string bytes, const std::string& point) {
+  return Hooked("pause:" + point, [name, bytes](int pid) {
+    const std::string path = "/proc/" + std::to_string(pid) + "/cwd/" + name;
+    const timespec times[2] = {{0, UTIME_OMIT}, ModifiedAt(path)};
+    std::ofstream(path) << bytes;
+    EXPECT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0) << path;
+  });
 }
 
 // A run during which another program puts `bytes` at `name` in the tool's
@@ -576,109 +518,6 @@ RunSetup Replacing(std::string name, std::string bytes, bool inPlace = false,
     std::ofstream(folder + "saved.tmp") << bytes;
     std::filesystem::rename(folder + "saved.tmp", folder + name);
   });
-}
-
-// Expects a run in `large`, whose out.bin holds `oldBinary` and is written
-// in place, to fail that write for `reason` and to put the old bytes back
-// with their modification time, so that a build tool does not take the old
-// file for a new one.
-void ExpectInPlacePutBack(const LargeRun& large, const std::string& oldBinary,
-                          const RunSetup& setup, const std::string& reason) {
-  const timespec before = BackdateModification(large.dir.path() + "/out.bin");
-  const ToolRun run = RunToolWith(kTool, {"in.txt"}, large.dir.path(), setup);
-  EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.signal, 0);
-  EXPECT_EQ(run.out, kLargeAnnounce + "Unable to write output file: out.bin (" + reason + ")\n");
-  EXPECT_EQ(run.err, "");
-  const std::map<std::string, std::string> files = {{"in.txt", large.text},
-                                                     {"out.bin", oldBinary},
-                                                     {"link.bin", oldBinary},
-                                                     {"out.inf", kOldInf}};
-  EXPECT_EQ(large.dir.Files(), files);
-  ExpectSameTime(ModifiedAt(large.dir.path() + "/out.bin"), before);
-}
-
-// The new bytes are written and the write fails before it cuts them.
-TEST(OutputCommit, PutsBackAnInPlaceOutputWithItsModificationTime) {
-  LargeRun large(true);
-  ExpectInPlacePutBack(large, kOldBinary, Hooked("fail:cut:1:5"), strerror(EIO));
-}
-
-// Under a file-size limit below the old binary file's length, the in-place
-// write stops at the limit; the old bytes go back up to there, the rest
-// never changed, and the run reports only the failed write.
-TEST(OutputCommit, PutsBackWithinAFileSizeLimitWhatTheWriteChanged) {
-  const LargeOutputs fresh;
-  const long limit = static_cast<long>(fresh.inf.size()) + 8;
-  const std::string oldBinary(static_cast<size_t>(limit) + 100, 'o');
-  ASSERT_GT(fresh.binary.size(), static_cast<size_t>(limit));
-  LargeRun large(true);
-  large.dir.Write("out.bin", oldBinary);
-  ExpectInPlacePutBack(large, oldBinary, Limited(limit), "File too large");
-}
-
-// A run killed during an in-place write leaves the old bytes beside the
-// output, to put back by hand.
-TEST(OutputCommit, KeepsTheOldBytesOfAnInPlaceWriteBesideIt) {
-  const LargeOutputs fresh;
-  LargeRun large(true);
-  const ToolRun run =
-      RunToolWith(kTool, {"in.txt"}, large.dir.path(), Interrupted("in-place", SIGKILL));
-  EXPECT_EQ(run.signal, SIGKILL);
-  EXPECT_EQ(run.out, kLargeAnnounce);
-  EXPECT_EQ(run.err, "");
-  std::multiset<std::string> temporaries;
-  std::map<std::string, std::string> files = large.dir.FilesBesideTemporaries(temporaries);
-  const std::string backup = BackupIn(files);
-  ASSERT_EQ(backup.size(), 13u) << "no backup of out.bin";
-  EXPECT_EQ(files[backup], kOldBinary);
-  // The binary file is half written; the INF, replaced after it, is old.
-  EXPECT_NE(files["out.bin"], kOldBinary);
-  EXPECT_EQ(files["link.bin"], files["out.bin"]);
-  files.erase("out.bin");
-  files.erase("link.bin");
-  const std::map<std::string, std::string> rest = {
-      {"in.txt", large.text}, {"out.inf", kOldInf}, {backup, kOldBinary}};
-  EXPECT_EQ(files, rest);
-  EXPECT_EQ(temporaries, (std::multiset<std::string>{fresh.inf}));
-}
-
-// A run killed while it writes the backup of an in-place output leaves no
-// backup name (.qvold-) on bytes that are not yet all there: only a staged
-// copy (.qvtmp-), which the manual says may be deleted, beside the intact
-// output.
-TEST(OutputCommit, NamesABackupOnlyOnceItIsComplete) {
-  LargeRun large(true);
-  const ToolRun run =
-      RunToolWith(kTool, {"in.txt"}, large.dir.path(), Interrupted("backup-flushed", SIGKILL));
-  EXPECT_EQ(run.signal, SIGKILL);
-  EXPECT_EQ(run.out, kLargeAnnounce);
-  EXPECT_EQ(run.err, "");
-  std::multiset<std::string> temporaries;
-  const std::map<std::string, std::string> files = {{"in.txt", large.text},
-                                                     {"out.bin", kOldBinary},
-                                                     {"link.bin", kOldBinary},
-                                                     {"out.inf", kOldInf}};
-  EXPECT_EQ(large.dir.FilesBesideTemporaries(temporaries), files);
-  EXPECT_EQ(temporaries.count(kOldBinary), 1u);
-}
-
-// A backup that cannot be written fails the run before the output is
-// written, instead of writing it with no backup beside it.
-TEST(OutputCommit, FailsAnInPlaceWriteWhoseBackupCannotBeWritten) {
-  LargeRun large(true);
-  const ToolRun run =
-      RunToolWith(kTool, {"in.txt"}, large.dir.path(), Hooked("fail:backup:1:28"));
-  EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.signal, 0);
-  EXPECT_EQ(run.out,
-            kLargeAnnounce + "Unable to write output file: out.bin (No space left on device)\n");
-  EXPECT_EQ(run.err, "");
-  const std::map<std::string, std::string> files = {{"in.txt", large.text},
-                                                     {"out.bin", kOldBinary},
-                                                     {"link.bin", kOldBinary},
-                                                     {"out.inf", kOldInf}};
-  EXPECT_EQ(large.dir.Files(), files);
 }
 
 // Runs the tool on the text of NoModesText in `dir`, which must fail with
@@ -715,18 +554,21 @@ TEST(OutputCommit, RefusesAnOutputThatChangedDuringTheRun) {
       {"the binary file edited in place", Replacing("out.bin", "edited", true), false,
        announce + "Unable to write output file: out.bin" + changed,
        {{"out.bin", "edited"}, {"out.inf", kOldInf}}},
-      {"a binary file with two names saved by rename", Replacing("out.bin", "someone else's"),
-       true, announce + "Unable to write output file: out.bin" + changed,
-       {{"out.bin", "someone else's"}, {"link.bin", kOldBinary}, {"out.inf", kOldInf}}},
       // Compared with the file as the run opened it, not as it was staged.
       {"the binary file edited in place while the text is read",
        Replacing("out.bin", "edited", true, "open-inf_file"), false,
        announce + "Unable to write output file: out.bin" + changed,
        {{"out.bin", "edited"}, {"out.inf", kOldInf}}},
-      {"a binary file with two names edited in place while the text is read",
-       Replacing("out.bin", "edited", true, "open-inf_file"), true,
+      // The same length and modification time: the bytes tell, after the
+      // exchange too.
+      {"the binary file edited to the same length, its time kept",
+       EditedKeepingTime("out.bin", "new binary", "open-inf_file"), false,
        announce + "Unable to write output file: out.bin" + changed,
-       {{"out.bin", "edited"}, {"link.bin", "edited"}, {"out.inf", kOldInf}}},
+       {{"out.bin", "new binary"}, {"out.inf", kOldInf}}},
+      {"the INF edited to the same length after the check, its time kept",
+       EditedKeepingTime("out.inf", "new inf", "checked"), false,
+       announce + "Unable to write output file: out.inf" + changed,
+       {{"out.bin", kOldBinary}, {"out.inf", "new inf"}}},
       // Saved after the last check, right before the rename: the names are
       // exchanged, the other program's file comes out and goes back.
       {"the INF saved by rename after the check",
@@ -747,76 +589,6 @@ TEST(OutputCommit, RefusesAnOutputThatChangedDuringTheRun) {
   }
 }
 
-// An output written in place that was cut to a shorter new content gets
-// all its old bytes back when a later output fails, not as many as the new
-// content had followed by zeros.
-TEST(OutputCommit, PutsBackEveryOldByteOfAnOutputCutShorter) {
-  const std::string oldBinary(700, 'o');
-  struct Case {
-    const char* name;
-    bool oldInf;  // the INF exists before the run
-    RunSetup setup;
-    std::string out;
-    std::map<std::string, std::string> after;  // besides in.txt, out.bin and link.bin
-  } const cases[] = {
-      {"the INF cannot be written", true, Hooked(Fail(1, ENOSPC)),
-       NoModesAnnounce() + "Unable to write output file: out.inf (No space left on device)\n",
-       {{"out.inf", kOldInf}}},
-      {"the INF's name taken during the run", false, Appearing("out.inf", "someone else's"),
-       NoModesAnnounce() + "Unable to write output file: out.inf (File exists)\n",
-       {{"out.inf", "someone else's"}}},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    ScratchDir dir;
-    dir.Write("in.txt", NoModesText());
-    dir.Write("out.bin", oldBinary);
-    if (c.oldInf) dir.Write("out.inf", kOldInf);
-    std::filesystem::create_hard_link(dir.path() + "/out.bin", dir.path() + "/link.bin");
-    std::map<std::string, std::string> after = c.after;
-    after["out.bin"] = oldBinary;
-    after["link.bin"] = oldBinary;
-    ExpectFailedRun(dir, c.setup, c.out, after);
-  }
-}
-
-// The set-user-ID bit and the file capabilities that the kernel clears when
-// the run writes into an output go back with its old bytes.
-TEST(OutputCommit, PutsBackWhatAnInPlaceWriteCleared) {
-  ScratchDir dir;
-  dir.Write("in.txt", NoModesText());
-  dir.Write("out.bin", kOldBinary);
-  dir.Write("out.inf", kOldInf);
-  const std::string binary = dir.path() + "/out.bin";
-  std::filesystem::create_hard_link(binary, dir.path() + "/link.bin");
-  ASSERT_EQ(chmod(binary.c_str(), 04755), 0);
-  // Version 2 capabilities: CAP_NET_BIND_SERVICE permitted.
-  std::string capability;
-  for (const uint32_t word : {0x02000000u, 1u << 10, 0u, 0u, 0u}) {
-    for (int shift = 0; shift < 32; shift += 8) capability += static_cast<char>(word >> shift);
-  }
-  if (setxattr(binary.c_str(), "security.capability", capability.data(), capability.size(), 0) !=
-      0) {
-    GTEST_SKIP() << "cannot give a file capabilities here: " << strerror(errno);
-  }
-  const ToolRun run = RunToolWith(kTool, {"in.txt"}, dir.path(), Hooked(Fail(1, EIO)));
-  EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.out, NoModesAnnounce() + "Unable to write output file: out.inf (" +
-                         strerror(EIO) + ")\n");
-  EXPECT_EQ(run.err, "");
-  EXPECT_EQ(dir.Files(), (std::map<std::string, std::string>{{"in.txt", NoModesText()},
-                                                              {"out.bin", kOldBinary},
-                                                              {"link.bin", kOldBinary},
-                                                              {"out.inf", kOldInf}}));
-  struct stat info;
-  ASSERT_EQ(stat(binary.c_str(), &info), 0);
-  EXPECT_EQ(info.st_mode & 07777, 04755u);
-  std::string kept(64, '\0');
-  const ssize_t size = getxattr(binary.c_str(), "security.capability", kept.data(), kept.size());
-  kept.resize(size < 0 ? 0 : static_cast<size_t>(size));
-  EXPECT_EQ(kept, capability);
-}
-
 // An output that another program holds (on Linux another run of the tools,
 // by its lock) is refused as that program's, not as the run's own mistake.
 TEST(OutputCommit, SaysWhenAnotherProgramHoldsAnOutput) {
@@ -833,6 +605,89 @@ TEST(OutputCommit, SaysWhenAnotherProgramHoldsAnOutput) {
   EXPECT_EQ(run.err, "");
   EXPECT_EQ(dir.Files(), (std::map<std::string, std::string>{{"in.txt", NoModesText()},
                                                               {"out.bin", kOldBinary}}));
+}
+
+// A failed run puts back only over its own new file: the new file is
+// locked like the old one, so that another run that comes meanwhile is
+// refused at its header line (it takes the lock that
+// SaysWhenAnotherProgramHoldsAnOutput shows); a file that another program
+// saved over the new one stays, and so does the backup, named.
+TEST(OutputCommit, PutsBackOnlyOverItsOwnNewFile) {
+  const std::string failed =
+      NoModesAnnounce() + "Unable to write output file: out.inf (" + strerror(EIO) + ")\n";
+  const std::string hooks = "pause:between-replacements,fail:rename:2:5";
+  int lockError = 0;  // what a second run's lock of the new binary file met
+  std::string runFolder;  // the folder of the case's run
+  struct Case {
+    const char* name;
+    std::function<void(int)> meanwhile;
+    std::string out;  // "BACKUP" stands for the backup's name
+    std::map<std::string, std::string> after;  // besides in.txt and the backup
+    std::string backup;
+  } const cases[] = {
+      {"a second run", [&](int) {
+         const int fd = open((runFolder + "/out.bin").c_str(), O_WRONLY | O_CLOEXEC);
+         lockError = flock(fd, LOCK_EX | LOCK_NB) == 0 ? 0 : errno;
+         close(fd);
+       }, failed, {{"out.bin", kOldBinary}, {"out.inf", kOldInf}}, ""},
+      {"another program's save", [](int pid) {
+         const std::string folder = "/proc/" + std::to_string(pid) + "/cwd/";
+         std::ofstream(folder + "saved.tmp") << "someone else's";
+         std::filesystem::rename(folder + "saved.tmp", folder + "out.bin");
+       },
+       failed + "Unable to put back output file: out.bin (it changed during the run)\n"
+                "The old version of out.bin is kept as BACKUP\n",
+       {{"out.bin", "someone else's"}, {"out.inf", kOldInf}}, kOldBinary},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDir dir;
+    dir.Write("in.txt", NoModesText());
+    dir.Write("out.bin", kOldBinary);
+    dir.Write("out.inf", kOldInf);
+    runFolder = dir.path();
+    const ToolRun run = RunToolWith(kTool, {"in.txt"}, dir.path(), Hooked(hooks, c.meanwhile));
+    std::map<std::string, std::string> files = dir.Files();
+    const std::string backup = BackupIn(files);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.signal, 0);
+    EXPECT_EQ(run.out, c.backup.empty() ? c.out : Replaced(c.out, "BACKUP", backup));
+    EXPECT_EQ(run.err, "");
+    std::map<std::string, std::string> after = c.after;
+    after["in.txt"] = NoModesText();
+    if (!c.backup.empty()) after[backup] = c.backup;
+    EXPECT_EQ(files, after);
+  }
+  EXPECT_EQ(lockError, EWOULDBLOCK);
+}
+
+// An output whose folder is moved away during the run, and another put at
+// its name, is refused: the name no longer leads where the run opened it.
+TEST(OutputCommit, RefusesAnOutputWhoseFolderWasSwapped) {
+  ScratchDir dir;
+  const std::string text = Replaced(Replaced(NoModesText(), "out.bin", "sub/out.bin"), "out.inf",
+                                    "sub/out.inf");
+  dir.Write("in.txt", text);
+  std::filesystem::create_directory(dir.path() + "/sub");
+  dir.Write("sub/out.bin", kOldBinary);
+  dir.Write("sub/out.inf", kOldInf);
+  const ToolRun run =
+      RunToolWith(kTool, {"in.txt"}, dir.path(), Hooked("pause:before-commit", [](int pid) {
+                    const std::string folder = "/proc/" + std::to_string(pid) + "/cwd/";
+                    std::filesystem::rename(folder + "sub", folder + "moved");
+                    std::filesystem::create_directory(folder + "sub");
+                  }));
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.signal, 0);
+  EXPECT_EQ(run.out, "Binary File specified as sub/out.bin\n.Inf File specified as sub/out.inf\n"
+                     "Disk ID = \"x\"\n"
+                     "Unable to write output file: sub/out.bin (it changed during the run)\n");
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(dir.Files(), (std::map<std::string, std::string>{
+                             {"in.txt", text}, {"sub", kNotAFile}, {"moved", kNotAFile}}));
+  EXPECT_EQ(dir.Read("moved/out.bin"), kOldBinary);
+  EXPECT_EQ(dir.Read("moved/out.inf"), kOldInf);
+  EXPECT_TRUE(std::filesystem::is_empty(dir.path() + "/sub"));
 }
 
 // A staged copy or a backup that cannot be removed is named on standard
@@ -852,18 +707,24 @@ TEST(OutputCommit, ReportsEveryTemporaryFileItCannotRemove) {
     std::string backup;                        // the bytes of the backup left
     std::multiset<std::string> temporaries;    // the bytes of the staged copies left
   } const cases[] = {
+      // The staged name, which holds the old binary file too after the
+      // exchange, stays beside the new outputs.
+      {"a staged name after the exchange", oldFiles, "fail:remove:1:5", 0, NoModesAnnounce(),
+       "Unable to remove temporary file TEMPORARY" + ioError,
+       {{"out.bin", kNoModesBinary}, {"out.inf", NoModesInf()}}, "", {kOldBinary}},
       // The backup of the binary file stays beside the new outputs.
-      {"a backup after the commit", oldFiles, "fail:remove:1:5", 0, NoModesAnnounce(),
+      {"a backup after the commit", oldFiles, "fail:remove:3:5", 0, NoModesAnnounce(),
        "Unable to remove temporary file BACKUP" + ioError,
        {{"out.bin", kNoModesBinary}, {"out.inf", NoModesInf()}}, kOldBinary, {}},
       // The INF fails; its staged copy stays, the new binary file goes.
       {"a staged copy after a failure", {}, "fail:rename:2:5,fail:remove:2:5", 1,
        NoModesAnnounce() + "Unable to write output file: out.inf" + ioError,
        "Unable to remove temporary file TEMPORARY" + ioError, {}, "", {NoModesInf()}},
-      // A folder that refuses a rename (append-only) has the outputs written
-      // in place.
-      {"a rename refused", oldFiles, "fail:rename:1:1", 0, NoModesAnnounce(), "",
-       {{"out.bin", kNoModesBinary}, {"out.inf", NoModesInf()}}, "", {}},
+      // A folder that refuses a rename (append-only) fails the run with the
+      // system's error, and leaves nothing beside the old outputs.
+      {"a rename refused", oldFiles, "fail:rename:1:1", 1,
+       NoModesAnnounce() + "Unable to write output file: out.bin (" + strerror(EPERM) + ")\n",
+       "", oldFiles, "", {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -1000,14 +861,12 @@ bool WaitForBlockedLock(ino_t inode) {
   return false;
 }
 
-// A dump of a binary file that a compile is writing in place waits for the
-// compile to end, and shows the whole new file.
+// A dump of a binary file that a compile has replaced waits for the
+// compile to end (the new file is locked as the old one was), and shows the
+// whole new file.
 TEST(OutputCommit, DumpsAnOutputOnlyOnceItsCompileHasEnded) {
   const LargeOutputs fresh;
   LargeRun large(true);
-  // Old bytes longer than the new ones: until the compile cuts the file,
-  // their tail follows the new bytes.
-  large.dir.Write("out.bin", std::string(fresh.binary.size() + 100, 'o'));
   ScratchDir reader;
   const std::string binary = large.dir.path() + "/out.bin";
   struct stat info;
@@ -1016,12 +875,15 @@ TEST(OutputCommit, DumpsAnOutputOnlyOnceItsCompileHasEnded) {
   std::thread dump;
   bool waited = false;
   const ToolRun run = RunToolWith(kTool, {"in.txt"}, large.dir.path(),
-                                  Hooked("pause:in-place", [&](int) {
-                                    // The new bytes are written, the old tail not yet
-                                    // cut: the dump comes to read the file now.
+                                  Hooked("pause:between-replacements", [&](int) {
+                                    // The new binary file has the name, the INF is
+                                    // still old: the dump comes to read it now.
+                                    struct stat replaced;
+                                    EXPECT_EQ(stat(binary.c_str(), &replaced), 0);
+                                    EXPECT_NE(replaced.st_ino, info.st_ino);
                                     dump = std::thread(
                                         [&] { during = RunTool(kTool, {binary}, reader.path()); });
-                                    waited = WaitForBlockedLock(info.st_ino);
+                                    waited = WaitForBlockedLock(replaced.st_ino);
                                   }));
   dump.join();
   EXPECT_TRUE(waited) << "the dump never waited for the compile's lock";

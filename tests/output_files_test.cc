@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
-// Where a rename cannot serve, an output is written in place: in a folder
-// that takes no new file, with several hard links, or owned by another
-// user. Each case keeps what a new file renamed over it would lose.
+// An output is replaced by a new file renamed over it; what a rename cannot
+// replace (a file with several hard links, one in a folder that takes no
+// new file, another user's file in a sticky folder) is refused at its
+// header line, and another user's file that the run may write becomes the
+// run's, with the old file's mode.
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -63,40 +65,66 @@ void ExpectWritten(const ToolRun& run, const ScratchDir& dir, const LocalDate& s
   ExpectFiles(found, files, start, TodaysLocalDate());
 }
 
-TEST(OutputFiles, WritesInPlaceInAFolderThatTakesNoNewFile) {
+// Runs the tool in `dir` without privileges, where this process has them,
+// on outputs whose folder `sub` has the mode `folderMode`.
+ToolRun RunInFolder(const ScratchDir& dir, mode_t folderMode) {
+  EXPECT_EQ(chmod(dir.path().c_str(), 0755), 0);
+  EXPECT_EQ(chmod((dir.path() + "/sub").c_str(), folderMode), 0);
+  const ToolRun run = RunToolUnprivileged(kTool, {"in.txt"}, dir.path());
+  EXPECT_EQ(chmod((dir.path() + "/sub").c_str(), 0755), 0);
+  return run;
+}
+
+TEST(OutputFiles, RefusesWhatARenameCannotReplaceAtTheHeaderLine) {
   if (geteuid() == 0 && !std::filesystem::exists("/usr/bin/setpriv")) {
     GTEST_SKIP() << "runs as root without setpriv to drop the privilege";
   }
-  ScratchDir dir;
-  MakeOutputs(dir);
-  std::filesystem::permissions(dir.path(), std::filesystem::perms::owner_all |
-                                               std::filesystem::perms::group_read |
-                                               std::filesystem::perms::group_exec |
-                                               std::filesystem::perms::others_read |
-                                               std::filesystem::perms::others_exec);
-  if (geteuid() == 0) {
-    // The outputs belong to the user who runs the tool; their folder does not.
-    ASSERT_EQ(chown((dir.path() + "/sub/out.bin").c_str(), kNobody, kNobody), 0);
-    ASSERT_EQ(chown((dir.path() + "/sub/out.inf").c_str(), kNobody, kNobody), 0);
-    ASSERT_EQ(chmod((dir.path() + "/sub").c_str(), 0755), 0);
-  } else {
-    ASSERT_EQ(chmod((dir.path() + "/sub").c_str(), 0555), 0);
+  const std::string refused = "Unable to open output file: sub/out.bin (";
+  struct Case {
+    const char* name;
+    mode_t folderMode;
+    bool linked;     // sub/out.bin has a second name, link.bin
+    bool ownByRoot;  // the outputs belong to root, open for everyone to write
+    std::string out;
+  } const cases[] = {
+      {"a second name", 0777, true, false,
+       refused + "it has 2 names; a new file would take this one and leave the others with "
+                 "the old content: remove the other names or name another file)\n"},
+      {"a folder that takes no new file", 0555, false, false,
+       refused + "its folder takes no new file, and a run writes a new file beside it and "
+                 "renames it over the old)\n"},
+      {"another user's file in a sticky folder", 01777, false, true,
+       refused + "another user owns it, and its folder lets only the owner replace it)\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.ownByRoot && geteuid() != 0) continue;
+    ScratchDir dir;
+    MakeOutputs(dir);
+    for (const char* name : {"/sub/out.bin", "/sub/out.inf"}) {
+      const std::string path = dir.path() + name;
+      // A run without privileges runs as nobody: the outputs are its own.
+      if (geteuid() == 0 && !c.ownByRoot) {
+        ASSERT_EQ(chown(path.c_str(), kNobody, kNobody), 0);
+      }
+      ASSERT_EQ(chmod(path.c_str(), 0666), 0);
+    }
+    if (c.linked) {
+      std::filesystem::create_hard_link(dir.path() + "/sub/out.bin", dir.path() + "/link.bin");
+    }
+    const ToolRun run = RunInFolder(dir, c.folderMode);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, c.out);
+    EXPECT_EQ(run.err, "");
+    std::map<std::string, std::string> files = {{"in.txt", kText}, {"sub", kNotAFile}};
+    if (c.linked) files["link.bin"] = "old";
+    EXPECT_EQ(dir.Files(), files);
+    std::map<std::string, std::string> inSub;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path() + "/sub")) {
+      inSub[entry.path().filename().string()] = dir.Read("sub/" + entry.path().filename().string());
+    }
+    EXPECT_EQ(inSub, (std::map<std::string, std::string>{{"out.bin", "old"}, {"out.inf", "old"}}));
   }
-  const LocalDate start = TodaysLocalDate();
-  const ToolRun run = RunToolUnprivileged(kTool, {"in.txt"}, dir.path());
-  ASSERT_EQ(chmod((dir.path() + "/sub").c_str(), 0755), 0);
-  ExpectWritten(run, dir, start);
-}
-
-TEST(OutputFiles, KeepsHardLinksTogether) {
-  ScratchDir dir;
-  MakeOutputs(dir);
-  const std::string link = dir.path() + "/link.bin";
-  std::filesystem::create_hard_link(dir.path() + "/sub/out.bin", link);
-  const LocalDate start = TodaysLocalDate();
-  ExpectWritten(RunTool(kTool, {"in.txt"}, dir.path()), dir, start);
-  EXPECT_EQ(dir.Read("link.bin"), kBinary);
-  EXPECT_EQ(StatOf(link).st_ino, StatOf(dir.path() + "/sub/out.bin").st_ino);
 }
 
 TEST(OutputFiles, KeepsTheOwnerAndModeOfAnotherUsersFile) {
@@ -126,32 +154,32 @@ TEST(OutputFiles, ReplacesAFileOfItsOwnWholeKeepingItsMode) {
   EXPECT_EQ(StatOf(binary).st_mode & 07777, 0604u);
 }
 
-// An output of another user that the run may write, but whose modification
-// time it could not set back after a failure, is refused before anything
-// changes; root, who may set it, writes it in place (above).
-TEST(OutputFiles, RefusesAnotherUsersOutputThatItCouldNotPutBack) {
+// Another user's output that the run may write, in a folder that it may
+// write too, is replaced by a new file of the run's own with the old mode;
+// the group that the run may not give it is named before anything changes.
+TEST(OutputFiles, ReplacesAnotherUsersFileWithOneOfItsOwn) {
   if (geteuid() != 0 || !std::filesystem::exists("/usr/bin/setpriv")) {
     GTEST_SKIP() << "needs root and setpriv to run as one user on another's file";
   }
   ScratchDir dir;
   MakeOutputs(dir);
-  ASSERT_EQ(chmod(dir.path().c_str(), 0777), 0);
-  ASSERT_EQ(chmod((dir.path() + "/sub").c_str(), 0777), 0);
-  for (const char* name : {"sub/out.bin", "sub/out.inf"}) {
-    const std::string path = dir.path() + "/" + name;
+  for (const char* name : {"/sub/out.bin", "/sub/out.inf"}) {
+    const std::string path = dir.path() + name;
     ASSERT_EQ(chown(path.c_str(), kNobody + 1000, kNobody + 1000), 0);
-    ASSERT_EQ(chmod(path.c_str(), 0666), 0);
+    ASSERT_EQ(chmod(path.c_str(), 0646), 0);
   }
-  const ToolRun run = RunToolUnprivileged(kTool, {"in.txt"}, dir.path());
-  EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.out,
-            "Unable to open output file: sub/out.bin (another user owns it: a failed run could "
-            "not put it back as it was)\n");
-  EXPECT_EQ(run.err, "");
-  EXPECT_EQ(dir.Files(), (std::map<std::string, std::string>{{"in.txt", kText},
-                                                              {"sub", kNotAFile}}));
-  EXPECT_EQ(dir.Read("sub/out.bin"), "old");
-  EXPECT_EQ(dir.Read("sub/out.inf"), "old");
+  const LocalDate start = TodaysLocalDate();
+  ToolRun run = RunInFolder(dir, 0777);
+  const std::string group = std::to_string(kNobody + 1000);
+  EXPECT_EQ(run.out, kAnnounce + "Warning: sub/out.bin loses its group " + group +
+                         "\nWarning: sub/out.inf loses its group " + group + "\n");
+  run.out = kAnnounce;
+  ExpectWritten(run, dir, start);
+  for (const char* name : {"/sub/out.bin", "/sub/out.inf"}) {
+    const struct stat info = StatOf(dir.path() + name);
+    EXPECT_EQ(info.st_uid, kNobody);
+    EXPECT_EQ(info.st_mode & 07777, 0646u);
+  }
 }
 
 // The kernel's protection of links in sticky world-writable folders

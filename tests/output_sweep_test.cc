@@ -9,13 +9,6 @@
 // The compile runs in this process (CompileText) with the test hooks, so
 // that a point costs no process.
 
-#include <fcntl.h>
-#include <grp.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <sys/xattr.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -36,97 +29,27 @@
 #include "converter.h"
 #include "mode_text.h"
 #include "mode_tool.h"
+#include "platform_file.h"
+#include "sweep_system.h"
 #include "test_hooks.h"
 #include "tool_runner.h"
 
 namespace {
 
-// The user and group that a run without privileges takes, and that owns
-// "another user's" outputs.
-constexpr uid_t kNobody = 65534;
-constexpr gid_t kNoGroup = 65534;
-
-// The error that every fault point gives: a plain failure, which no branch
-// takes for a reason to write another way.
-constexpr int kFault = EIO;
-
-// A moment long past, to the nanosecond: an old output's modification time.
-constexpr timespec kOldTime = {978307200, 123456789};
-
-// Everything about a file that the promise covers.
-struct FileFacts {
-  std::string bytes;
-  mode_t mode = 0;
-  uid_t owner = 0;
-  gid_t group = 0;
-  int64_t modified = 0;  // in nanoseconds
-  nlink_t links = 0;
-  std::map<std::string, std::string> attributes;
-
-  bool operator==(const FileFacts&) const = default;
-};
-
-std::ostream& operator<<(std::ostream& out, const FileFacts& facts) {
-  out << facts.bytes.size() << " bytes " << std::hash<std::string>()(facts.bytes) << ", mode "
-      << std::oct << facts.mode << std::dec << ", owner " << facts.owner << ":" << facts.group
-      << ", modified " << facts.modified << ", links " << facts.links;
-  for (const auto& [name, value] : facts.attributes) out << ", " << name << "=" << value;
-  return out;
-}
-
-std::map<std::string, std::string> AttributesOf(const std::string& path) {
-  std::map<std::string, std::string> attributes;
-  std::string names(65536, '\0');
-  const ssize_t size = llistxattr(path.c_str(), names.data(), names.size());
-  if (size <= 0) return attributes;
-  names.resize(static_cast<size_t>(size));
-  for (size_t at = 0; at < names.size(); at = names.find('\0', at) + 1) {
-    const std::string name = names.c_str() + at;
-    std::string value(65536, '\0');
-    const ssize_t length = lgetxattr(path.c_str(), name.c_str(), value.data(), value.size());
-    value.resize(length < 0 ? 0 : static_cast<size_t>(length));
-    attributes[name] = value;
-  }
-  return attributes;
-}
-
 // Every entry of `folder` with its facts.
 std::map<std::string, FileFacts> FolderFacts(const std::string& folder) {
   std::map<std::string, FileFacts> files;
   for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-    const std::string path = entry.path().string();
-    struct stat info;
-    EXPECT_EQ(lstat(path.c_str(), &info), 0) << path;
-    files[entry.path().filename().string()] = {
-        Slurp(path),
-        info.st_mode & 07777,
-        info.st_uid,
-        info.st_gid,
-        static_cast<int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec,
-        info.st_nlink,
-        AttributesOf(path)};
+    files[entry.path().filename().string()] = FactsOf(entry.path().string());
   }
   return files;
 }
 
-// A folder of its own, removed with everything in it at the end; open to
-// every user, so that a run without privileges reaches the outputs in it.
-// In the shared-memory folder where the system has one: every run flushes
-// its files, which on a disk costs many times the rest of the sweep.
+// A folder of its own, removed with everything in it at the end.
 class TempFolder {
  public:
-  TempFolder() {
-    std::error_code error;
-    const std::filesystem::path memory = "/dev/shm";
-    const std::filesystem::path parent = std::filesystem::is_directory(memory, error)
-                                             ? memory
-                                             : std::filesystem::temp_directory_path();
-    std::string pattern = (parent / "qvsweep.XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
-    std::filesystem::permissions(path_, std::filesystem::perms(0755));
-  }
-  ~TempFolder() { std::filesystem::remove_all(path_); }
+  TempFolder() : path_(MakeSweepFolder()) {}
+  ~TempFolder() { std::filesystem::remove_all(PathOf(path_)); }
   TempFolder(const TempFolder&) = delete;
   TempFolder& operator=(const TempFolder&) = delete;
   const std::string& path() const { return path_; }
@@ -149,58 +72,13 @@ Outcome CompileHere(const std::string& text, const std::string& folder, const st
                     const std::string& errPath) {
   SetTestHooks(hooks);
   g_console.clear();
-  const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-  const int saved = dup(STDERR_FILENO);
-  dup2(err, STDERR_FILENO);
-  close(err);
+  const intptr_t saved = SendStandardErrorTo(errPath);
   Outcome outcome;
   outcome.status = CompileText(kModeTool, "in.txt", text, OutputPlace{{}, folder});
   outcome.points = FaultPointsPassed();
-  dup2(saved, STDERR_FILENO);
-  close(saved);
+  RestoreStandardError(saved);
   outcome.console = g_console;
   g_console.clear();
-  outcome.err = Slurp(errPath);
-  return outcome;
-}
-
-// CompileHere in a child process that runs as nobody; the outcome comes
-// back through a file.
-Outcome CompileAsNobody(const std::string& text, const std::string& folder,
-                        const std::string& hooks, const std::string& errPath) {
-  const std::string resultPath = errPath + ".result";
-  for (const std::string& path : {errPath, resultPath}) {
-    std::ofstream{path};
-    if (chown(path.c_str(), kNobody, kNoGroup) != 0) ADD_FAILURE() << "cannot chown " << path;
-  }
-  // The child must not print again what this process has buffered.
-  std::cout.flush();
-  std::fflush(nullptr);
-  const pid_t pid = fork();
-  if (pid == 0) {
-    if (setgroups(0, nullptr) != 0 || setresgid(kNoGroup, kNoGroup, kNoGroup) != 0 ||
-        setresuid(kNobody, kNobody, kNobody) != 0) {
-      _exit(2);
-    }
-    const Outcome outcome = CompileHere(text, folder, hooks, errPath);
-    std::ofstream out(resultPath, std::ios::binary);
-    out << outcome.status << ' ' << outcome.points << ' ' << outcome.console.size() << ' '
-        << outcome.console;
-    out.close();
-    _exit(out ? 0 : 3);
-  }
-  int wait = 0;
-  Outcome outcome;
-  if (pid < 0 || waitpid(pid, &wait, 0) != pid || !WIFEXITED(wait) || WEXITSTATUS(wait) != 0) {
-    ADD_FAILURE() << "the run as nobody failed to start or report (" << wait << ")";
-    return outcome;
-  }
-  std::ifstream in(resultPath, std::ios::binary);
-  size_t size = 0;
-  in >> outcome.status >> outcome.points >> size;
-  in.get();
-  outcome.console.resize(size);
-  in.read(outcome.console.data(), static_cast<std::streamsize>(size));
   outcome.err = Slurp(errPath);
   return outcome;
 }
@@ -213,23 +91,20 @@ enum class OldState {
   kEqual,      // in length, with other bytes
   kLonger,
   kOverAMiB,   // longer than one block of 1 MiB
-  kLinked,     // longer, with a second name beside it
   kSetUserId,  // longer, set-user-ID, with a user extended attribute
 };
 
-const char* const kStateNames[] = {"absent", "empty",  "shorter", "equal",
-                                   "longer", "> 1 MiB", "linked", "set-user-ID"};
+const char* const kStateNames[] = {"absent", "empty",  "shorter",
+                                   "equal",  "longer", "> 1 MiB", "set-user-ID"};
 
 // How the run comes to write the outputs.
 enum class Way {
-  kOwnFolder,         // new, or renamed over the old ones; in place when linked
-  kUnwritableFolder,  // in place: the folder takes no staged copy
-  kOtherOwner,        // in place: a new file cannot have that owner
-  kStream,            // the binary file goes to the null device
+  kOwnFolder,   // new, or renamed over the old ones
+  kOtherOwner,  // renamed over another user's files, which keep their owner
+  kStream,      // the binary file goes to the null device
 };
 
-const char* const kWayNames[] = {"own folder", "unwritable folder", "another user's files",
-                                 "binary file to a stream"};
+const char* const kWayNames[] = {"own folder", "another user's files", "binary file to a stream"};
 
 // `length` bytes that differ from any new content and from each other
 // along the file, so that bytes put back at the wrong place show.
@@ -256,7 +131,7 @@ class Sweep {
 
   /// Why the system cannot set this case up; empty when it can.
   std::string Unsupported() {
-    if (way_ == Way::kOtherOwner && geteuid() != 0) {
+    if (way_ == Way::kOtherOwner && !MayGiveFilesAway()) {
       return "only root can give the old outputs to another user";
     }
     SetUp();
@@ -270,16 +145,7 @@ class Sweep {
   Outcome Run(const std::string& hooks) {
     SetUp();
     before_ = FolderFacts(folder_);
-    // Writable by nobody but the folder's owner, root.
-    const bool asNobody = way_ == Way::kUnwritableFolder && geteuid() == 0;
-    if (way_ == Way::kUnwritableFolder && !asNobody) {
-      std::filesystem::permissions(folder_, std::filesystem::perms(0555));
-    }
-    const std::string errPath = root_.path() + "/err";
-    Outcome outcome = asNobody ? CompileAsNobody(text_, folder_, hooks, errPath)
-                               : CompileHere(text_, folder_, hooks, errPath);
-    std::filesystem::permissions(folder_, std::filesystem::perms(0755));
-    return outcome;
+    return CompileHere(text_, folder_, hooks, root_.path() + "/err");
   }
 
   /// Checks the promise on the folder after a run that ended with `outcome`.
@@ -289,15 +155,14 @@ class Sweep {
     // It may be a second name of a new output, which the run linked to
     // its name.
     std::string unremoved;
-    ino_t unremovedFile = 0;
+    std::string unremovedBytes;
     for (auto it = after.begin(); it != after.end();) {
-      const std::string path = folder_ + "/" + it->first;
-      const std::string line = "Unable to remove temporary file " + path + " (" +
-                               std::strerror(kFault) + ")\n";
+      const std::string line = "Unable to remove temporary file " +
+                               ShownPath(folder_, it->first) + " (" + ErrorText(kFault) + ")" +
+                               kErrorLineEnd;
       if (!before_.contains(it->first) && outcome.err == line) {
         unremoved = line;
-        struct stat info;
-        if (lstat(path.c_str(), &info) == 0) unremovedFile = info.st_ino;
+        unremovedBytes = it->second.bytes;
         it = after.erase(it);
       } else {
         ++it;
@@ -306,7 +171,7 @@ class Sweep {
     EXPECT_EQ(outcome.err, unremoved);
     if (outcome.status == 0) {
       EXPECT_EQ(outcome.console, Announce());
-      EXPECT_EQ(WithFixedDates(after), NewFacts(after, unremovedFile));
+      EXPECT_EQ(WithFixedDates(after), NewFacts(after, unremovedBytes));
     } else {
       EXPECT_EQ(outcome.status, 1);
       EXPECT_TRUE(FailureMessages().contains(outcome.console)) << outcome.console;
@@ -320,12 +185,12 @@ class Sweep {
            "Disk ID = \"Test Disk\"\n";
   }
 
-  std::string BinaryName() const { return way_ == Way::kStream ? "/dev/null" : "out.bin"; }
+  std::string BinaryName() const { return way_ == Way::kStream ? kNullDevice : "out.bin"; }
 
   // What a failed run may print: the announcement up to the output that
   // failed, and why.
   std::set<std::string> FailureMessages() const {
-    const std::string error = std::string(" (") + std::strerror(kFault) + ")\n";
+    const std::string error = " (" + ErrorText(kFault) + ")\n";
     const std::string binary = "Binary File specified as " + BinaryName() + "\n";
     return {"Unable to open output file: " + BinaryName() + error,
             binary + "Unable to open output file: out.inf" + error,
@@ -334,31 +199,25 @@ class Sweep {
   }
 
   // The facts that the folder must have after a run that succeeded: each
-  // output and its second name hold the new content, a new output has one
-  // name, and everything else stays. A run without the privilege to keep
-  // them (CAP_FSETID) that writes a file in place loses its set-user-ID and
-  // set-group-ID bits, as the kernel takes them on every write: only a
-  // failed run gives them back, with the old content.
+  // output holds the new content with the old file's mode, owner, group and
+  // attributes, a new output has one name (two where the run could not
+  // remove its staged name, which holds its bytes), and everything else
+  // stays.
   std::map<std::string, FileFacts> NewFacts(const std::map<std::string, FileFacts>& after,
-                                            ino_t unremoved) const {
+                                            const std::string& unremoved) const {
     std::map<std::string, FileFacts> expected = before_;
     for (const SweptOutput& output : outputs_) {
-      for (const std::string& name : {output.name, "link-" + output.name}) {
-        const bool existed = before_.contains(name);
-        const auto now = after.find(name);
-        if ((!existed && name != output.name) || now == after.end()) continue;
-        FileFacts& facts = expected[name];
-        if (!existed) {
-          facts = now->second;
-          struct stat info;
-          const bool linked = lstat((folder_ + "/" + name).c_str(), &info) == 0 &&
-                              unremoved != 0 && info.st_ino == unremoved;
-          facts.links = linked ? 2 : 1;
-        }
-        facts.bytes = output.fresh;
-        facts.modified = now->second.modified;
-        if (existed && (now->second.mode & 06000) == 0) facts.mode &= ~mode_t{06000};
+      const auto now = after.find(output.name);
+      if (now == after.end()) continue;
+      FileFacts& facts = expected[output.name];
+      if (!before_.contains(output.name)) {
+        facts = now->second;
+        facts.links = !unremoved.empty() && unremoved == output.fresh && now->second.links == 2
+                          ? 2
+                          : 1;
       }
+      facts.bytes = output.fresh;
+      facts.modified = now->second.modified;
     }
     return WithFixedDates(expected);
   }
@@ -372,8 +231,8 @@ class Sweep {
   }
 
   void SetUp() {
-    std::filesystem::remove_all(folder_);
-    std::filesystem::create_directory(folder_);
+    std::filesystem::remove_all(PathOf(folder_));
+    std::filesystem::create_directory(PathOf(folder_));
     for (const SweptOutput& output : outputs_) {
       if (state_ == OldState::kAbsent) break;
       const size_t fresh = output.fresh.size();
@@ -383,24 +242,9 @@ class Sweep {
                             : state_ == OldState::kOverAMiB ? (size_t{1} << 20) + 100
                                                            : fresh + 100;
       const std::string path = folder_ + "/" + output.name;
-      std::ofstream(path, std::ios::binary) << OldBytes(length);
-      ASSERT_EQ(chmod(path.c_str(), 0640), 0);
-      if (state_ == OldState::kSetUserId) {
-        ASSERT_EQ(chmod(path.c_str(), 04750), 0);
-        attributeTaken_ = setxattr(path.c_str(), "user.origin", "kept", 4, 0) == 0;
-      }
-      if (way_ == Way::kOtherOwner || (way_ == Way::kUnwritableFolder && geteuid() == 0)) {
-        ASSERT_EQ(chown(path.c_str(), kNobody, kNoGroup), 0);
-        // chown takes the set-user-ID bit.
-        if (state_ == OldState::kSetUserId) {
-          ASSERT_EQ(chmod(path.c_str(), 04750), 0);
-        }
-      }
-      const timespec times[2] = {kOldTime, kOldTime};
-      ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
-      if (state_ == OldState::kLinked) {
-        std::filesystem::create_hard_link(path, folder_ + "/link-" + output.name);
-      }
+      std::ofstream(PathOf(path), std::ios::binary) << OldBytes(length);
+      attributeTaken_ =
+          PrepareOldOutput(path, state_ == OldState::kSetUserId, way_ == Way::kOtherOwner);
     }
   }
 
@@ -419,7 +263,7 @@ class Sweep {
 std::string SweepText(Way way) {
   std::string text = ModeHeader(2);
   for (int j = 0; j < 2; ++j) text += ModeText(j, {0, 0, true});
-  if (way == Way::kStream) text.replace(text.find("out.bin"), 7, "/dev/null");
+  if (way == Way::kStream) text.replace(text.find("out.bin"), 7, kNullDevice);
   return text;
 }
 
@@ -462,23 +306,18 @@ void SweepEveryPoint(std::initializer_list<Way> ways, std::initializer_list<OldS
 }
 
 constexpr std::initializer_list<OldState> kPlainStates = {
-    OldState::kEmpty, OldState::kShorter, OldState::kEqual,
-    OldState::kLonger, OldState::kOverAMiB, OldState::kLinked};
+    OldState::kEmpty, OldState::kShorter, OldState::kEqual, OldState::kLonger,
+    OldState::kOverAMiB};
 
-// New outputs, outputs renamed over, and a linked one written in place.
+// New outputs, and outputs renamed over. What a rename cannot replace is
+// refused at its header line (OutputFiles tests).
 TEST(OutputSweep, KeepsThePromiseInTheOutputsOwnFolder) {
   SweepEveryPoint({Way::kOwnFolder}, {OldState::kAbsent});
   SweepEveryPoint({Way::kOwnFolder}, kPlainStates);
 }
 
-// A new output in a folder that takes no file is refused at its header
-// line (OutputCommit tests): only old outputs are swept here.
-TEST(OutputSweep, KeepsThePromiseInAFolderThatTakesNoNewFile) {
-  SweepEveryPoint({Way::kUnwritableFolder}, kPlainStates);
-}
-
 TEST(OutputSweep, KeepsThePromiseForAnotherUsersFiles) {
-  if (geteuid() != 0) GTEST_SKIP() << "only root can give the old outputs to another user";
+  if (!MayGiveFilesAway()) GTEST_SKIP() << "only root can give the old outputs to another user";
   SweepEveryPoint({Way::kOtherOwner}, kPlainStates);
 }
 
@@ -490,8 +329,7 @@ TEST(OutputSweep, KeepsThePromiseForTheFileBesideAStream) {
 }
 
 TEST(OutputSweep, KeepsSetUserIdAndExtendedAttributes) {
-  SweepEveryPoint({Way::kOwnFolder, Way::kUnwritableFolder, Way::kOtherOwner, Way::kStream},
-                  {OldState::kSetUserId});
+  SweepEveryPoint({Way::kOwnFolder, Way::kOtherOwner, Way::kStream}, {OldState::kSetUserId});
 }
 
 }  // namespace

@@ -94,7 +94,7 @@ TEST(WindowsFiles, TakesNamesWithAnyCharacterOnTheCommandLineAndInTheText) {
                              Reason(Failure::kNoSuchFile) + ")\n");
 }
 
-TEST(WindowsFiles, HoldsAnOutputUnderEverySpellingAndWritesDevicesInPlace) {
+TEST(WindowsFiles, HoldsAnOutputUnderEverySpellingAndWritesDevicesAsTheyAre) {
   struct Case {
     const char* name;
     std::string text;
@@ -133,49 +133,26 @@ TEST(WindowsFiles, HoldsAnOutputUnderEverySpellingAndWritesDevicesInPlace) {
   }
 }
 
-TEST(WindowsFiles, WritesAHardLinkedOutputInPlace) {
+// A new file renamed over a hard-linked output would leave the other name
+// with the old bytes: the output is refused at its header line, and both
+// names keep them.
+TEST(WindowsFiles, RefusesAHardLinkedOutput) {
   ScratchDir dir;
   dir.Write("in.txt", NoModesText("out.bin", "out.inf"));
   dir.Write("out.bin", "old");
   std::filesystem::create_hard_link(PathOf(dir.path() + "/out.bin"),
                                     PathOf(dir.path() + "/link.bin"));
-  const LocalDate start = TodaysLocalDate();
   const ToolRun run = RunTool(kQvcustom, {"in.txt"}, dir.path());
-  EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.out, NoModesAnnounce("out.bin", "out.inf"));
-  const std::map<std::string, std::string> files = {{"in.txt", NoModesText("out.bin", "out.inf")},
-                                                    {"link.bin", kNoModesBinary},
-                                                    {"out.bin", kNoModesBinary},
-                                                    {"out.inf", NoModesInf("out.inf", "out.bin")}};
-  ExpectFiles(dir.Files(), files, start, TodaysLocalDate());
-}
-
-// An in-place write that fails goes back with its old bytes and its old
-// modification time, so that a build tool does not take it for new.
-TEST(WindowsFiles, PutsBackAFailedInPlaceWriteWithItsModificationTime) {
-  ScratchDir dir;
-  dir.Write("in.txt", NoModesText());
-  dir.Write("out.bin", "old binary");
-  dir.Write("out.inf", "old inf");
-  const std::filesystem::path binary = PathOf(dir.path() + "/out.bin");
-  std::filesystem::create_hard_link(binary, PathOf(dir.path() + "/link.bin"));
-  std::filesystem::last_write_time(
-      binary, std::filesystem::last_write_time(binary) - std::chrono::hours(24 * 400));
-  const std::filesystem::file_time_type before = std::filesystem::last_write_time(binary);
-  // The new bytes are written and the write fails before it cuts them.
-  RunSetup setup;
-  setup.hooks = "fail:cut:1:5";
-  const ToolRun run = RunToolWith(kHooked, {"in.txt"}, dir.path(), setup);
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.out, NoModesAnnounce() + "Unable to write output file: out.bin (" +
-                         ErrorText(5) + ")\n");
+  EXPECT_EQ(run.out,
+            "Unable to open output file: out.bin (it has 2 names; a new file would take this one "
+            "and leave the others with the old content: remove the other names or name another "
+            "file)\n");
   EXPECT_EQ(run.err, "");
-  const std::map<std::string, std::string> files = {{"in.txt", NoModesText()},
-                                                    {"link.bin", "old binary"},
-                                                    {"out.bin", "old binary"},
-                                                    {"out.inf", "old inf"}};
+  const std::map<std::string, std::string> files = {{"in.txt", NoModesText("out.bin", "out.inf")},
+                                                    {"link.bin", "old"},
+                                                    {"out.bin", "old"}};
   EXPECT_EQ(dir.Files(), files);
-  EXPECT_EQ(std::filesystem::last_write_time(binary), before);
 }
 
 // A dump of an output that a compile holds fails with the system's sharing
