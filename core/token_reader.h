@@ -108,18 +108,6 @@ extern int32_t g_lineNumber;
 /// True for the bytes that end a word: blank, tab, CR, LF, "(", ")" and "|".
 bool IsDelimiter(char c);
 
-/// The reader's calls on `buffer`, in the form the compilers and the header
-/// reader use.
-inline bool ReadToken(TextBuffer& buffer, std::string_view& token, bool quiet) {
-  return buffer.ReadToken(token, quiet);
-}
-inline void SkipBlanks(TextBuffer& buffer) { buffer.SkipBlanks(); }
-inline size_t FindAhead(TextBuffer& buffer, size_t from, std::string_view bytes) {
-  return buffer.FindAhead(from, bytes);
-}
-inline std::string_view Ahead(TextBuffer& buffer, size_t length) { return buffer.Ahead(length); }
-inline void SkipText(TextBuffer& buffer, size_t length) { buffer.SkipText(length); }
-
 /// Prints the error of a key or section name that is not the one expected:
 /// "Error on line N - Expected <expected>  Read <read>", N the line of the
 /// last token read.

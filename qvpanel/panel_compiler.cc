@@ -19,10 +19,10 @@ namespace {
 // Reads a key and its value, which may be an OR-list.
 bool ReadKeyLine(TextBuffer& text, std::string_view expected, uint32_t& field) {
   std::string_view token;
-  if (!ReadToken(text, token, false)) return false;
+  if (!text.ReadToken(token, false)) return false;
   // The key is kept when it is wrong, since reading the value moves the text.
   const std::string wrongKey = token != expected ? std::string(token) : std::string();
-  if (!ReadToken(text, token, false)) return false;
+  if (!text.ReadToken(token, false)) return false;
   if (!wrongKey.empty()) {
     PrintExpected(expected, wrongKey);
     if (expected == kPanelSwitchKeys[0].name && wrongKey == "manual_display_mode_count") {
@@ -54,11 +54,11 @@ enum class ExtraSizeRead {
 // Reads one extra size and appends it to g_extraSizes.
 ExtraSizeRead ReadExtraSize(TextBuffer& text) {
   std::string_view token;
-  if (!ReadToken(text, token, true)) return ExtraSizeRead::kEndOfInput;
+  if (!text.ReadToken(token, true)) return ExtraSizeRead::kEndOfInput;
   ExtraSize size;
-  if (token != kExtraWidthKey || !ReadToken(text, token, true)) return ExtraSizeRead::kListEnds;
+  if (token != kExtraWidthKey || !text.ReadToken(token, true)) return ExtraSizeRead::kListEnds;
   size.extra_width = ParseTextValue(token);
-  if (!ReadToken(text, token, true) || token != kExtraHeightKey || !ReadToken(text, token, true)) {
+  if (!text.ReadToken(token, true) || token != kExtraHeightKey || !text.ReadToken(token, true)) {
     return ExtraSizeRead::kListEnds;
   }
   size.extra_height = ParseTextValue(token);

@@ -16,7 +16,7 @@ std::string ReadHeader(TextBuffer& buffer) {
   SettingsHeader header;
   const bool read = ReadSettingsHeader(buffer, header, nullptr);
   std::string_view next;
-  const bool more = ReadToken(buffer, next, true);
+  const bool more = buffer.ReadToken(next, true);
   return std::string(read ? "read" : "stopped") + " [" + header.binaryName + "] [" +
          header.infName + "] [" + header.diskId + "] line " + std::to_string(g_lineNumber) +
          " next [" + std::string(more ? next : "") + "] " + g_console;
