@@ -174,7 +174,10 @@ bool TextBuffer::ReadTokenAcrossRefills(std::string_view& token, bool quiet) {
 }
 
 bool TextBuffer::ReadToken(std::string_view& token, bool quiet) {
-  // Most words lie whole in the bytes held: read them at once.
+  // Most words lie whole in the bytes held: read them at once. These loops
+  // are those of SkipToToken and ReadTokenAcrossRefills without the
+  // refills: a change to what a blank, a mark or a word is, or to how line
+  // feeds count, must be made in both.
   const char* const begin = data_.data();
   const char* const end = begin + data_.size();
   const char* p = begin + pos_;
