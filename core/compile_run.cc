@@ -79,7 +79,7 @@ int CompileAndCommit(const ConverterTool& tool, std::string_view inputName, Text
   const BinaryImage& image = compiled.image;
   std::string inf;
   WriteDriverInf(tool.infVariant, inf, header.infName, header.diskId, header.binaryName,
-                 static_cast<int64_t>(image.size()), TodaysLocalDate());
+                 static_cast<int64_t>(image.size()), TodaysLocalDate(), image.simultaneousCrt);
   PendingOutput outputs[] = {{binaryFile, header.binaryName, image.Pieces()},
                              {infFile, header.infName, {inf}}};
   if (!StageOutputs(outputs)) return 1;

@@ -50,8 +50,4 @@ inline constexpr PanelKey kPanelSwitchKeys[] = {
 inline constexpr const char* kExtraWidthKey = "extra_width";
 inline constexpr const char* kExtraHeightKey = "extra_height";
 
-/// The extra sizes read so far, in the order of the text, as the file holds
-/// them: the ExtraSize records one after the other.
-extern BlockBytes g_extraSizes;
-
 #endif  // QV_QVPANEL_PANEL_FILE_H_
