@@ -48,13 +48,17 @@ bool OpenOutput(const OutputPlace& place, const OutputName& name, OutputFile& fi
 bool CompileSettingsText(const ConverterTool& tool, std::string_view inputName, TextInput input,
                          const OutputNameHandler& onOutputName, CompiledText& compiled,
                          TimingLines* lines) {
+  g_lineNumber = 1;
+  g_warningCount = 0;
   InputText text;
   if (!text.Open(inputName, input) ||
       !ReadSettingsHeader(text.Buffer(), compiled.header, onOutputName)) {
     return false;
   }
   if (onOutputName) g_console += "Disk ID = \"" + compiled.header.diskId + "\"\n";
-  return tool.compile(text.Buffer(), compiled.image, lines);
+  const bool compiledText = tool.compile(text.Buffer(), compiled.image, lines);
+  compiled.warnings = g_warningCount;
+  return compiledText;
 }
 
 int CompileAndCommit(const ConverterTool& tool, std::string_view inputName, TextInput input,

@@ -14,13 +14,15 @@
 struct CompiledText {
   SettingsHeader header;
   BinaryImage image;
+  /// The warnings that the compile printed, which --check counts as findings.
+  uint32_t warnings = 0;
 };
 
-/// Reads the header of the text of the file `inputName`, handing each output
-/// name to `onOutputName` when given, and compiles the rest, adding the lines
-/// of the timing values to `lines` when given. A run that opens its outputs
-/// (a handler given) says the disk id too, as it says their names. False
-/// after a message.
+/// Reads the header of the text of the file `inputName`, from its line 1,
+/// handing each output name to `onOutputName` when given, and compiles the
+/// rest, adding the lines of the timing values to `lines` when given. A run
+/// that opens its outputs (a handler given) says the disk id too, as it
+/// says their names. False after a message.
 bool CompileSettingsText(const ConverterTool& tool, std::string_view inputName, TextInput input,
                          const OutputNameHandler& onOutputName, CompiledText& compiled,
                          TimingLines* lines);

@@ -125,11 +125,14 @@ int CheckInput(const ConverterTool& tool, std::string_view inputName, std::strin
   const std::string compiledBytes = binary ? std::string() : compiled.image.Bytes();
   const std::string_view bytes = binary ? input : std::string_view(compiledBytes);
   const size_t count = tool.countTimingSets(bytes);
+  // The compile's own warnings are findings too.
+  ReportCounts counts{binary ? 0 : compiled.warnings, 0};
   for (size_t i = 0; i < count; ++i) {
-    AppendTimingReport(g_console, tool.loadTimingSet(bytes, i), binary ? nullptr : &lines[i]);
+    AppendTimingReport(g_console, tool.loadTimingSet(bytes, i), binary ? nullptr : &lines[i],
+                       counts);
   }
-  const uint32_t findings = CountWarningLines(g_console);
-  const uint32_t notes = CountNoteLines(g_console);
+  const uint32_t findings = counts.findings;
+  const uint32_t notes = counts.notes;
   g_console += "Timing sets: ";
   AppendDecimal(g_console, static_cast<int64_t>(count));
   g_console += ", findings: ";

@@ -9,6 +9,7 @@
 #include "console.h"
 
 int32_t g_lineNumber = 1;
+uint32_t g_warningCount = 0;
 
 namespace {
 
@@ -139,6 +140,12 @@ void PrintLineWarning(std::string_view message) {
   g_console += std::to_string(g_lineNumber);
   g_console += " - ";
   g_console += message;
+  ++g_warningCount;
+}
+
+void PrintWarning(std::string_view line) {
+  g_console += line;
+  ++g_warningCount;
 }
 
 bool TextBuffer::ReadTokenAcrossRefills(std::string_view& token, bool quiet) {

@@ -102,8 +102,12 @@ class TextBuffer {
 };
 
 /// The line of the last token read, 1-based; only the token reader's
-/// functions change it.
+/// functions change it, and a compile sets it to 1 where it starts.
 extern int32_t g_lineNumber;
+
+/// The warnings printed since the compile started, which --check counts as
+/// findings; only PrintLineWarning and PrintWarning add to it.
+extern uint32_t g_warningCount;
 
 /// True for the bytes that end a word: blank, tab, CR, LF, "(", ")" and "|".
 bool IsDelimiter(char c);
@@ -116,5 +120,8 @@ void PrintExpected(std::string_view expected, std::string_view read);
 /// Prints "Warning: line N - " and `message`, which ends the line; N is the
 /// line of the last token read.
 void PrintLineWarning(std::string_view message);
+
+/// Prints `line`, a warning that names no line of the text.
+void PrintWarning(std::string_view line);
 
 #endif  // QV_CORE_TOKEN_READER_H_

@@ -82,7 +82,7 @@ bool CompilePanelText(TextBuffer& text, PanelCustomization& panel, BlockBytes& s
   }
   if (lines != nullptr) lines->push_back(keyLines);
   if (panel.timing.hactive != panel.timing.panel_width) {
-    g_console += "WARNING: Panel width does not match hactive.\n";
+    PrintWarning("WARNING: Panel width does not match hactive.\n");
   }
   for (;;) {
     switch (ReadExtraSize(text, sizes)) {
