@@ -2,6 +2,7 @@
 #include "compile_run.h"
 
 #include "console.h"
+#include "converter.h"
 #include "output_commit.h"
 #include "platform_file.h"
 #include "termination.h"

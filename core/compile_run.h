@@ -6,9 +6,20 @@
 #include <string_view>
 
 #include "binary_image.h"
-#include "converter.h"
+#include "display_timing.h"
+#include "platform_file.h"
 #include "input_text.h"
 #include "settings_header.h"
+
+struct ConverterTool;
+
+/// Where the outputs of a run may go: neither may be the file `input` that
+/// the text was read from, and relative names are taken in `folder` (the
+/// current directory when it is empty).
+struct OutputPlace {
+  FileIdentity input;
+  std::string folder;
+};
 
 /// A registry settings text compiled.
 struct CompiledText {
@@ -34,5 +45,13 @@ bool CompileSettingsText(const ConverterTool& tool, std::string_view inputName, 
 /// written. Returns the exit status.
 int CompileAndCommit(const ConverterTool& tool, std::string_view inputName, TextInput input,
                      const OutputPlace& place, bool printFirst, std::string* binary);
+
+/// Compiles `input`, the text of the file `inputName`, and writes both
+/// outputs in `place`, as a run does; for callers in the process (tests, fuzz
+/// targets). `binary` receives the binary file's bytes once both are written;
+/// a `bufferSize` reads the text through a buffer of that size, as a file's.
+int CompileText(const ConverterTool& tool, std::string_view inputName, std::string_view input,
+                const OutputPlace& place = {}, std::string* binary = nullptr,
+                size_t bufferSize = 0);
 
 #endif  // QV_CORE_COMPILE_RUN_H_

@@ -6,20 +6,14 @@
 #include <string_view>
 
 #include "binary_image.h"
+// The compile of a text, which tests and fuzz targets run in the process.
+#include "compile_run.h"
 #include "inf_writer.h"
 #include "platform_file.h"
 #include "symbol_table.h"
 #include "text_sink.h"
 #include "timing_check.h"
 #include "token_reader.h"
-
-/// Where the outputs of a run may go: neither may be the file `input` that
-/// the text was read from, and relative names are taken in `folder` (the
-/// current directory when it is empty).
-struct OutputPlace {
-  FileIdentity input;
-  std::string folder;
-};
 
 /// What one tool brings to the run that both tools share.
 struct ConverterTool {
@@ -45,14 +39,6 @@ struct ConverterTool {
   size_t (*countTimingSets)(std::string_view bytes);
   TimingSet (*loadTimingSet)(std::string_view bytes, size_t index);
 };
-
-/// Compiles `input`, the text of the file `inputName`, and writes both
-/// outputs in `place`, as a run does; for callers in the process (tests, fuzz
-/// targets). `binary` receives the binary file's bytes once both are written;
-/// a `bufferSize` reads the text through a buffer of that size, as a file's.
-int CompileText(const ConverterTool& tool, std::string_view inputName, std::string_view input,
-                const OutputPlace& place = {}, std::string* binary = nullptr,
-                size_t bufferSize = 0);
 
 /// The options of `program`, one line each, as --help lists them after the
 /// usage text.
