@@ -19,7 +19,7 @@
 struct ConverterTool {
   /// The program's name, as in "--version" and the manual pages.
   const char* name;
-  /// Printed when the command line does not hold exactly one argument.
+  /// Printed when the command line is no command, and first in --help.
   std::string_view usage;
   InfVariant infVariant;
   /// Compiles the text after the header into the binary file's bytes,
@@ -40,10 +40,6 @@ struct ConverterTool {
   TimingSet (*loadTimingSet)(std::string_view bytes, size_t index);
 };
 
-/// The options of `program`, one line each, as --help lists them after the
-/// usage text.
-std::string HelpOptions(std::string_view program);
-
 /// The --check run on `input`, the bytes of the file `inputName`: the
 /// report goes to g_console, the refusal of a binary file to `errors`.
 /// Returns 0 when the run printed no warning, else 1.
@@ -52,9 +48,8 @@ int CheckInput(const ConverterTool& tool, std::string_view inputName, std::strin
 
 /// Runs a tool on its command line and returns the exit status: 0 when the
 /// run did what was asked (warnings included, but for --check), 1 when it
-/// failed or a check found something, 2 when the command line holds
-/// neither one argument nor "--names" or "--check" and one argument, or
-/// when --names is given a text.
+/// failed or a check found something, 2 when the command line is no command
+/// (see ParseCommandLine), or when --names is given a text.
 int RunConverter(int argc, char** argv, const ConverterTool& tool);
 
 #endif  // QV_CORE_CONVERTER_H_
