@@ -266,14 +266,17 @@ bool CompileModeText(TextBuffer& text, int32_t count, BinaryImage& image, Timing
 bool CompileModeFile(TextBuffer& text, BinaryImage& image, TimingLines* lines) {
   std::string_view token;
   if (!text.ReadToken(token, false)) return false;
-  const bool countKey = token == "manual_display_mode_count";
-  const bool panelKey = token == "show_crt_modes";
+  const bool countKey = token == kModeCountKey;
+  const bool panelKey = token == kPanelFirstKey;
   std::string_view value;
   if (!text.ReadToken(value, false)) return false;
   if (!countKey) {
     g_console +=
         "Invalid File Syntax!  Fourth line should be 'manual_display_mode_count xxxx'\n";
-    if (panelKey) g_console += "(a panel text? qvpanel reads those)\n";
+    if (panelKey) {
+      g_console += kPanelTextHint;
+      g_console += '\n';
+    }
     return false;
   }
   const int32_t count = static_cast<int32_t>(ParseTextValue(value));

@@ -22,8 +22,9 @@ bool ReadKeyLine(TextBuffer& text, std::string_view expected, uint32_t& field) {
   if (!text.ReadToken(token, false)) return false;
   if (!wrongKey.empty()) {
     PrintExpected(expected, wrongKey);
-    if (expected == kPanelSwitchKeys[0].name && wrongKey == "manual_display_mode_count") {
-      g_console += "(a mode text? qvcustom reads those)\n";
+    if (expected == kPanelFirstKey && wrongKey == kModeCountKey) {
+      g_console += kModeTextHint;
+      g_console += '\n';
     }
     return false;
   }
