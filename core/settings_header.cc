@@ -49,7 +49,7 @@ bool ReadOutputLine(TextBuffer& text, HeaderOutput output, std::string_view key,
     g_console += syntaxMessage;
     return false;
   }
-  return !onOutputName || onOutputName({output, key, name, g_lineNumber});
+  return !onOutputName || onOutputName({output, key, name});
 }
 
 // Cuts the id out from the first double quote to the next one that is not

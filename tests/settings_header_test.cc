@@ -56,8 +56,9 @@ TEST(SettingsHeader, ReadsTheSameHeaderWhereverARefillCutsIt) {
             "break or a Ctrl-Z, which an INF cannot carry\n");
 }
 
-// Each output name is handed on as soon as its line is read, with the line
-// it ends on, and a handler that refuses one stops the reading there.
+// Each output name is handed on as soon as its line is read, the reader
+// still on the line where it ends, and a handler that refuses one stops the
+// reading there.
 TEST(SettingsHeader, HandsOnEachOutputNameBeforeReadingOn) {
   const std::string text = "binary_file\n\"a b.bin\"\ninf_file x.inf\n\ndisk_id \"d\" 1";
   for (const int refused : {-1, 0, 1}) {
@@ -68,7 +69,7 @@ TEST(SettingsHeader, HandsOnEachOutputNameBeforeReadingOn) {
     int count = 0;
     const OutputNameHandler handler = [&](const OutputName& name) {
       seen += std::to_string(static_cast<int>(name.output)) + " " + std::string(name.key) + " [" +
-              std::string(name.value) + "] line " + std::to_string(name.line) + "; ";
+              std::string(name.value) + "] line " + std::to_string(g_lineNumber) + "; ";
       return count++ != refused;
     };
     TextBuffer buffer{text};
