@@ -48,7 +48,7 @@ void BM_ReadToken(benchmark::State& state) {
     TextBuffer text{ModeText()};
     std::string_view token;
     size_t tokens = 0;
-    while (ReadToken(text, token, true)) ++tokens;
+    while (text.ReadToken(token, true)) ++tokens;
     benchmark::DoNotOptimize(tokens);
   }
   state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(ModeText().size()));

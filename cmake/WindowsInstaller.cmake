@@ -107,14 +107,19 @@ run(${MSIBUILD} ${OUTPUT} -i ${work}/Upgrade.idt)
 # wixl 0.101 has no Environment element: the PATH entry is added to the
 # database here, as a table of one row and the two actions that apply it.
 # "=-*PATH" sets the system variable and takes the entry out again on
-# removal; "[~];" appends the folder to what PATH holds (WiX's Part="last"),
-# and removal takes out the folder with its ";". Appended, the folder does not
-# come before the system's own.
+# removal; ";[~]" puts the folder in front of what PATH holds (WiX's
+# Part="first"), and removal takes out the folder with its ";". The folder
+# goes in front because that is the form every installer takes out whole:
+# Wine's msiexec takes an appended "[~];[INSTALLDIR]" out without its ";",
+# which leaves an empty entry, and an upgrade (the older product removed,
+# then this one added) one in the middle of PATH, where Wine's cmd stops
+# its search. In front, the folder holds only the two programs, whose names
+# no program of the system has.
 file(WRITE ${work}/Environment.idt
      "Environment\tName\tValue\tComponent_\n"
      "s72\tl255\tL255\ts72\n"
      "Environment\tEnvironment\n"
-     "PATH\t=-*PATH\t[~];[INSTALLDIR]\tqvcustom.exe\n")
+     "PATH\t=-*PATH\t[INSTALLDIR];[~]\tqvcustom.exe\n")
 run(${MSIBUILD} ${OUTPUT} -i ${work}/Environment.idt
   -q "INSERT INTO `InstallExecuteSequence` (`Action`, `Sequence`) VALUES ('RemoveEnvironmentStrings', 3300)"
   -q "INSERT INTO `InstallExecuteSequence` (`Action`, `Sequence`) VALUES ('WriteEnvironmentStrings', 5200)")

@@ -32,14 +32,13 @@ void BlockBytes::AddPieces(std::vector<std::string_view>& pieces) const {
 }
 
 uint64_t BinaryImage::size() const {
-  return head.size() + records.size() + tables.size() + (tail != nullptr ? tail->size() : 0);
+  return head.size() + records.size() + tables.size();
 }
 
 std::vector<std::string_view> BinaryImage::Pieces() const {
   std::vector<std::string_view> pieces = {head};
   records.AddPieces(pieces);
   tables.AddPieces(pieces);
-  if (tail != nullptr) tail->AddPieces(pieces);
   return pieces;
 }
 

@@ -60,15 +60,14 @@ inline void AppendLe32(BlockBytes& out, uint32_t value) {
 
 /// The bytes of a compiled binary file in parts, written one after the
 /// other: a head that the compiler builds whole (the magic and the mode
-/// count, or the magic and the panel record), then parts that grow with the
-/// text (the mode records, then their tables; the panel's extra sizes,
-/// which the compiler keeps elsewhere).
+/// count, or the magic and the panel record), then blocks that grow with
+/// the text (the mode records, then their tables; the panel's extra sizes).
 struct BinaryImage {
   std::string head;
   BlockBytes records;
   BlockBytes tables;
-  /// Bytes that the compiler keeps elsewhere, or null.
-  const BlockBytes* tail = nullptr;
+  /// The panel's simultaneous_CRT switch, which the panel's INF carries too.
+  int32_t simultaneousCrt = 0;
 
   uint64_t size() const;
   /// The parts as pieces to write in order.

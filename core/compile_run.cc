@@ -2,6 +2,7 @@
 #include "compile_run.h"
 
 #include "console.h"
+#include "converter.h"
 #include "output_commit.h"
 #include "platform_file.h"
 #include "termination.h"
@@ -48,13 +49,17 @@ bool OpenOutput(const OutputPlace& place, const OutputName& name, OutputFile& fi
 bool CompileSettingsText(const ConverterTool& tool, std::string_view inputName, TextInput input,
                          const OutputNameHandler& onOutputName, CompiledText& compiled,
                          TimingLines* lines) {
+  g_lineNumber = 1;
+  g_warningCount = 0;
   InputText text;
   if (!text.Open(inputName, input) ||
       !ReadSettingsHeader(text.Buffer(), compiled.header, onOutputName)) {
     return false;
   }
   if (onOutputName) g_console += "Disk ID = \"" + compiled.header.diskId + "\"\n";
-  return tool.compile(text.Buffer(), compiled.image, lines);
+  const bool compiledText = tool.compile(text.Buffer(), compiled.image, lines);
+  compiled.warnings = g_warningCount;
+  return compiledText;
 }
 
 int CompileAndCommit(const ConverterTool& tool, std::string_view inputName, TextInput input,
@@ -79,7 +84,7 @@ int CompileAndCommit(const ConverterTool& tool, std::string_view inputName, Text
   const BinaryImage& image = compiled.image;
   std::string inf;
   WriteDriverInf(tool.infVariant, inf, header.infName, header.diskId, header.binaryName,
-                 static_cast<int64_t>(image.size()), TodaysLocalDate());
+                 static_cast<int64_t>(image.size()), TodaysLocalDate(), image.simultaneousCrt);
   PendingOutput outputs[] = {{binaryFile, header.binaryName, image.Pieces()},
                              {infFile, header.infName, {inf}}};
   if (!StageOutputs(outputs)) return 1;

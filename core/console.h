@@ -4,8 +4,7 @@
 
 #include <string>
 
-/// The console streams.
-enum class StandardStream { kOutput, kError };
+#include "standard_stream.h"
 
 /// Everything a run prints on standard output, gathered in order; the
 /// program flow writes it out before the process ends.

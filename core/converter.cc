@@ -1,9 +1,13 @@
 // SPDX-License-Identifier: MIT
 #include "converter.h"
 
+#include <algorithm>
 #include <new>
+#include <optional>
+#include <span>
 #include <vector>
 
+#include "command_line.h"
 #include "compile_run.h"
 #include "console.h"
 #include "display_timing.h"
@@ -50,11 +54,6 @@ int DumpBinary(const ConverterTool& tool, std::string_view inputName, std::strin
   return 0;
 }
 
-bool IsHelpSwitch(std::string_view argument) {
-  return argument == "--help" || argument == "-h" || argument == "-?" ||
-         IsSystemHelpSwitch(argument);
-}
-
 int PrintUsage(const ConverterTool& tool, bool asked) {
   g_console += tool.usage;
   if (!asked) return 2;
@@ -64,21 +63,18 @@ int PrintUsage(const ConverterTool& tool, bool asked) {
 }
 
 int Convert(const std::vector<std::string>& arguments, const ConverterTool& tool) {
-  // The word after --names or --check is the file name, whatever it looks
-  // like; either option alone is no command.
-  const bool names = arguments.size() == 3 && arguments[1] == "--names";
-  const bool check = arguments.size() == 3 && arguments[1] == "--check";
-  if (arguments.size() != 2 && !names && !check) return PrintUsage(tool, false);
-  const std::string& inputName = arguments.back();
-  const bool option = names || check;
-  if (!option && IsHelpSwitch(inputName)) return PrintUsage(tool, true);
-  if (!option && inputName == "--version") {
+  const std::optional<CommandLine> line = ParseCommandLine(
+      std::span<const std::string>(arguments).subspan(std::min<size_t>(arguments.size(), 1)),
+      kCommandOptions);
+  if (!line) return PrintUsage(tool, false);
+  if (line->Has(OptionId::kHelp)) return PrintUsage(tool, true);
+  if (line->Has(OptionId::kVersion)) {
     g_console += std::string(tool.name) + " (qvtools) " QV_VERSION "\n";
     return 0;
   }
-  if (!option && (inputName == "--names" || inputName == "--check")) {
-    return PrintUsage(tool, false);
-  }
+  const std::string& inputName = *line->file;
+  const bool names = line->Has(OptionId::kNames);
+  const bool check = line->Has(OptionId::kCheck);
   InputFile file;
   std::string input;
   if (ReadInput(inputName, !check && !names, file, input) != 0) return 1;
@@ -104,15 +100,6 @@ int Convert(const std::vector<std::string>& arguments, const ConverterTool& tool
 
 }  // namespace
 
-std::string HelpOptions(std::string_view program) {
-  const std::string name(program);
-  return "   " + name + " -              reads the file from standard input\n" +
-         "   " + name + " --names file   dumps a binary file with constants by name\n" +
-         "   " + name + " --check file   says whether the file's timings can work\n" +
-         "   " + name + " --help | -h    prints this help\n" +
-         "   " + name + " --version      prints the version\n";
-}
-
 int CheckInput(const ConverterTool& tool, std::string_view inputName, std::string_view input,
                std::string& errors) {
   CompiledText compiled;
@@ -125,11 +112,14 @@ int CheckInput(const ConverterTool& tool, std::string_view inputName, std::strin
   const std::string compiledBytes = binary ? std::string() : compiled.image.Bytes();
   const std::string_view bytes = binary ? input : std::string_view(compiledBytes);
   const size_t count = tool.countTimingSets(bytes);
+  // The compile's own warnings are findings too.
+  ReportCounts counts{binary ? 0 : compiled.warnings, 0};
   for (size_t i = 0; i < count; ++i) {
-    AppendTimingReport(g_console, tool.loadTimingSet(bytes, i), binary ? nullptr : &lines[i]);
+    AppendTimingReport(g_console, tool.loadTimingSet(bytes, i), binary ? nullptr : &lines[i],
+                       counts);
   }
-  const uint32_t findings = CountWarningLines(g_console);
-  const uint32_t notes = CountNoteLines(g_console);
+  const uint32_t findings = counts.findings;
+  const uint32_t notes = counts.notes;
   g_console += "Timing sets: ";
   AppendDecimal(g_console, static_cast<int64_t>(count));
   g_console += ", findings: ";

@@ -6,6 +6,8 @@
 #include <string_view>
 
 #include "binary_image.h"
+// The compile of a text, which tests and fuzz targets run in the process.
+#include "compile_run.h"
 #include "inf_writer.h"
 #include "platform_file.h"
 #include "symbol_table.h"
@@ -13,19 +15,11 @@
 #include "timing_check.h"
 #include "token_reader.h"
 
-/// Where the outputs of a run may go: neither may be the file `input` that
-/// the text was read from, and relative names are taken in `folder` (the
-/// current directory when it is empty).
-struct OutputPlace {
-  FileIdentity input;
-  std::string folder;
-};
-
 /// What one tool brings to the run that both tools share.
 struct ConverterTool {
   /// The program's name, as in "--version" and the manual pages.
   const char* name;
-  /// Printed when the command line does not hold exactly one argument.
+  /// Printed when the command line is no command, and first in --help.
   std::string_view usage;
   InfVariant infVariant;
   /// Compiles the text after the header into the binary file's bytes,
@@ -46,18 +40,6 @@ struct ConverterTool {
   TimingSet (*loadTimingSet)(std::string_view bytes, size_t index);
 };
 
-/// Compiles `input`, the text of the file `inputName`, and writes both
-/// outputs in `place`, as a run does; for callers in the process (tests, fuzz
-/// targets). `binary` receives the binary file's bytes once both are written;
-/// a `bufferSize` reads the text through a buffer of that size, as a file's.
-int CompileText(const ConverterTool& tool, std::string_view inputName, std::string_view input,
-                const OutputPlace& place = {}, std::string* binary = nullptr,
-                size_t bufferSize = 0);
-
-/// The options of `program`, one line each, as --help lists them after the
-/// usage text.
-std::string HelpOptions(std::string_view program);
-
 /// The --check run on `input`, the bytes of the file `inputName`: the
 /// report goes to g_console, the refusal of a binary file to `errors`.
 /// Returns 0 when the run printed no warning, else 1.
@@ -66,9 +48,8 @@ int CheckInput(const ConverterTool& tool, std::string_view inputName, std::strin
 
 /// Runs a tool on its command line and returns the exit status: 0 when the
 /// run did what was asked (warnings included, but for --check), 1 when it
-/// failed or a check found something, 2 when the command line holds
-/// neither one argument nor "--names" or "--check" and one argument, or
-/// when --names is given a text.
+/// failed or a check found something, 2 when the command line is no command
+/// (see ParseCommandLine), or when --names is given a text.
 int RunConverter(int argc, char** argv, const ConverterTool& tool);
 
 #endif  // QV_CORE_CONVERTER_H_

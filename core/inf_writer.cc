@@ -6,8 +6,6 @@
 #include "number_format.h"
 #include "text_encoding.h"
 
-int32_t g_simultaneousCrt = 0;
-
 namespace {
 
 // What a row inserts in place of its "@": the disk id goes into the model
@@ -195,6 +193,7 @@ struct InfValues {
   std::string_view binaryName;
   int64_t binarySize;
   LocalDate date;
+  int32_t simultaneousCrt;
 };
 
 // Appends `text` as it reads between double quotes: setup reads "" as one
@@ -256,7 +255,7 @@ void AppendValue(std::string& out, InfValue value, const InfValues& values) {
       AppendDecimal(out, values.binarySize);
       break;
     case kSimultaneousCrt:
-      AppendDecimal(out, g_simultaneousCrt);
+      AppendDecimal(out, values.simultaneousCrt);
       break;
   }
 }
@@ -285,8 +284,8 @@ bool HoldsNonAscii(std::string_view text) {
 
 void WriteDriverInf(InfVariant variant, std::string& infFile, std::string_view infName,
                     std::string_view diskId, std::string_view binaryName, int64_t binarySize,
-                    const LocalDate& date) {
-  const InfValues values{infName, diskId, binaryName, binarySize, date};
+                    const LocalDate& date, int32_t simultaneousCrt) {
+  const InfValues values{infName, diskId, binaryName, binarySize, date, simultaneousCrt};
   const bool panel = variant == InfVariant::kPanel;
   std::string text;
   AppendRows(text, kHeadRows, values);

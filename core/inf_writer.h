@@ -11,19 +11,16 @@
 /// Which tool's INF: they differ in the title and the device values.
 enum class InfVariant { kMode, kPanel };
 
-/// The panel's simultaneous-CRT switch, set by the panel compiler before the
-/// panel variant of the INF is written.
-extern int32_t g_simultaneousCrt;
-
 /// Appends the driver installation INF to `infFile`, every line ending in
 /// CR LF. The names are copied byte for byte; the disk id is quoted where
 /// setup would read it otherwise (it must hold no CR, LF or Ctrl-Z, which
 /// no quoting carries); `binarySize` is the byte count of the binary
-/// customization file. A text that is valid UTF-8 and holds characters
+/// customization file and `simultaneousCrt` the panel's switch of that
+/// name, which only the panel's INF writes. A text that is valid UTF-8 and holds characters
 /// beyond ASCII goes out in UTF-16 little-endian after its mark FF FE, so
 /// that setup reads the names as they are; any other keeps its bytes.
 void WriteDriverInf(InfVariant variant, std::string& infFile, std::string_view infName,
                     std::string_view diskId, std::string_view binaryName, int64_t binarySize,
-                    const LocalDate& date);
+                    const LocalDate& date, int32_t simultaneousCrt = 0);
 
 #endif  // QV_CORE_INF_WRITER_H_

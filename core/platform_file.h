@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "console.h"
 #include "local_date.h"
+#include "standard_stream.h"
 
 // The file layer: the only code that knows the system's file, console and
 // clock calls, once per system (platform_file_linux.cc, _win32.cc, and the

@@ -20,17 +20,17 @@ constexpr std::string_view kQuoteEnds = "\"\r\n";
 // its own line is the text between the quotes, blanks and all; any other
 // value is one token.
 bool ReadOutputName(TextBuffer& text, std::string& name) {
-  SkipBlanks(text);
-  if (Ahead(text, 1) == "\"") {
-    const size_t close = FindAhead(text, 1, kQuoteEnds);
-    if (close != std::string_view::npos && Ahead(text, close + 1)[close] == '"') {
-      name = Ahead(text, close + 1).substr(1, close - 1);
-      SkipText(text, close + 1);
+  text.SkipBlanks();
+  if (text.Ahead(1) == "\"") {
+    const size_t close = text.FindAhead(1, kQuoteEnds);
+    if (close != std::string_view::npos && text.Ahead(close + 1)[close] == '"') {
+      name = text.Ahead(close + 1).substr(1, close - 1);
+      text.SkipText(close + 1);
       return true;
     }
   }
   std::string_view token;
-  if (!ReadToken(text, token, false)) return false;
+  if (!text.ReadToken(token, false)) return false;
   name = token;
   return true;
 }
@@ -41,7 +41,7 @@ bool ReadOutputLine(TextBuffer& text, HeaderOutput output, std::string_view key,
                     std::string_view syntaxMessage, std::string& name,
                     const OutputNameHandler& onOutputName) {
   std::string_view keyToken;
-  if (!ReadToken(text, keyToken, false)) return false;
+  if (!text.ReadToken(keyToken, false)) return false;
   // The key is compared before the name is read, which moves on in the text.
   const bool keyRead = keyToken == key;
   if (!ReadOutputName(text, name)) return false;
@@ -49,7 +49,7 @@ bool ReadOutputLine(TextBuffer& text, HeaderOutput output, std::string_view key,
     g_console += syntaxMessage;
     return false;
   }
-  return !onOutputName || onOutputName({output, key, name, g_lineNumber});
+  return !onOutputName || onOutputName({output, key, name});
 }
 
 // Cuts the id out from the first double quote to the next one that is not
@@ -58,14 +58,14 @@ bool ReadOutputLine(TextBuffer& text, HeaderOutput output, std::string_view key,
 // quote. The text is held from the read position to the closing quote,
 // however far on it lies.
 bool CutDiskId(TextBuffer& text, std::string& diskId, int32_t& openLine) {
-  const size_t open = FindAhead(text, 0, "\"");
+  const size_t open = text.FindAhead(0, "\"");
   if (open == std::string_view::npos) return false;
-  const size_t close = FindAhead(text, open + 2, "\"");
+  const size_t close = text.FindAhead(open + 2, "\"");
   if (close == std::string_view::npos) return false;
-  diskId = Ahead(text, close).substr(open + 1);
-  SkipText(text, open);
+  diskId = text.Ahead(close).substr(open + 1);
+  text.SkipText(open);
   openLine = g_lineNumber;
-  SkipText(text, close - open);
+  text.SkipText(close - open);
   return true;
 }
 
@@ -104,7 +104,7 @@ bool ReadSettingsHeader(TextBuffer& text, SettingsHeader& header,
     return false;
   }
   std::string_view token;
-  if (!ReadToken(text, token, false)) return false;
+  if (!text.ReadToken(token, false)) return false;
   int32_t openLine = 0;
   if (token != "disk_id" || !CutDiskId(text, header.diskId, openLine)) {
     g_console += kThirdLineMessage;
@@ -112,7 +112,7 @@ bool ReadSettingsHeader(TextBuffer& text, SettingsHeader& header,
   }
   if (!RefuseUnwritableDiskId(header.diskId, openLine)) return false;
   // The token that begins with the closing quote is read and dropped.
-  return ReadToken(text, token, false);
+  return text.ReadToken(token, false);
 }
 
 bool WriteOutputName(std::string_view name, std::string& written) {

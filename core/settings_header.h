@@ -19,13 +19,12 @@ struct SettingsHeader {
 /// The outputs that a header names, in the order of their lines.
 enum class HeaderOutput { kBinary, kInf };
 
-/// An output that a header line names: which one, the line's key, the name
-/// as the text gives it, and the line on which the name ends.
+/// An output that a header line names: which one, the line's key and the
+/// name as the text gives it.
 struct OutputName {
   HeaderOutput output;
   std::string_view key;
   std::string_view value;
-  int32_t line;
 };
 
 /// Takes each output name as soon as its line is read, before the reader

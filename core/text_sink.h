@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "console.h"
+#include "standard_stream.h"
 
 /// Gathers text and hands it to a console stream in large blocks, so a long
 /// dump is never held whole; without a stream it keeps all the text.

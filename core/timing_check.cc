@@ -86,10 +86,18 @@ void AppendChainLine(std::string& out, const DisplayTiming& timing, const Timing
 constexpr std::string_view kFindingMark = "Warning: ";
 constexpr std::string_view kNoteMark = "Note: ";
 
+// The report being written and the lines of it that count.
+struct ReportOut {
+  std::string& text;
+  ReportCounts& counts;
+};
+
 // Appends one line about the value of `key`, a finding or a note as `mark`
-// says; `text` says what is wrong.
-void AppendLine(std::string& out, std::string_view mark, const TimingSet& set,
+// says, and counts it; `text` says what is wrong.
+void AppendLine(ReportOut& report, std::string_view mark, const TimingSet& set,
                 const TimingKeyLines* lines, size_t key, std::string_view text) {
+  ++(mark == kFindingMark ? report.counts.findings : report.counts.notes);
+  std::string& out = report.text;
   out += mark;
   if (lines != nullptr) {
     out += "line ";
@@ -115,7 +123,7 @@ std::string KeyAndValue(const DisplayTiming& timing, size_t key) {
   return text;
 }
 
-void AppendChainFindings(std::string& out, const TimingSet& set, const TimingKeyLines* lines,
+void AppendChainFindings(ReportOut& out, const TimingSet& set, const TimingKeyLines* lines,
                          const TimingChain& chain) {
   const DisplayTiming& timing = set.timing;
   const size_t active = chain.keys[kActive];
@@ -151,7 +159,7 @@ void AppendChainFindings(std::string& out, const TimingSet& set, const TimingKey
 
 // The two fields of an interlaced mode show the same lines of the picture,
 // and a frame of an odd number of lines splits into fields one line apart.
-void AppendFieldFindings(std::string& out, const TimingSet& set, const TimingKeyLines* lines) {
+void AppendFieldFindings(ReportOut& out, const TimingSet& set, const TimingKeyLines* lines) {
   const DisplayTiming& timing = set.timing;
   const size_t active = kVertical.keys[kActive];
   const size_t activeEven = kEvenField.keys[kActive];
@@ -218,7 +226,7 @@ void AppendTitle(std::string& out, const TimingSet& set, bool evenField) {
 // height shows: a frame's lines given to one field, and an interlaced mode
 // without its flag. A mode that scales its picture may mean either, so
 // they are notes, not findings.
-void AppendNotes(std::string& out, const TimingSet& set, const TimingKeyLines* lines) {
+void AppendNotes(ReportOut& out, const TimingSet& set, const TimingKeyLines* lines) {
   const DisplayTiming& timing = set.timing;
   const size_t vactive = kVertical.keys[kActive];
   const int64_t active = Word(timing, vactive);
@@ -235,21 +243,10 @@ void AppendNotes(std::string& out, const TimingSet& set, const TimingKeyLines* l
   }
 }
 
-// The number of lines of `text` that begin with one of `marks`.
-uint32_t CountLines(std::string_view text, std::initializer_list<std::string_view> marks) {
-  uint32_t count = 0;
-  size_t start = 0;
-  while (start < text.size()) {
-    const std::string_view line = text.substr(start, text.find('\n', start) - start);
-    for (std::string_view mark : marks) count += line.starts_with(mark);
-    start += line.size() + 1;
-  }
-  return count;
-}
-
 }  // namespace
 
-void AppendTimingReport(std::string& out, const TimingSet& set, const TimingKeyLines* lines) {
+void AppendTimingReport(std::string& out, const TimingSet& set, const TimingKeyLines* lines,
+                        ReportCounts& counts) {
   const DisplayTiming& timing = set.timing;
   const bool evenField = ShowsEvenField(set);
   AppendTitle(out, set, evenField);
@@ -259,17 +256,12 @@ void AppendTimingReport(std::string& out, const TimingSet& set, const TimingKeyL
                                                           : kEachFieldLabel;
   AppendChainLine(out, timing, kVertical, vertical);
   if (evenField) AppendChainLine(out, timing, kEvenField, kEvenFieldLabel);
-  AppendChainFindings(out, set, lines, kHorizontal);
-  AppendChainFindings(out, set, lines, kVertical);
+  ReportOut report{out, counts};
+  AppendChainFindings(report, set, lines, kHorizontal);
+  AppendChainFindings(report, set, lines, kVertical);
   if (evenField) {
-    AppendChainFindings(out, set, lines, kEvenField);
-    AppendFieldFindings(out, set, lines);
+    AppendChainFindings(report, set, lines, kEvenField);
+    AppendFieldFindings(report, set, lines);
   }
-  AppendNotes(out, set, lines);
+  AppendNotes(report, set, lines);
 }
-
-uint32_t CountWarningLines(std::string_view text) {
-  return CountLines(text, {"Warning", "WARNING"});
-}
-
-uint32_t CountNoteLines(std::string_view text) { return CountLines(text, {kNoteMark}); }

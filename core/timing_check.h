@@ -38,17 +38,19 @@ struct TimingSet {
   bool hasModeWords;
 };
 
+/// The lines of --check's report that count: a finding for each rule that
+/// the words break, a note for each doubt.
+struct ReportCounts {
+  uint32_t findings = 0;
+  uint32_t notes = 0;
+};
+
 /// Appends the block of `set` to `out`: its title, a line per direction
 /// (per field of an interlaced mode), a finding line per broken rule, then
-/// a note line per doubt about the mode's height. `lines` gives the line of
-/// each value when the set was read from a text, or is null for a binary
-/// file.
-void AppendTimingReport(std::string& out, const TimingSet& set, const TimingKeyLines* lines);
-
-/// The number of lines of `text` that begin with "Warning" or "WARNING".
-uint32_t CountWarningLines(std::string_view text);
-
-/// The number of lines of `text` that begin with "Note: ".
-uint32_t CountNoteLines(std::string_view text);
+/// a note line per doubt about the mode's height, and adds those lines to
+/// `counts`. `lines` gives the line of each value when the set was read
+/// from a text, or is null for a binary file.
+void AppendTimingReport(std::string& out, const TimingSet& set, const TimingKeyLines* lines,
+                        ReportCounts& counts);
 
 #endif  // QV_CORE_TIMING_CHECK_H_

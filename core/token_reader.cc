@@ -9,6 +9,7 @@
 #include "console.h"
 
 int32_t g_lineNumber = 1;
+uint32_t g_warningCount = 0;
 
 namespace {
 
@@ -139,6 +140,12 @@ void PrintLineWarning(std::string_view message) {
   g_console += std::to_string(g_lineNumber);
   g_console += " - ";
   g_console += message;
+  ++g_warningCount;
+}
+
+void PrintWarning(std::string_view line) {
+  g_console += line;
+  ++g_warningCount;
 }
 
 bool TextBuffer::ReadTokenAcrossRefills(std::string_view& token, bool quiet) {
@@ -174,7 +181,10 @@ bool TextBuffer::ReadTokenAcrossRefills(std::string_view& token, bool quiet) {
 }
 
 bool TextBuffer::ReadToken(std::string_view& token, bool quiet) {
-  // Most words lie whole in the bytes held: read them at once.
+  // Most words lie whole in the bytes held: read them at once. These loops
+  // are those of SkipToToken and ReadTokenAcrossRefills without the
+  // refills: a change to what a blank, a mark or a word is, or to how line
+  // feeds count, must be made in both.
   const char* const begin = data_.data();
   const char* const end = begin + data_.size();
   const char* p = begin + pos_;

@@ -102,23 +102,15 @@ class TextBuffer {
 };
 
 /// The line of the last token read, 1-based; only the token reader's
-/// functions change it.
+/// functions change it, and a compile sets it to 1 where it starts.
 extern int32_t g_lineNumber;
+
+/// The warnings printed since the compile started, which --check counts as
+/// findings; only PrintLineWarning and PrintWarning add to it.
+extern uint32_t g_warningCount;
 
 /// True for the bytes that end a word: blank, tab, CR, LF, "(", ")" and "|".
 bool IsDelimiter(char c);
-
-/// The reader's calls on `buffer`, in the form the compilers and the header
-/// reader use.
-inline bool ReadToken(TextBuffer& buffer, std::string_view& token, bool quiet) {
-  return buffer.ReadToken(token, quiet);
-}
-inline void SkipBlanks(TextBuffer& buffer) { buffer.SkipBlanks(); }
-inline size_t FindAhead(TextBuffer& buffer, size_t from, std::string_view bytes) {
-  return buffer.FindAhead(from, bytes);
-}
-inline std::string_view Ahead(TextBuffer& buffer, size_t length) { return buffer.Ahead(length); }
-inline void SkipText(TextBuffer& buffer, size_t length) { buffer.SkipText(length); }
 
 /// Prints the error of a key or section name that is not the one expected:
 /// "Error on line N - Expected <expected>  Read <read>", N the line of the
@@ -128,5 +120,8 @@ void PrintExpected(std::string_view expected, std::string_view read);
 /// Prints "Warning: line N - " and `message`, which ends the line; N is the
 /// line of the last token read.
 void PrintLineWarning(std::string_view message);
+
+/// Prints `line`, a warning that names no line of the text.
+void PrintWarning(std::string_view line);
 
 #endif  // QV_CORE_TOKEN_READER_H_

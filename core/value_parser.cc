@@ -110,7 +110,7 @@ bool ReadFieldValue(TextBuffer& buffer, std::string_view& token, uint32_t& field
   }
   field = 0;
   for (;;) {
-    if (!ReadToken(buffer, token, false)) return false;
+    if (!buffer.ReadToken(token, false)) return false;
     if (token == ")") return true;
     if (token != "|") field |= ParseTextValue(token);
   }

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <initializer_list>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -20,6 +21,25 @@
 #include "token_reader.h"
 
 namespace {
+
+// The lines of `text` that begin with one of `marks`: what a reader of a
+// report counts, against which the report's own counts are checked.
+uint32_t CountLines(std::string_view text, std::initializer_list<std::string_view> marks) {
+  uint32_t count = 0;
+  size_t start = 0;
+  while (start < text.size()) {
+    const std::string_view line = text.substr(start, text.find('\n', start) - start);
+    for (std::string_view mark : marks) count += line.starts_with(mark);
+    start += line.size() + 1;
+  }
+  return count;
+}
+
+uint32_t CountWarningLines(std::string_view text) {
+  return CountLines(text, {"Warning", "WARNING"});
+}
+
+uint32_t CountNoteLines(std::string_view text) { return CountLines(text, {"Note: "}); }
 
 // The input name under which a dump is made and compiled again.
 constexpr const char* kDumpName = "in.bin";
@@ -71,7 +91,6 @@ std::string ReadFile(const std::string& name) {
 int Compile(const ConverterTool& tool, std::string_view input, std::string& binary,
             size_t bufferSize = 0) {
   g_console.clear();
-  g_lineNumber = 1;
   return CompileText(tool, "in.txt", input, {{}, ScratchDirectory().string()}, &binary,
                      bufferSize);
 }
@@ -113,7 +132,6 @@ struct CheckRun {
 
 CheckRun RunCheck(const ConverterTool& tool, std::string_view name, std::string_view input) {
   g_console.clear();
-  g_lineNumber = 1;
   CheckRun run;
   run.status = CheckInput(tool, name, input, run.errors);
   run.out = std::move(g_console);
@@ -143,6 +161,10 @@ bool Reported(const CheckRun& run) {
   if (reported) {
     Check(run.status == (CountWarningLines(run.out) == 0 ? 0 : 1),
           "a check's exit status disagrees with its warnings");
+    std::string counts = ", findings: " + std::to_string(CountWarningLines(run.out));
+    const uint32_t notes = CountNoteLines(run.out);
+    if (notes != 0) counts += ", notes: " + std::to_string(notes);
+    Check(run.out.ends_with(counts + "\n"), "a check's counts disagree with its lines");
   }
   return reported;
 }

@@ -77,7 +77,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (;;) {
     const size_t before = buffer.Position();
     const size_t printed = g_console.size();
-    if (!ReadToken(buffer, token, quiet)) {
+    if (!buffer.ReadToken(token, quiet)) {
       Check(buffer.Position() == text.size(), "a failed read left text unread");
       Check(g_lineNumber == line + LineFeeds(text, before, text.size()),
             "the end was reported on a wrong line");

@@ -34,7 +34,7 @@ void PrintLineError(std::string_view message) {
 bool ReadSetting(TextBuffer& text, std::string_view section, std::string_view key,
                  uint32_t& value) {
   std::string_view token;
-  if (!ReadToken(text, token, false)) return false;
+  if (!text.ReadToken(token, false)) return false;
   // The first wrong name and the name expected in its place.
   std::optional<std::string> wrong;
   std::string_view expected;
@@ -42,12 +42,12 @@ bool ReadSetting(TextBuffer& text, std::string_view section, std::string_view ke
     wrong = token;
     expected = section;
   }
-  if (!ReadToken(text, token, false)) return false;
+  if (!text.ReadToken(token, false)) return false;
   if (!wrong && token != key) {
     wrong = token;
     expected = key;
   }
-  if (!ReadToken(text, token, false)) return false;
+  if (!text.ReadToken(token, false)) return false;
   if (wrong) {
     PrintExpected(expected, *wrong);
     return false;
@@ -265,15 +265,18 @@ bool CompileModeText(TextBuffer& text, int32_t count, BinaryImage& image, Timing
 
 bool CompileModeFile(TextBuffer& text, BinaryImage& image, TimingLines* lines) {
   std::string_view token;
-  if (!ReadToken(text, token, false)) return false;
-  const bool countKey = token == "manual_display_mode_count";
-  const bool panelKey = token == "show_crt_modes";
+  if (!text.ReadToken(token, false)) return false;
+  const bool countKey = token == kModeCountKey;
+  const bool panelKey = token == kPanelFirstKey;
   std::string_view value;
-  if (!ReadToken(text, value, false)) return false;
+  if (!text.ReadToken(value, false)) return false;
   if (!countKey) {
     g_console +=
         "Invalid File Syntax!  Fourth line should be 'manual_display_mode_count xxxx'\n";
-    if (panelKey) g_console += "(a panel text? qvpanel reads those)\n";
+    if (panelKey) {
+      g_console += kPanelTextHint;
+      g_console += '\n';
+    }
     return false;
   }
   const int32_t count = static_cast<int32_t>(ParseTextValue(value));
@@ -283,7 +286,7 @@ bool CompileModeFile(TextBuffer& text, BinaryImage& image, TimingLines* lines) {
   }
   if (count > 0 && !CompileModeText(text, count, image, lines)) return false;
   std::string_view unread;
-  if (ReadToken(text, unread, true)) {
+  if (text.ReadToken(unread, true)) {
     PrintLineWarning("the text after the last mode is not read\n");
   }
   image.head = kMagic;

@@ -45,16 +45,12 @@ bool Fits(std::string_view bytes, uint32_t offset, uint64_t size, uint64_t& end)
   return tableEnd <= bytes.size();
 }
 
-constexpr std::string_view kPanelFileHint = "(a panel file? qvpanel reads those)";
-
 // True when qvpanel reads `bytes` whole: they hold the panel record (the
 // magic, two switches and the timing words, 144 bytes), and the words of
 // the timing block that no panel key fills are 0.
 bool PanelToolReadsWhole(std::string_view bytes) {
-  constexpr size_t kPanelTimingAt = 16;
-  constexpr size_t kPanelRecordEnd = kPanelTimingAt + sizeof(DisplayTiming);
-  if (bytes.size() < kPanelRecordEnd) return false;
-  const DisplayTiming timing = LoadRecord<DisplayTiming>(bytes, kPanelTimingAt);
+  if (bytes.size() < kPanelFileHeaderSize) return false;
+  const DisplayTiming timing = LoadRecord<DisplayTiming>(bytes, kPanelTimingOffset);
   if (timing.reserved != 0) return false;
   for (const TimingKey& key : kTimingKeys) {
     if (!key.inPanel && timing.*key.field != 0) return false;

@@ -19,6 +19,7 @@
 #include <string>
 
 #include "display_timing.h"
+#include "file_kinds.h"
 #include "symbol_table.h"
 
 /// One manual display mode: 53 words.
@@ -65,9 +66,6 @@ static_assert(sizeof(SmbusWrite) == 12);
 /// index: entry k of a list reads "base_k", "addr_k" and "data_k".
 inline constexpr const char* kSmbusKeyPrefixes[] = {"base_", "addr_", "data_"};
 
-/// Where the mode count lies: right after the magic.
-inline constexpr uint32_t kModeCountOffset = static_cast<uint32_t>(kMagic.size());
-inline constexpr uint32_t kModeFileHeaderSize = kModeCountOffset + 4;
 inline constexpr uint32_t kHcoeffEntries = 256;
 inline constexpr uint32_t kVcoeffEntries = 256;
 inline constexpr uint32_t kHcoeffTableSize = kHcoeffEntries * 8;

@@ -7,35 +7,33 @@
 #include <string_view>
 
 #include "console.h"
-#include "inf_writer.h"
 #include "panel_file.h"
 #include "record_bytes.h"
 #include "value_parser.h"
-
-BlockBytes g_extraSizes;
 
 namespace {
 
 // Reads a key and its value, which may be an OR-list.
 bool ReadKeyLine(TextBuffer& text, std::string_view expected, uint32_t& field) {
   std::string_view token;
-  if (!ReadToken(text, token, false)) return false;
+  if (!text.ReadToken(token, false)) return false;
   // The key is kept when it is wrong, since reading the value moves the text.
   const std::string wrongKey = token != expected ? std::string(token) : std::string();
-  if (!ReadToken(text, token, false)) return false;
+  if (!text.ReadToken(token, false)) return false;
   if (!wrongKey.empty()) {
     PrintExpected(expected, wrongKey);
-    if (expected == kPanelSwitchKeys[0].name && wrongKey == "manual_display_mode_count") {
-      g_console += "(a mode text? qvcustom reads those)\n";
+    if (expected == kPanelFirstKey && wrongKey == kModeCountKey) {
+      g_console += kModeTextHint;
+      g_console += '\n';
     }
     return false;
   }
   return ReadFieldValue(text, token, field);
 }
 
-bool AppendExtraSize(const ExtraSize& size) {
+bool AppendExtraSize(BlockBytes& sizes, const ExtraSize& size) {
   try {
-    g_extraSizes.AppendRecord(size);
+    sizes.AppendRecord(size);
   } catch (const std::bad_alloc&) {
     g_console += "Failed to allocate space for new modes!\n";
     return false;
@@ -45,32 +43,33 @@ bool AppendExtraSize(const ExtraSize& size) {
 
 // How reading one extra size ended.
 enum class ExtraSizeRead {
-  kAppended,    // a complete entry was appended to g_extraSizes
+  kAppended,    // a complete entry was appended
   kEndOfInput,  // nothing but blanks was left
   kListEnds,    // the text goes on with something that is not a complete entry
   kNoMemory,    // the list could not grow; the message is printed
 };
 
-// Reads one extra size and appends it to g_extraSizes.
-ExtraSizeRead ReadExtraSize(TextBuffer& text) {
+// Reads one extra size and appends it to `sizes`.
+ExtraSizeRead ReadExtraSize(TextBuffer& text, BlockBytes& sizes) {
   std::string_view token;
-  if (!ReadToken(text, token, true)) return ExtraSizeRead::kEndOfInput;
+  if (!text.ReadToken(token, true)) return ExtraSizeRead::kEndOfInput;
   ExtraSize size;
-  if (token != kExtraWidthKey || !ReadToken(text, token, true)) return ExtraSizeRead::kListEnds;
+  if (token != kExtraWidthKey || !text.ReadToken(token, true)) return ExtraSizeRead::kListEnds;
   size.extra_width = ParseTextValue(token);
-  if (!ReadToken(text, token, true) || token != kExtraHeightKey || !ReadToken(text, token, true)) {
+  if (!text.ReadToken(token, true) || token != kExtraHeightKey || !text.ReadToken(token, true)) {
     return ExtraSizeRead::kListEnds;
   }
   size.extra_height = ParseTextValue(token);
-  return AppendExtraSize(size) ? ExtraSizeRead::kAppended : ExtraSizeRead::kNoMemory;
+  return AppendExtraSize(sizes, size) ? ExtraSizeRead::kAppended : ExtraSizeRead::kNoMemory;
 }
 
 // Reads the 23 key lines into `panel`, noting in `lines` (when given) the
-// line of each timing value, sets g_simultaneousCrt, warns when hactive
-// differs from panel_width, then reads extra sizes until one is
-// incomplete, warning when text other than blanks is left unread. False
-// after printing the first error.
-bool CompilePanelText(TextBuffer& text, PanelCustomization& panel, TimingLines* lines) {
+// line of each timing value, warns when hactive differs from panel_width,
+// then reads extra sizes into `sizes` until one is incomplete, warning when
+// text other than blanks is left unread. False after printing the first
+// error.
+bool CompilePanelText(TextBuffer& text, PanelCustomization& panel, BlockBytes& sizes,
+                      TimingLines* lines) {
   panel = PanelCustomization{};
   for (const PanelKey& key : kPanelSwitchKeys) {
     if (!ReadKeyLine(text, key.name, panel.*key.field)) return false;
@@ -83,12 +82,11 @@ bool CompilePanelText(TextBuffer& text, PanelCustomization& panel, TimingLines* 
     keyLines[i] = g_lineNumber;
   }
   if (lines != nullptr) lines->push_back(keyLines);
-  g_simultaneousCrt = static_cast<int32_t>(panel.simultaneous_CRT);
   if (panel.timing.hactive != panel.timing.panel_width) {
-    g_console += "WARNING: Panel width does not match hactive.\n";
+    PrintWarning("WARNING: Panel width does not match hactive.\n");
   }
   for (;;) {
-    switch (ReadExtraSize(text)) {
+    switch (ReadExtraSize(text, sizes)) {
       case ExtraSizeRead::kAppended:
         continue;
       case ExtraSizeRead::kEndOfInput:
@@ -105,12 +103,11 @@ bool CompilePanelText(TextBuffer& text, PanelCustomization& panel, TimingLines* 
 }  // namespace
 
 bool CompilePanelFile(TextBuffer& text, BinaryImage& image, TimingLines* lines) {
-  g_extraSizes.clear();
   PanelCustomization panel;
-  if (!CompilePanelText(text, panel, lines)) return false;
+  // The list can be as large as the text: it grows in the image's blocks.
+  if (!CompilePanelText(text, panel, image.records, lines)) return false;
   image.head = kMagic;
   AppendRecord(image.head, panel);
-  // The list can be as large as the text: it is written where it lies.
-  image.tail = &g_extraSizes;
+  image.simultaneousCrt = static_cast<int32_t>(panel.simultaneous_CRT);
   return true;
 }

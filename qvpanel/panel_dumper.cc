@@ -25,17 +25,15 @@ void AppendValueLine(std::string& out, std::string_view key, uint32_t value,
 }
 
 PanelCustomization LoadPanel(std::string_view bytes) {
-  return LoadRecord<PanelCustomization>(bytes, kMagic.size());
+  return LoadRecord<PanelCustomization>(bytes, kPanelRecordOffset);
 }
 
-constexpr std::string_view kModeFileHint = "(a mode file? qvcustom reads those)";
 
 // True when qvcustom reads `bytes`, shorter than a panel file, whole: the
 // only such mode file is the magic and a count that shows no mode.
 bool ModeToolReadsWhole(std::string_view bytes) {
-  constexpr size_t kModeCountAt = kMagic.size();
-  return bytes.size() == kModeCountAt + 4 &&
-         static_cast<int32_t>(LoadLe32(bytes, kModeCountAt)) <= 0;
+  return bytes.size() == kModeFileHeaderSize &&
+         static_cast<int32_t>(LoadLe32(bytes, kModeCountOffset)) <= 0;
 }
 
 }  // namespace
@@ -61,7 +59,7 @@ std::string FindPanelFileFault(std::string_view bytes) {
   std::string shownBytes;
   AppendRecord(shownBytes, shown);
   for (size_t i = 0; i < shownBytes.size(); i += 4) {
-    const size_t at = kMagic.size() + i;
+    const size_t at = kPanelRecordOffset + i;
     if (LoadLe32(bytes, at) != LoadLe32(shownBytes, i)) {
       return "the word at offset " + std::to_string(at) + " is not 0 " + std::string(kModeFileHint);
     }

@@ -15,6 +15,7 @@
 
 #include "binary_image.h"
 #include "display_timing.h"
+#include "file_kinds.h"
 
 /// The panel setting: two switches and the display timing.
 struct PanelCustomization {
@@ -32,7 +33,8 @@ struct ExtraSize {
 };
 static_assert(sizeof(ExtraSize) == 8);
 
-inline constexpr size_t kPanelFileHeaderSize = kMagic.size() + sizeof(PanelCustomization);
+static_assert(kPanelRecordOffset + sizeof(PanelCustomization) == kPanelFileHeaderSize);
+static_assert(kPanelRecordOffset + offsetof(PanelCustomization, timing) == kPanelTimingOffset);
 
 /// A text key and the panel word it fills.
 struct PanelKey {
@@ -45,13 +47,10 @@ inline constexpr PanelKey kPanelSwitchKeys[] = {
     {"show_crt_modes", &PanelCustomization::show_crt_modes},
     {"simultaneous_CRT", &PanelCustomization::simultaneous_CRT},
 };
+static_assert(kPanelSwitchKeys[0].name == kPanelFirstKey);
 
 /// The keys of one extra size.
 inline constexpr const char* kExtraWidthKey = "extra_width";
 inline constexpr const char* kExtraHeightKey = "extra_height";
-
-/// The extra sizes read so far, in the order of the text, as the file holds
-/// them: the ExtraSize records one after the other.
-extern BlockBytes g_extraSizes;
 
 #endif  // QV_QVPANEL_PANEL_FILE_H_

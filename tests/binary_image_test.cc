@@ -21,18 +21,15 @@ TEST(BinaryImage, KeepsBytesInOrderAcrossBlocks) {
   AppendLe32(tables, 0x04030201);
   expected += "\x01\x02\x03\x04";
   EXPECT_EQ(tables.size(), expected.size());
-  BlockBytes tail;
-  tail.Append("tail");
   image.head = "head";
   image.records.Append("records");
-  image.tail = &tail;
   std::string pieces;
   for (std::string_view piece : image.Pieces()) pieces += piece;
-  EXPECT_EQ(pieces, "headrecords" + expected + "tail");
-  EXPECT_EQ(image.size(), 4 + 7 + expected.size() + 4);
-  EXPECT_EQ(image.Bytes(), "headrecords" + expected + "tail");
+  EXPECT_EQ(pieces, "headrecords" + expected);
+  EXPECT_EQ(image.size(), 4 + 7 + expected.size());
+  EXPECT_EQ(image.Bytes(), "headrecords" + expected);
   image.tables.clear();
-  EXPECT_EQ(image.Bytes(), "headrecordstail");
+  EXPECT_EQ(image.Bytes(), "headrecords");
 }
 
 }  // namespace

@@ -8,9 +8,14 @@
 
 #include <filesystem>
 #include <map>
+#include <optional>
+#include <span>
 #include <string>
+#include <vector>
 
+#include "command_line.h"
 #include "converter.h"
+#include "platform_file.h"
 #include "tool_runner.h"
 
 namespace {
@@ -32,11 +37,117 @@ std::string WithCrLf(const std::string& text) {
 
 TEST(CommandLine, ListsTheOptionsAfterTheUsageText) {
   EXPECT_EQ(HelpOptions("qvpanel"),
-            "   qvpanel -              reads the file from standard input\n"
-            "   qvpanel --names file   dumps a binary file with constants by name\n"
-            "   qvpanel --check file   says whether the file's timings can work\n"
-            "   qvpanel --help | -h    prints this help\n"
-            "   qvpanel --version      prints the version\n");
+            std::string("   qvpanel -              reads the file from standard input\n"
+                        "   qvpanel --names file   dumps a binary file with constants by name\n"
+                        "   qvpanel --check file   says whether the file's timings can work\n"
+                        "   qvpanel --help | -h    prints this help\n"
+                        "   qvpanel -?             prints this help\n") +
+                (IsSystemHelpSwitch("/?") ? "   qvpanel /?             prints this help\n" : "") +
+                "   qvpanel --version      prints the version\n"
+                "   qvpanel -- file        reads a file whose name looks like an option\n");
+}
+
+// The parse of `words` by `options`, in a line: each option given and its
+// value, then the file; or "no command".
+std::string Parsed(std::span<const CommandOption> options, const std::vector<std::string>& words) {
+  const std::optional<CommandLine> line = ParseCommandLine(words, options);
+  if (!line) return "no command";
+  std::string text;
+  for (const GivenOption& given : line->options) {
+    for (const CommandOption& option : options) {
+      if (option.id == given.id && !option.synopsis.empty()) {
+        text += std::string(option.word) + (option.takesValue ? "=" + given.value : "") + " ";
+        break;
+      }
+    }
+  }
+  return text + (line->file ? "file " + *line->file : "no file");
+}
+
+TEST(CommandLine, TakesTheLastWordAsTheFileAndTheWordsBeforeAsOptions) {
+  struct Case {
+    std::vector<std::string> words;
+    const char* parsed;
+  } const cases[] = {
+      {{"in.txt"}, "file in.txt"},
+      {{"-"}, "file -"},
+      {{"--"}, "file --"},
+      {{"--help"}, "--help no file"},
+      {{"-h"}, "--help no file"},
+      {{"-?"}, "--help no file"},
+      {{"--version"}, "--version no file"},
+      {{"--names", "x.bin"}, "--names file x.bin"},
+      // The last word is the file, whatever it looks like.
+      {{"--check", "--help"}, "--check file --help"},
+      {{"--names", "--names"}, "--names file --names"},
+      {{"--", "--help"}, "file --help"},
+      {{"--check", "--", "--version"}, "--check file --version"},
+      {{"--", "-"}, "file -"},
+      // No command.
+      {{}, "no command"},
+      {{"--names"}, "no command"},
+      {{"--check"}, "no command"},
+      {{"--help", "--version"}, "no command"},
+      {{"--help", "in.txt"}, "no command"},
+      {{"in.txt", "--check"}, "no command"},
+      {{"a", "b"}, "no command"},
+      {{"--names", "--check", "x"}, "no command"},
+      {{"--check", "--names", "x"}, "no command"},
+      {{"--check", "--check", "x"}, "no command"},
+      {{"--", "a", "b"}, "no command"},
+      {{"--", "--", "x"}, "no command"},
+      {{"--nmes", "x"}, "no command"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.parsed);
+    EXPECT_EQ(Parsed(kCommandOptions, c.words), c.parsed);
+  }
+}
+
+// Rows of the shapes that options may take: a value that may repeat and
+// reads no file, a value before the file that goes with nothing, and one
+// that goes with --check, which the --check row does not say.
+TEST(CommandLine, ReadsValuesRepeatsAndPairsFromTheRows) {
+  std::vector<CommandOption> options(kCommandOptions.begin(), kCommandOptions.end());
+  options.push_back({.word = "--timing", .id = OptionId{10}, .synopsis = "--timing SOURCE",
+                     .takesValue = true, .repeats = true, .readsFile = false});
+  options.push_back({.word = "--export", .id = OptionId{11}, .synopsis = "--export FORMAT",
+                     .takesValue = true});
+  options.push_back({.word = "--json", .id = OptionId{12}, .synopsis = "--json",
+                     .goesWith = OptionBit(OptionId::kCheck)});
+  struct Case {
+    std::vector<std::string> words;
+    const char* parsed;
+  } const cases[] = {
+      {{"--timing", "dmt"}, "--timing=dmt no file"},
+      // A value is the next word, whatever it looks like.
+      {{"--timing", "--check"}, "--timing=--check no file"},
+      {{"--timing", "a", "--timing", "b"}, "--timing=a --timing=b no file"},
+      {{"--export", "csv", "x.bin"}, "--export=csv file x.bin"},
+      {{"--json", "--check", "x.bin"}, "--json --check file x.bin"},
+      {{"--check", "--json", "x.bin"}, "--check --json file x.bin"},
+      // No command: a value or a file missing, a file where none is read,
+      // an option given twice, options that do not go together.
+      {{"--timing"}, "no command"},
+      {{"--timing", "a", "x.txt"}, "no command"},
+      {{"--timing", "a", "--", "x.txt"}, "no command"},
+      {{"--timing", "a", "--check", "x.txt"}, "no command"},
+      {{"--export", "csv"}, "no command"},
+      {{"--export"}, "no command"},
+      {{"--export", "a", "--export", "b", "x"}, "no command"},
+      {{"--json", "--names", "x.bin"}, "no command"},
+      {{"--export", "csv", "--check", "x.bin"}, "no command"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.parsed);
+    EXPECT_EQ(Parsed(options, c.words), c.parsed);
+  }
+  // Help makes room for the longest synopsis.
+  EXPECT_EQ(HelpOptions("q", std::span(options).last(3)),
+            "   q -                 reads the file from standard input\n"
+            "   q --timing SOURCE   \n"
+            "   q --export FORMAT   \n"
+            "   q --json            \n");
 }
 
 TEST(CommandLine, AnswersHelpVersionAndStandardInput) {
@@ -55,6 +166,17 @@ TEST(CommandLine, AnswersHelpVersionAndStandardInput) {
        0, {}},
       {"no argument", kQvcustom, {}, {}, "", kModeUsage, "", 2, {}},
       {"two arguments", kQvpanel, {"--help", "--version"}, {}, "", kPanelUsage, "", 2, {}},
+      {"an option without its file", kQvcustom, {"--check"}, {}, "", kModeUsage, "", 2, {}},
+      {"an option twice", kQvcustom, {"--names", "--names", "x.bin"}, {}, "", kModeUsage, "", 2,
+       {}},
+      {"options that do not go together", kQvpanel, {"--check", "--names", "x.bin"}, {}, "",
+       kPanelUsage, "", 2, {}},
+      {"an unknown option", kQvcustom, {"--name", "x.bin"}, {}, "", kModeUsage, "", 2, {}},
+      {"a file after --", kQvcustom, {"--", "--help"}, {{"--help", kNoModes}}, "", kAnnounce, "",
+       0, {{"--help", kNoModes}, {"out.bin", kNoModesBinary}, {"out.inf", NoModesInf()}}},
+      {"a check of a file named --help", kQvcustom, {"--check", "--help"},
+       {{"--help", kNoModes}}, "", "Timing sets: 0, findings: 0\n", "", 0,
+       {{"--help", kNoModes}}},
       {"a file named --help", kQvcustom, {"./--help"}, {{"--help", kNoModes}}, "", kAnnounce, "", 0,
        {{"--help", kNoModes}, {"out.bin", kNoModesBinary}, {"out.inf", NoModesInf()}}},
       {"text on standard input", kQvcustom, {"-"}, {}, kNoModes, kAnnounce, "", 0, compiled},

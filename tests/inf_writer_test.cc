@@ -12,10 +12,13 @@
 
 namespace {
 
+constexpr LocalDate kDate{3, 7, 2006};
+
 std::string Inf(InfVariant variant, std::string_view infName, std::string_view diskId,
-                std::string_view binaryName, int64_t size, LocalDate date = {3, 7, 2006}) {
+                std::string_view binaryName, int64_t size, LocalDate date = kDate,
+                int32_t simultaneousCrt = 1) {
   std::string inf;
-  WriteDriverInf(variant, inf, infName, diskId, binaryName, size, date);
+  WriteDriverInf(variant, inf, infName, diskId, binaryName, size, date, simultaneousCrt);
   return inf;
 }
 
@@ -28,7 +31,6 @@ size_t Lines(const std::string& text) {
 }
 
 TEST(InfWriter, WritesBothVariantsWholeAsTheGoldenFiles) {
-  g_simultaneousCrt = 1;
   const std::string mode = Inf(InfVariant::kMode, "custom.inf", "Disk One", "custom.bin", 1234);
   const std::string panel = Inf(InfVariant::kPanel, "custom.inf", "Disk One", "custom.bin", 1234);
   EXPECT_EQ(mode, Golden("mode.inf"));
@@ -55,21 +57,22 @@ TEST(InfWriter, LengthFollowsTheInsertedTexts) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.infName);
-    g_simultaneousCrt = c.simultaneousCrt;
     const size_t common = std::string_view(c.infName).size() +
                           2 * std::string_view(c.diskId).size() +
                           2 * std::string_view(c.binaryName).size() +
                           std::to_string(c.size).size();
-    EXPECT_EQ(Inf(InfVariant::kMode, c.infName, c.diskId, c.binaryName, c.size).size(),
+    EXPECT_EQ(Inf(InfVariant::kMode, c.infName, c.diskId, c.binaryName, c.size, kDate,
+                  c.simultaneousCrt).size(),
               2807 + common);
-    EXPECT_EQ(Inf(InfVariant::kPanel, c.infName, c.diskId, c.binaryName, c.size).size(),
+    EXPECT_EQ(Inf(InfVariant::kPanel, c.infName, c.diskId, c.binaryName, c.size, kDate,
+                  c.simultaneousCrt).size(),
               3298 + common + std::to_string(c.simultaneousCrt).size());
   }
 }
 
 TEST(InfWriter, InsertsTextsByteForByte) {
-  g_simultaneousCrt = -1;
-  const std::string inf = Inf(InfVariant::kPanel, "x%s.inf", "A  B \\5", "dir/p%d.bin", 3296);
+  const std::string inf =
+      Inf(InfVariant::kPanel, "x%s.inf", "A  B \\5", "dir/p%d.bin", 3296, kDate, -1);
   EXPECT_EQ(inf.find("; x%s.inf\r\n"), 0u);
   EXPECT_NE(inf.find("\r\nA  B \\5 = QV, PCI\\VEN_7E31&DEV_4C05\r\n"), std::string::npos);
   EXPECT_NE(inf.find("\r\n[qv.Custom]\r\ndir/p%d.bin\r\n"), std::string::npos);
@@ -157,7 +160,6 @@ TEST(InfWriter, WritesAUtf8InfBeyondAsciiAsUtf16) {
       {"\xED\x9F\xBF\xEE\x80\x80", units({0xD7FF, 0xE000})},
       {"\xF0\x90\x80\x80\xF4\x8F\xBF\xBF", units({0xD800, 0xDC00, 0xDBFF, 0xDFFF})},
   };
-  g_simultaneousCrt = 1;
   for (const InfVariant variant : {InfVariant::kMode, InfVariant::kPanel}) {
     // The names and the disk id stand where the three marks stand.
     const std::string plain = Utf16(Inf(variant, "<i>.inf", "<d>", "<b>.bin", 12), false);

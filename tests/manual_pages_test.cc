@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
-// Checks the format manual pages against the tables the compilers read, so
-// that the documentation cannot drift from the code: every key, section and
-// symbolic constant, with its value, and the constants of each key.
+// Checks the manual pages against the tables the tools read, so that the
+// documentation cannot drift from the code: the help lines of the options,
+// and every key, section and symbolic constant, with its value, and the
+// constants of each key.
 
 #include <gtest/gtest.h>
 
@@ -14,9 +15,11 @@
 #include <string>
 #include <vector>
 
+#include "command_line.h"
 #include "display_timing.h"
 #include "mode_file.h"
 #include "panel_file.h"
+#include "platform_file.h"
 #include "symbol_table.h"
 
 namespace {
@@ -60,6 +63,31 @@ bool HasWord(const std::string& text, const std::string& word) {
     if (startsWord && endsWord) return true;
   }
   return false;
+}
+
+// The command page shows the help lines that the tools print, with the
+// lines for Windows alone where the system takes them.
+TEST(ManualPages, CommandPageShowsTheHelpLines) {
+  const std::string page = ReadPage("tool.1.in");
+  const std::string start = "Print the usage text, the lines\n.RS\n.nf\n.ft C\n";
+  const size_t from = page.find(start);
+  ASSERT_NE(from, std::string::npos);
+  std::istringstream lines(
+      page.substr(from + start.size(), page.find(".ft R\n", from) - from - start.size()));
+  const std::string windowsOnly = ".if \\n[W] ";
+  std::string help;
+  for (std::string line; std::getline(lines, line);) {
+    if (line.starts_with(windowsOnly)) {
+      if (!IsSystemHelpSwitch("/?")) continue;
+      line.erase(0, windowsOnly.size());
+    }
+    const std::string tool = "@QV_TOOL@";
+    for (size_t at = line.find(tool); at != std::string::npos; at = line.find(tool)) {
+      line.replace(at, tool.size(), "qvcustom");
+    }
+    help += line + "\n";
+  }
+  EXPECT_EQ(help, HelpOptions("qvcustom"));
 }
 
 TEST(ManualPages, ModeFormatNamesEveryHeaderKeySectionAndKey) {

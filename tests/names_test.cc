@@ -24,7 +24,7 @@ uint32_t ReadBack(const std::string& words, bool& warned) {
   TextBuffer buffer{words};
   std::string_view token;
   uint32_t value = 0xDEADBEEF;
-  EXPECT_TRUE(ReadToken(buffer, token, false));
+  EXPECT_TRUE(buffer.ReadToken(token, false));
   EXPECT_TRUE(ReadFieldValue(buffer, token, value));
   EXPECT_EQ(buffer.Rest(), "") << "words left after the value";
   warned = !g_console.empty();

@@ -93,10 +93,9 @@ std::string ExpectedInf(const std::string& binary, int32_t simultaneousCrt = -2,
                         const std::string& infName = "out.inf",
                         const std::string& binaryName = "out.bin",
                         const std::string& diskId = "Test Disk") {
-  g_simultaneousCrt = simultaneousCrt;
   std::string inf;
   WriteDriverInf(InfVariant::kPanel, inf, infName, diskId, binaryName,
-                 static_cast<int64_t>(binary.size()), TodaysLocalDate());
+                 static_cast<int64_t>(binary.size()), TodaysLocalDate(), simultaneousCrt);
   return inf;
 }
 

@@ -16,7 +16,7 @@ std::string ReadHeader(TextBuffer& buffer) {
   SettingsHeader header;
   const bool read = ReadSettingsHeader(buffer, header, nullptr);
   std::string_view next;
-  const bool more = ReadToken(buffer, next, true);
+  const bool more = buffer.ReadToken(next, true);
   return std::string(read ? "read" : "stopped") + " [" + header.binaryName + "] [" +
          header.infName + "] [" + header.diskId + "] line " + std::to_string(g_lineNumber) +
          " next [" + std::string(more ? next : "") + "] " + g_console;
@@ -56,8 +56,9 @@ TEST(SettingsHeader, ReadsTheSameHeaderWhereverARefillCutsIt) {
             "break or a Ctrl-Z, which an INF cannot carry\n");
 }
 
-// Each output name is handed on as soon as its line is read, with the line
-// it ends on, and a handler that refuses one stops the reading there.
+// Each output name is handed on as soon as its line is read, the reader
+// still on the line where it ends, and a handler that refuses one stops the
+// reading there.
 TEST(SettingsHeader, HandsOnEachOutputNameBeforeReadingOn) {
   const std::string text = "binary_file\n\"a b.bin\"\ninf_file x.inf\n\ndisk_id \"d\" 1";
   for (const int refused : {-1, 0, 1}) {
@@ -68,7 +69,7 @@ TEST(SettingsHeader, HandsOnEachOutputNameBeforeReadingOn) {
     int count = 0;
     const OutputNameHandler handler = [&](const OutputName& name) {
       seen += std::to_string(static_cast<int>(name.output)) + " " + std::string(name.key) + " [" +
-              std::string(name.value) + "] line " + std::to_string(name.line) + "; ";
+              std::string(name.value) + "] line " + std::to_string(g_lineNumber) + "; ";
       return count++ != refused;
     };
     TextBuffer buffer{text};

@@ -418,7 +418,8 @@ TEST(TimingCheck, ReportsABinarysSetsInPorchesAndEveryRuleItBreaks) {
                                   : TimingSet{"manual_mode_0", "manual_mode_0\\manual_timings",
                                               c.timing, true};
     std::string out = "before\n";
-    AppendTimingReport(out, set, nullptr);
+    ReportCounts counts;
+    AppendTimingReport(out, set, nullptr, counts);
     EXPECT_EQ(out, "before\n" + c.block);
   }
 }
@@ -455,8 +456,11 @@ TEST(TimingCheck, FindsEachRuleAlone) {
     DisplayTiming timing = Xga();
     timing.*c.word = c.value;
     std::string out;
-    AppendTimingReport(out, {"panel", "", timing, false}, nullptr);
+    ReportCounts counts;
+    AppendTimingReport(out, {"panel", "", timing, false}, nullptr, counts);
     EXPECT_EQ(out.substr(out.find("Warning")), std::string("Warning: panel - ") + c.finding + "\n");
+    EXPECT_EQ(counts.findings, 1u);
+    EXPECT_EQ(counts.notes, 0u);
   }
 }
 
@@ -473,8 +477,12 @@ TEST(TimingCheck, NamesTheLineOfEachFindingAndNoteInATextAndCountsThem) {
       "  horizontal  active 0, right border 720, front porch 16, sync 62, back porch 60, "
       "left border 0, total 858\n";
   std::string mode;
+  // The counts add up over the blocks of a run.
+  ReportCounts counts{10, 20};
   AppendTimingReport(mode, {"manual_mode_2", "manual_mode_2\\manual_timings", timing, true},
-                     &lines);
+                     &lines, counts);
+  EXPECT_EQ(counts.findings, 14u);
+  EXPECT_EQ(counts.notes, 21u);
   EXPECT_EQ(mode,
             "manual_mode_2: 0 x 479, interlaced (fields of 240 and 239 lines)\n" + horizontal +
                 NtscField("odd field ") +
@@ -495,20 +503,20 @@ TEST(TimingCheck, NamesTheLineOfEachFindingAndNoteInATextAndCountsThem) {
       progressive,
       {"manual_mode_3", "manual_mode_3\\manual_timings",
        With(InterlacedNtsc(false), [](DisplayTiming& t) { t.flags = 0; }), true},
-      &lines);
+      &lines, counts);
+  EXPECT_EQ(counts.findings, 14u);
+  EXPECT_EQ(counts.notes, 22u);
   EXPECT_EQ(progressive, "manual_mode_3: 720 x 240\n" + kNtscHorizontal +
                              NtscField("vertical  ") +
                              "Note: line 104 - manual_mode_3\\manual_timings mode_height 480 is "
                              "twice vactive 240: is VG_MODEFLAG_INTERLACED missing from "
                              "flags?\n");
   std::string panel;
-  AppendTimingReport(panel, {"panel", "", timing, false}, &lines);
+  AppendTimingReport(panel, {"panel", "", timing, false}, &lines, counts);
+  EXPECT_EQ(counts.findings, 15u);
+  EXPECT_EQ(counts.notes, 22u);
   EXPECT_EQ(panel, "panel: 0 x 480, interlaced (two fields of 240 lines)\n" + horizontal +
                        NtscField("each field") + "Warning: line 112 - hactive is 0\n");
-  EXPECT_EQ(CountWarningLines(mode), 4u);
-  EXPECT_EQ(CountNoteLines(mode + progressive), 2u);
-  EXPECT_EQ(CountWarningLines("WARNING: a\nwarning: b\n Warning: c\nWarning"), 2u);
-  EXPECT_EQ(CountNoteLines("Note: a\nNote:b\n Note: c\nnote: d\nNote: "), 2u);
 }
 
 // A timing set copied from a published table, in the words of a mode text:
@@ -590,7 +598,8 @@ std::string Verdict(const DisplayTiming& timing, bool panel) {
                               : TimingSet{"manual_mode_0", "manual_mode_0\\manual_timings",
                                           timing, true};
   std::string report;
-  AppendTimingReport(report, set, nullptr);
+  ReportCounts counts;
+  AppendTimingReport(report, set, nullptr, counts);
   std::string verdict;
   size_t start = 0;
   while (start < report.size()) {

@@ -20,7 +20,7 @@ std::string Tokenize(TextBuffer& buffer) {
   g_console.clear();
   std::string result;
   std::string_view token;
-  while (ReadToken(buffer, token, true)) {
+  while (buffer.ReadToken(token, true)) {
     result += std::string(token) + "@" + std::to_string(g_lineNumber) + " ";
   }
   return result;
@@ -79,7 +79,7 @@ TEST(TokenReader, EndOfInputSkipsTheBlanksAndReportsTheLine) {
     g_console.clear();
     TextBuffer buffer{c.text};
     std::string_view token = "before";
-    EXPECT_FALSE(ReadToken(buffer, token, c.quiet));
+    EXPECT_FALSE(buffer.ReadToken(token, c.quiet));
     EXPECT_EQ(token, "before");
     EXPECT_EQ(buffer.Position(), std::string_view(c.text).size());
     EXPECT_EQ(g_lineNumber, c.line);
@@ -116,18 +116,18 @@ TEST(TokenReader, LooksAheadAcrossRefills) {
     g_lineNumber = 1;
     StringSource source(text, 2);
     TextBuffer buffer(source, capacity);
-    const size_t open = FindAhead(buffer, 0, "\"");
-    const size_t close = FindAhead(buffer, open + 2, "\"");
+    const size_t open = buffer.FindAhead(0, "\"");
+    const size_t close = buffer.FindAhead(open + 2, "\"");
     EXPECT_EQ(open, 3u);
     EXPECT_EQ(close, 13u);
-    EXPECT_EQ(Ahead(buffer, close).substr(open + 1), "a\nlong\nid");
-    EXPECT_EQ(FindAhead(buffer, 0, "!"), std::string_view::npos);
-    SkipText(buffer, close);
+    EXPECT_EQ(buffer.Ahead(close).substr(open + 1), "a\nlong\nid");
+    EXPECT_EQ(buffer.FindAhead(0, "!"), std::string_view::npos);
+    buffer.SkipText(close);
     EXPECT_EQ(g_lineNumber, 3);
     std::string_view token;
-    ASSERT_TRUE(ReadToken(buffer, token, true));
+    ASSERT_TRUE(buffer.ReadToken(token, true));
     EXPECT_EQ(token, "\"");
-    ASSERT_TRUE(ReadToken(buffer, token, true));
+    ASSERT_TRUE(buffer.ReadToken(token, true));
     EXPECT_EQ(token, "next");
   }
 }
@@ -136,9 +136,9 @@ TEST(TokenReader, LeavesTheDelimiterBehindAWord) {
   g_lineNumber = 1;
   TextBuffer buffer{"  bpp_mask 0x10\n"};
   std::string_view token;
-  ASSERT_TRUE(ReadToken(buffer, token, false));
+  ASSERT_TRUE(buffer.ReadToken(token, false));
   EXPECT_EQ(buffer.Rest(), " 0x10\n");
-  ASSERT_TRUE(ReadToken(buffer, token, false));
+  ASSERT_TRUE(buffer.ReadToken(token, false));
   EXPECT_EQ(token, "0x10");
   EXPECT_EQ(buffer.Rest(), "\n");
 }
@@ -150,8 +150,8 @@ TEST(TokenReader, MessagesNameTheLineOfTheLastToken) {
   g_console.clear();
   TextBuffer buffer{"manual_mode_0\n\n  bpp_masks 0x10"};
   std::string_view token;
-  ASSERT_TRUE(ReadToken(buffer, token, false));
-  ASSERT_TRUE(ReadToken(buffer, token, false));
+  ASSERT_TRUE(buffer.ReadToken(token, false));
+  ASSERT_TRUE(buffer.ReadToken(token, false));
   PrintExpected("bpp_mask", token);
   PrintLineWarning("the text after the last mode is not read\n");
   EXPECT_EQ(g_console,

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include "command_line.h"
 #include "converter.h"
 #include "tool_runner.h"
 

@@ -123,7 +123,7 @@ TEST(ValueParser, ReadsFieldValuesAndOrLists) {
     g_console.clear();
     TextBuffer buffer{c.text};
     std::string_view token;
-    ASSERT_TRUE(ReadToken(buffer, token, false));
+    ASSERT_TRUE(buffer.ReadToken(token, false));
     uint32_t field = 0xDEADBEEF;
     EXPECT_EQ(ReadFieldValue(buffer, token, field), c.complete);
     EXPECT_EQ(field, c.value);

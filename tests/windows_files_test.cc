@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "command_line.h"
 #include "converter.h"
 #include "display_timing.h"
 #include "panel_file.h"
