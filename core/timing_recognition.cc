@@ -1,0 +1,452 @@
+// SPDX-License-Identifier: MIT
+#include "timing_recognition.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <iterator>
+
+#include "number_format.h"
+#include "published_timings.h"
+#include "symbol_table.h"
+#include "timing_formulas.h"
+
+namespace {
+
+constexpr size_t kChainWords = 6;
+// The words of each chain, in the order a display scans them.
+constexpr size_t kHorizontal[kChainWords] = {
+    TimingKeyIndex("hactive"),  TimingKeyIndex("hblankstart"), TimingKeyIndex("hsyncstart"),
+    TimingKeyIndex("hsyncend"), TimingKeyIndex("hblankend"),   TimingKeyIndex("htotal")};
+constexpr size_t kVertical[kChainWords] = {
+    TimingKeyIndex("vactive"),  TimingKeyIndex("vblankstart"), TimingKeyIndex("vsyncstart"),
+    TimingKeyIndex("vsyncend"), TimingKeyIndex("vblankend"),   TimingKeyIndex("vtotal")};
+constexpr size_t kEvenField[kChainWords] = {
+    TimingKeyIndex("vactive_even"),    TimingKeyIndex("vblankstart_even"),
+    TimingKeyIndex("vsyncstart_even"), TimingKeyIndex("vsyncend_even"),
+    TimingKeyIndex("vblankend_even"),  TimingKeyIndex("vtotal_even")};
+// Positions in a chain: the active size, blank start, sync start, sync
+// end, blank end and total.
+enum ChainPosition : size_t { kActive, kBlankStart, kSyncStart, kSyncEnd, kBlankEnd, kTotal };
+
+constexpr std::string_view kClockLabel = "clock     ";
+constexpr std::string_view kStandardLabel = "standard  ";
+
+// The flags a standard timing sets, looked up on first use.
+struct TimingFlags {
+  uint32_t negativeH;
+  uint32_t negativeV;
+  uint32_t interlaced;
+};
+
+const TimingFlags& Flags() {
+  static const TimingFlags flags = {SymbolTable[FindSymbol("VG_MODEFLAG_NEG_HSYNC")].value,
+                                    SymbolTable[FindSymbol("VG_MODEFLAG_NEG_VSYNC")].value,
+                                    SymbolTable[FindSymbol("VG_MODEFLAG_INTERLACED")].value};
+  return flags;
+}
+
+uint32_t Word(const DisplayTiming& t, size_t key) { return t.*kTimingKeys[key].field; }
+int64_t Signed(const DisplayTiming& t, size_t key) {
+  return static_cast<int32_t>(t.*kTimingKeys[key].field);
+}
+
+bool IsInterlaced(const DisplayTiming& t) { return (t.flags & Flags().interlaced) != 0; }
+
+bool EvenWordsZero(const DisplayTiming& t) {
+  for (size_t key : kEvenField) {
+    if (Word(t, key) != 0) return false;
+  }
+  return true;
+}
+
+uint32_t CompareChain(const DisplayTiming& set, const DisplayTiming& standard,
+                      const size_t (&chain)[kChainWords]) {
+  uint32_t keys = 0;
+  for (size_t key : chain) {
+    if (Word(set, key) != Word(standard, key)) keys |= uint32_t{1} << key;
+  }
+  return keys;
+}
+
+// The lines of the frame an interlaced set scans: both fields' totals, or
+// two of the odd field's and the half line when the even field is left to
+// the driver. 0 or less when a total is.
+int64_t FrameLines(const DisplayTiming& set, bool evenField) {
+  const int64_t vtotal = Signed(set, kVertical[kTotal]);
+  if (vtotal <= 0) return 0;
+  if (!evenField || EvenWordsZero(set)) return 2 * vtotal + 1;
+  return vtotal + Signed(set, kEvenField[kTotal]);
+}
+
+// The rate of the set's frames (its fields when interlaced) in millihertz,
+// or 0 when it has no clock or a total is not above 0.
+uint64_t OwnRateMilli(const DisplayTiming& set, bool evenField, bool fields) {
+  const uint64_t khz = FrequencyKhz(set.frequency);
+  const int64_t htotal = Signed(set, kHorizontal[kTotal]);
+  const int64_t lines =
+      IsInterlaced(set) ? FrameLines(set, evenField) : Signed(set, kVertical[kTotal]);
+  if (khz == 0 || htotal <= 0 || lines <= 0) return 0;
+  const uint64_t scale = IsInterlaced(set) && fields ? 2'000'000 : 1'000'000;
+  const uint64_t den = static_cast<uint64_t>(htotal) * static_cast<uint64_t>(lines);
+  return (khz * scale + den / 2) / den;
+}
+
+ClockMatch CompareClock(uint32_t setKhz, bool given, uint32_t standardKhz) {
+  if (!given) return ClockMatch::kNotGiven;
+  const uint64_t s = setKhz;
+  const uint64_t k = standardKhz;
+  if (s == k) return ClockMatch::kExact;
+  // round(k * 1000 / 1001) and round(k * 1001 / 1000).
+  if (s == (k * 2000 + 1001) / 2002 || s == (k * 1001 + 500) / 1000) return ClockMatch::kVariant;
+  const uint64_t apart = s > k ? s - k : k - s;
+  if (apart * 200 <= k) return ClockMatch::kWithin;
+  return ClockMatch::kOther;
+}
+
+// The words of a standard with borders, written as a set without them:
+// each border counted in the porch beside it.
+DisplayTiming BordersInPorches(DisplayTiming w, bool evenField) {
+  w.hblankstart = w.hactive;
+  w.hblankend = w.htotal;
+  w.vblankstart = w.vactive;
+  w.vblankend = w.vtotal;
+  if (evenField && !EvenWordsZero(w)) {
+    w.vblankstart_even = w.vactive_even;
+    w.vblankend_even = w.vtotal_even;
+  }
+  return w;
+}
+
+// Compares a candidate with the set, counting its borders in its porches
+// where that brings it closer.
+StandardMatch Match(const DisplayTiming& set, bool evenField, const StandardTiming& standard) {
+  StandardMatch m{};
+  m.standard = standard;
+  m.words = TimingWords(standard);
+  m.difference = CompareTiming(set, m.words, evenField);
+  m.clock = CompareClock(FrequencyKhz(set.frequency), set.frequency != 0, standard.clockKhz);
+  if (m.difference.keys != 0 && (standard.hborder != 0 || standard.vborder != 0)) {
+    const DisplayTiming folded = BordersInPorches(m.words, evenField);
+    const TimingDifference d = CompareTiming(set, folded, evenField);
+    if (std::popcount(d.keys) < std::popcount(m.difference.keys)) {
+      m.words = folded;
+      m.difference = d;
+      m.bordersInPorches = true;
+    }
+  }
+  return m;
+}
+
+bool Equals(const StandardMatch& m) {
+  return m.difference.keys == 0 && !m.difference.scan && m.clock != ClockMatch::kOther;
+}
+
+// The formulas that could have made the set, by the lengths they always
+// give: reduced blanking a fixed horizontal blanking, CVT and GTF one that
+// is a whole number of 16-pixel cells. The rest is left to the comparison.
+bool CouldBe(TimingOrigin formula, const DisplayTiming& set) {
+  const int64_t hblank = Signed(set, kHorizontal[kTotal]) - Signed(set, kHorizontal[kActive]);
+  switch (formula) {
+    case TimingOrigin::kCvtRb:
+      return hblank == 160;
+    case TimingOrigin::kCvtRb2:
+    case TimingOrigin::kCvtRb2Video:
+      return hblank == 80;
+    default:
+      return hblank > 0 && hblank % 16 == 0 && set.hactive % 8 == 0;
+  }
+}
+
+constexpr TimingOrigin kFormulas[] = {TimingOrigin::kCvt, TimingOrigin::kCvtRb,
+                                      TimingOrigin::kCvtRb2, TimingOrigin::kCvtRb2Video,
+                                      TimingOrigin::kGtf};
+
+// The clock of a formula's timing is its ideal clock rounded down to a
+// step (reduced blanking v1 and CVT 0.25 MHz, v2 1 kHz; GTF to the
+// nearest kHz), so the set's words and clock give the field rates that
+// could have made it. The set's clock may also be 0.5 % off the formula's.
+// Returns the lowest and highest field rate in Hz; a bound needs no
+// exactness, as each rate within is tried in whole numbers.
+void FieldRates(TimingOrigin formula, const DisplayTiming& set, bool interlaced, double& lowest,
+                double& highest) {
+  const double khz = FrequencyKhz(set.frequency);
+  const double htotal = static_cast<double>(Signed(set, kHorizontal[kTotal]));
+  const double half = interlaced ? 0.5 : 0.0;
+  // The field's lines with the half line of an interlaced frame.
+  const double fieldLines = static_cast<double>(Signed(set, kVertical[kTotal])) + half;
+  double least = khz * 0.995;
+  double most = khz * 1.005;
+  switch (formula) {
+    case TimingOrigin::kCvt: {
+      most = (khz + 250) * 1.005;
+      // F = 1e6 / (P * (V' + 3 + I) + 550) with P = htotal / clock.
+      const double lines = static_cast<double>(set.vactive) + 3 + half;
+      lowest = 1e6 / (htotal * lines * 1000 / least + 550);
+      highest = 1e6 / (htotal * lines * 1000 / most + 550);
+      return;
+    }
+    case TimingOrigin::kCvtRb:
+      most = (khz + 250) * 1.005;
+      break;
+    case TimingOrigin::kCvtRb2:
+      most = (khz + 1) * 1.005;
+      break;
+    case TimingOrigin::kCvtRb2Video:
+      least *= 1.001;
+      most = (khz + 1) * 1.005 * 1.001;
+      break;
+    default:
+      least = (khz - 0.5) * 0.995;
+      most = (khz + 0.5) * 1.005;
+      break;
+  }
+  lowest = least * 1000 / (htotal * fieldLines);
+  highest = most * 1000 / (htotal * fieldLines);
+}
+
+// Calls `visit` with each candidate of the set, in naming order: the table
+// rows of its size, then each formula at every integer frame rate that
+// could have made it.
+template <typename Visit>
+void ForEachCandidate(const DisplayTiming& set, bool evenField, Visit visit) {
+  const bool interlaced = IsInterlaced(set);
+  for (const PublishedTiming* row : PublishedOfSize(set.hactive, set.vactive, interlaced)) {
+    visit(FromPublished(*row));
+  }
+  if (OwnRateMilli(set, evenField, false) == 0 || set.hactive > 0xFFFF || set.vactive > 0xFFFF) {
+    return;
+  }
+  // A clock of a few steps leaves many rates open; such a set is no
+  // formula's timing that anyone uses.
+  constexpr double kMostRates = 16;
+  const uint32_t height = interlaced ? 2 * set.vactive : set.vactive;
+  for (TimingOrigin formula : kFormulas) {
+    if (!CouldBe(formula, set)) continue;
+    double lowest, highest;
+    FieldRates(formula, set, interlaced, lowest, highest);
+    const double perFrame = interlaced ? 2 : 1;
+    const double first = std::max(std::ceil(lowest / perFrame - 1e-9), 1.0);
+    const double last =
+        std::min({std::floor(highest / perFrame + 1e-9), 1000.0, first + kMostRates - 1});
+    for (double rate = first; rate <= last; ++rate) {
+      StandardTiming made;
+      std::string why;
+      const uint32_t milli = static_cast<uint32_t>(rate) * 1000;
+      if (MakeFormulaTiming({formula, set.hactive, height, interlaced, milli}, made, why) &&
+          made.hactive == set.hactive && FieldLines(made) == set.vactive) {
+        visit(made);
+      }
+    }
+  }
+}
+
+int ClockRank(ClockMatch clock) { return static_cast<int>(clock); }
+
+void AppendFixed3(std::string& out, uint64_t num, uint64_t den) {
+  const uint64_t thousandths = (num * 1000 + den / 2) / den;
+  AppendDecimal(out, static_cast<int64_t>(thousandths / 1000));
+  out += '.';
+  AppendDecimal(out, static_cast<int64_t>(thousandths % 1000), 3);
+}
+
+std::string ClockText(const DisplayTiming& set, bool evenField, const StandardMatch& m) {
+  std::string text;
+  switch (m.clock) {
+    case ClockMatch::kVariant:
+      text = "at ";
+      AppendFixed3(text, OwnRateMilli(set, evenField, true), 1000);
+      text += " Hz, the 1000/1001 variant";
+      break;
+    case ClockMatch::kWithin:
+      text = "clock ";
+      AppendFixed3(text, FrequencyKhz(set.frequency), 1000);
+      text += " MHz where it has ";
+      AppendFixed3(text, m.standard.clockKhz, 1000);
+      text += " MHz, within 0.5 %";
+      break;
+    case ClockMatch::kNotGiven:
+      text = "by its words alone";
+      break;
+    default:
+      break;
+  }
+  return text;
+}
+
+// What follows a group's names: its size and rate, then what is looser
+// than equal.
+std::string Qualified(const DisplayTiming& set, bool evenField, const StandardMatch& m) {
+  std::string text = " (" + StandardSize(m.standard) + ")";
+  if (m.bordersInPorches) text += ", its borders counted in the porches";
+  const std::string clock = ClockText(set, evenField, m);
+  if (!clock.empty()) text += ", " + clock;
+  if (m.difference.hsync || m.difference.vsync) {
+    text += ", but ";
+    if (m.difference.hsync) {
+      text += (set.flags & Flags().negativeH) != 0 ? "hsync negative" : "hsync positive";
+    }
+    if (m.difference.hsync && m.difference.vsync) text += ", ";
+    if (m.difference.vsync) {
+      text += (set.flags & Flags().negativeV) != 0 ? "vsync negative" : "vsync positive";
+    }
+  }
+  return text;
+}
+
+// True when the chain's words differ from the standard's only by its front
+// and back porch exchanged.
+bool PorchesSwapped(const DisplayTiming& set, const DisplayTiming& standard,
+                    const size_t (&chain)[kChainWords]) {
+  auto length = [&](const DisplayTiming& t, size_t from) {
+    return Signed(t, chain[from + 1]) - Signed(t, chain[from]);
+  };
+  return length(set, kActive) == length(standard, kActive) &&
+         length(set, kBlankStart) == length(standard, kSyncEnd) &&
+         length(set, kSyncStart) == length(standard, kSyncStart) &&
+         length(set, kSyncEnd) == length(standard, kBlankStart) &&
+         length(set, kBlankEnd) == length(standard, kBlankEnd) &&
+         length(set, kBlankStart) != length(standard, kBlankStart);
+}
+
+bool Differs(uint32_t keys, const size_t (&chain)[kChainWords]) {
+  for (size_t key : chain) {
+    if ((keys & (uint32_t{1} << key)) != 0) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+TimingDifference CompareTiming(const DisplayTiming& set, const DisplayTiming& standard,
+                               bool evenField) {
+  TimingDifference d{};
+  d.keys = CompareChain(set, standard, kHorizontal) | CompareChain(set, standard, kVertical);
+  d.scan = IsInterlaced(set) != IsInterlaced(standard);
+  if (evenField && !d.scan && IsInterlaced(set)) d.keys |= CompareChain(set, standard, kEvenField);
+  d.hsync = ((set.flags ^ standard.flags) & Flags().negativeH) != 0;
+  d.vsync = ((set.flags ^ standard.flags) & Flags().negativeV) != 0;
+  return d;
+}
+
+TimingRecognition RecogniseTiming(const DisplayTiming& set, bool evenField, bool nearMisses) {
+  TimingRecognition r;
+  int best = ClockRank(ClockMatch::kOther);
+  int closest = 0;
+  ForEachCandidate(set, evenField, [&](const StandardTiming& standard) {
+    const StandardMatch m = Match(set, evenField, standard);
+    if (Equals(m)) {
+      best = std::min(best, ClockRank(m.clock));
+      r.equals.push_back(m);
+      return;
+    }
+    // Near misses: a table row or a CVT timing of the set's totals and
+    // clock; GTF's variants are too many to tell.
+    if (!nearMisses || standard.origin == TimingOrigin::kGtf || m.difference.scan ||
+        m.clock == ClockMatch::kOther || set.htotal != m.words.htotal ||
+        set.vtotal != m.words.vtotal) {
+      return;
+    }
+    const int differing = std::popcount(m.difference.keys);
+    if (!r.nearMiss || differing < closest) {
+      r.nearMiss = true;
+      r.closest = m;
+      closest = differing;
+    }
+  });
+  // Only the closest clock counts, and a formula that made the set at two
+  // rates is named once.
+  std::erase_if(r.equals, [&](const StandardMatch& m) { return ClockRank(m.clock) != best; });
+  const auto repeated = std::unique(
+      r.equals.begin(), r.equals.end(), [](const StandardMatch& a, const StandardMatch& b) {
+        return a.standard.id == 0 && a.standard.origin == b.standard.origin;
+      });
+  r.equals.erase(repeated, r.equals.end());
+  if (!r.equals.empty()) r.nearMiss = false;
+  return r;
+}
+
+void AppendClockLine(std::string& out, const DisplayTiming& set, bool evenField) {
+  out += "  ";
+  out += kClockLabel;
+  out += "  ";
+  if (set.frequency == 0) {
+    out += "not given (frequency 0)\n";
+    return;
+  }
+  const uint64_t khz = FrequencyKhz(set.frequency);
+  AppendFixed3(out, khz, 1000);
+  out += " MHz";
+  const int64_t htotal = Signed(set, kHorizontal[kTotal]);
+  if (htotal > 0) {
+    out += ", lines at ";
+    AppendFixed3(out, khz, static_cast<uint64_t>(htotal));
+    out += " kHz";
+    const bool interlaced = IsInterlaced(set);
+    const int64_t lines = interlaced ? FrameLines(set, evenField) : Signed(set, kVertical[kTotal]);
+    if (lines > 0) {
+      out += interlaced ? ", fields at " : ", frames at ";
+      AppendFixed3(out, khz * (interlaced ? 2000 : 1000),
+                   static_cast<uint64_t>(htotal) * static_cast<uint64_t>(lines));
+      out += " Hz";
+    }
+  }
+  out += '\n';
+}
+
+void AppendStandardLine(std::string& out, const DisplayTiming& set, bool evenField,
+                        const TimingRecognition& recognition) {
+  out += "  ";
+  out += kStandardLabel;
+  out += "  ";
+  if (recognition.equals.empty()) {
+    out += "none\n";
+    return;
+  }
+  // Standards that share their size, rate and looseness are one group:
+  // "DMT 0x52 and CTA VIC 16 (1920x1080 at 60 Hz)".
+  std::string group;
+  std::string last;
+  bool first = true;
+  for (const StandardMatch& m : recognition.equals) {
+    const std::string qualified = Qualified(set, evenField, m);
+    if (!group.empty() && qualified != last) {
+      out += group + last;
+      out += "; ";
+      group.clear();
+      first = true;
+    }
+    if (!first) group += " and ";
+    group += StandardName(m.standard);
+    first = false;
+    last = qualified;
+  }
+  out += group + last;
+  out += '\n';
+}
+
+std::string NearMissText(const DisplayTiming& set, const StandardMatch& closest, size_t& firstKey) {
+  std::string text = "is close to " + StandardName(closest.standard) + " (" +
+                     StandardSize(closest.standard) + "):";
+  firstKey = static_cast<size_t>(std::countr_zero(closest.difference.keys));
+  const char* separator = " ";
+  for (size_t key = 0; key < std::size(kTimingKeys); ++key) {
+    if ((closest.difference.keys & (uint32_t{1} << key)) == 0) continue;
+    text += separator;
+    text += kTimingKeys[key].name;
+    text += ' ';
+    AppendDecimal(text, Signed(set, key));
+    text += " where it has ";
+    AppendDecimal(text, Signed(closest.words, key));
+    separator = ", ";
+  }
+  const uint32_t keys = closest.difference.keys;
+  const bool h = Differs(keys, kHorizontal);
+  const bool v = Differs(keys, kVertical);
+  const bool even = Differs(keys, kEvenField);
+  if (!even && (h || v) && (!h || PorchesSwapped(set, closest.words, kHorizontal)) &&
+      (!v || PorchesSwapped(set, closest.words, kVertical))) {
+    text += " (front and back porch swapped?)";
+  }
+  return text;
+}
