@@ -13,11 +13,9 @@
 
 namespace {
 
-// The widths that the keys of each block are padded to: behind the section
-// of a mode numbered 0 to 9, every value starts in column 53 (an SMBus
-// value has a blank of its own in front).
-constexpr size_t kMainKeyWidth = 38;
-constexpr size_t kTimingKeyWidth = 23;
+// The widths that the keys of the other blocks are padded to, so that
+// their values start in column 53 too (an SMBus value has a blank of its
+// own in front).
 constexpr size_t kVopKeyWidth = 25;
 constexpr size_t kVop601KeyWidth = 18;
 constexpr size_t kCoefficientKeyWidth = 24;

@@ -122,6 +122,12 @@ inline constexpr ModeKey kVop601Keys[] = {
     {"output_mode", &ManualMode::output_mode, &kVop601OutputModes},
 };
 
+/// The widths a mode text pads the keys of its own section and of its
+/// \manual_timings section to: behind the section of a mode numbered 0 to
+/// 9, every value starts in column 53.
+inline constexpr size_t kMainKeyWidth = 38;
+inline constexpr size_t kTimingKeyWidth = 23;
+
 /// The sections of mode j are "manual_mode_j" followed by these suffixes.
 inline constexpr const char* kTimingSection = "\\manual_timings";
 inline constexpr const char* kVopSection = "\\vop_settings";
