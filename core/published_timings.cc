@@ -27,8 +27,8 @@ constexpr bool Before(const PublishedTiming* a, const PublishedTiming* b) {
   return a->id < b->id;
 }
 
-// Every row of both tables, sorted by size: made by the compiler, so a run
-// does no work for it.
+// Every row of both tables, sorted by size, and the key of each: made by
+// the compiler, so a run does no work for them.
 constexpr std::array<const PublishedTiming*, kRowCount> kBySize = [] {
   std::array<const PublishedTiming*, kRowCount> index{};
   size_t n = 0;
@@ -36,6 +36,12 @@ constexpr std::array<const PublishedTiming*, kRowCount> kBySize = [] {
   for (const PublishedTiming& row : kCtaRows) index[n++] = &row;
   std::sort(index.begin(), index.end(), Before);
   return index;
+}();
+
+constexpr std::array<uint64_t, kRowCount> kSizeKeys = [] {
+  std::array<uint64_t, kRowCount> keys{};
+  for (size_t i = 0; i < kRowCount; ++i) keys[i] = SizeKey(*kBySize[i]);
+  return keys;
 }();
 
 const PublishedTiming* FindId(std::span<const PublishedTiming> rows, uint32_t id) {
@@ -59,11 +65,7 @@ std::span<const PublishedTiming* const> PublishedOfSize(uint32_t hactive, uint32
   // Table rows are at most 65535 wide and high; a key past that finds none.
   if (hactive > 0xFFFF || fieldLines > 0xFFFF) return {};
   const uint64_t key = SizeKey(hactive, fieldLines, interlaced);
-  const auto first =
-      std::lower_bound(kBySize.begin(), kBySize.end(), key,
-                       [](const PublishedTiming* row, uint64_t k) { return SizeKey(*row) < k; });
-  const auto last =
-      std::upper_bound(first, kBySize.end(), key,
-                       [](uint64_t k, const PublishedTiming* row) { return k < SizeKey(*row); });
-  return {first, last};
+  const auto [first, last] = std::equal_range(kSizeKeys.begin(), kSizeKeys.end(), key);
+  const size_t from = static_cast<size_t>(first - kSizeKeys.begin());
+  return {kBySize.begin() + from, static_cast<size_t>(last - first)};
 }

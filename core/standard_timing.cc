@@ -119,14 +119,18 @@ void AppendMilli(std::string& out, uint64_t milli) {
   AppendDecimal(out, static_cast<int64_t>(fraction), digits);
 }
 
+void AppendStandardSize(std::string& out, const StandardTiming& timing) {
+  AppendDecimal(out, timing.hactive);
+  out += 'x';
+  AppendDecimal(out, timing.vactive);
+  if (timing.interlaced) out += 'i';
+  out += " at ";
+  AppendMilli(out, timing.rateMilliHz);
+  out += " Hz";
+}
+
 std::string StandardSize(const StandardTiming& timing) {
   std::string text;
-  AppendDecimal(text, timing.hactive);
-  text += 'x';
-  AppendDecimal(text, timing.vactive);
-  if (timing.interlaced) text += 'i';
-  text += " at ";
-  AppendMilli(text, timing.rateMilliHz);
-  text += " Hz";
+  AppendStandardSize(text, timing);
   return text;
 }

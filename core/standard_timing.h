@@ -89,6 +89,7 @@ std::string StandardName(const StandardTiming& timing);
 
 /// "1920x1080 at 60 Hz", "1920x1080i at 60 Hz", "4096x2160 at 59.94 Hz".
 std::string StandardSize(const StandardTiming& timing);
+void AppendStandardSize(std::string& out, const StandardTiming& timing);
 
 /// Appends `milli` thousandths with no trailing zeros: 59940 is "59.94",
 /// 60000 is "60".

@@ -153,6 +153,11 @@ bool CouldBe(TimingOrigin formula, const DisplayTiming& set) {
     case TimingOrigin::kCvtRb2:
     case TimingOrigin::kCvtRb2Video:
       return hblank == 80;
+    case TimingOrigin::kGtf:
+      // GTF is named only when it is equal: one line of front porch and
+      // three of sync.
+      return hblank > 0 && hblank % 16 == 0 && set.hactive % 8 == 0 &&
+             set.vsyncstart - set.vblankstart == 1 && set.vsyncend - set.vsyncstart == 3;
     default:
       return hblank > 0 && hblank % 16 == 0 && set.hactive % 8 == 0;
   }
@@ -211,15 +216,21 @@ void FieldRates(TimingOrigin formula, const DisplayTiming& set, bool interlaced,
 template <typename Visit>
 void ForEachCandidate(const DisplayTiming& set, bool evenField, Visit visit) {
   const bool interlaced = IsInterlaced(set);
+  // Equal and nearly equal alike keep the totals, so a candidate of other
+  // totals is passed over before its words are made.
   for (const PublishedTiming* row : PublishedOfSize(set.hactive, set.vactive, interlaced)) {
-    visit(FromPublished(*row));
+    if (row->hactive + 2u * row->hborder + row->hfront + row->hsync + row->hback == set.htotal &&
+        FieldLines(*row) + 2u * row->vborder + row->vfront + row->vsync + row->vback ==
+            set.vtotal) {
+      visit(FromPublished(*row));
+    }
   }
   if (OwnRateMilli(set, evenField, false) == 0 || set.hactive > 0xFFFF || set.vactive > 0xFFFF) {
     return;
   }
-  // A clock of a few steps leaves many rates open; such a set is no
-  // formula's timing that anyone uses.
-  constexpr double kMostRates = 16;
+  // A clock of a few steps leaves many rates open: the rates tried are
+  // bounded, which reaches every timing of a clock from 5 MHz up.
+  constexpr double kMostRates = 64;
   const uint32_t height = interlaced ? 2 * set.vactive : set.vactive;
   for (TimingOrigin formula : kFormulas) {
     if (!CouldBe(formula, set)) continue;
@@ -234,7 +245,9 @@ void ForEachCandidate(const DisplayTiming& set, bool evenField, Visit visit) {
       std::string why;
       const uint32_t milli = static_cast<uint32_t>(rate) * 1000;
       if (MakeFormulaTiming({formula, set.hactive, height, interlaced, milli}, made, why) &&
-          made.hactive == set.hactive && FieldLines(made) == set.vactive) {
+          made.hactive == set.hactive && FieldLines(made) == set.vactive &&
+          made.hactive + made.hfront + made.hsync + made.hback == set.htotal &&
+          set.vactive + made.vfront + made.vsync + made.vback == set.vtotal) {
         visit(made);
       }
     }
@@ -250,48 +263,59 @@ void AppendFixed3(std::string& out, uint64_t num, uint64_t den) {
   AppendDecimal(out, static_cast<int64_t>(thousandths % 1000), 3);
 }
 
-std::string ClockText(const DisplayTiming& set, bool evenField, const StandardMatch& m) {
-  std::string text;
+void AppendClockText(std::string& out, const DisplayTiming& set, bool evenField,
+                     const StandardMatch& m) {
   switch (m.clock) {
     case ClockMatch::kVariant:
-      text = "at ";
-      AppendFixed3(text, OwnRateMilli(set, evenField, true), 1000);
-      text += " Hz, the 1000/1001 variant";
+      out += ", at ";
+      AppendFixed3(out, OwnRateMilli(set, evenField, true), 1000);
+      out += " Hz, the 1000/1001 variant";
       break;
     case ClockMatch::kWithin:
-      text = "clock ";
-      AppendFixed3(text, FrequencyKhz(set.frequency), 1000);
-      text += " MHz where it has ";
-      AppendFixed3(text, m.standard.clockKhz, 1000);
-      text += " MHz, within 0.5 %";
+      out += ", clock ";
+      AppendFixed3(out, FrequencyKhz(set.frequency), 1000);
+      out += " MHz where it has ";
+      AppendFixed3(out, m.standard.clockKhz, 1000);
+      out += " MHz, within 0.5 %";
       break;
     case ClockMatch::kNotGiven:
-      text = "by its words alone";
+      out += ", by its words alone";
       break;
     default:
       break;
   }
-  return text;
 }
 
-// What follows a group's names: its size and rate, then what is looser
-// than equal.
-std::string Qualified(const DisplayTiming& set, bool evenField, const StandardMatch& m) {
-  std::string text = " (" + StandardSize(m.standard) + ")";
-  if (m.bordersInPorches) text += ", its borders counted in the porches";
-  const std::string clock = ClockText(set, evenField, m);
-  if (!clock.empty()) text += ", " + clock;
+// Appends what follows a group's names: its size and rate, then what is
+// looser than equal.
+void AppendQualified(std::string& out, const DisplayTiming& set, bool evenField,
+                     const StandardMatch& m) {
+  out += " (";
+  AppendStandardSize(out, m.standard);
+  out += ')';
+  if (m.bordersInPorches) out += ", its borders counted in the porches";
+  AppendClockText(out, set, evenField, m);
   if (m.difference.hsync || m.difference.vsync) {
-    text += ", but ";
+    out += ", but ";
     if (m.difference.hsync) {
-      text += (set.flags & Flags().negativeH) != 0 ? "hsync negative" : "hsync positive";
+      out += (set.flags & Flags().negativeH) != 0 ? "hsync negative" : "hsync positive";
     }
-    if (m.difference.hsync && m.difference.vsync) text += ", ";
+    if (m.difference.hsync && m.difference.vsync) out += ", ";
     if (m.difference.vsync) {
-      text += (set.flags & Flags().negativeV) != 0 ? "vsync negative" : "vsync positive";
+      out += (set.flags & Flags().negativeV) != 0 ? "vsync negative" : "vsync positive";
     }
   }
-  return text;
+}
+
+// True when two matches read the same after their names: one size, scan
+// and rate, and one looseness.
+bool SameQualified(const StandardMatch& a, const StandardMatch& b) {
+  return a.standard.hactive == b.standard.hactive && a.standard.vactive == b.standard.vactive &&
+         a.standard.interlaced == b.standard.interlaced &&
+         a.standard.rateMilliHz == b.standard.rateMilliHz &&
+         a.bordersInPorches == b.bordersInPorches && a.clock == b.clock &&
+         (a.clock != ClockMatch::kWithin || a.standard.clockKhz == b.standard.clockKhz) &&
+         a.difference.hsync == b.difference.hsync && a.difference.vsync == b.difference.vsync;
 }
 
 // True when the chain's words differ from the standard's only by its front
@@ -329,8 +353,10 @@ TimingDifference CompareTiming(const DisplayTiming& set, const DisplayTiming& st
   return d;
 }
 
-TimingRecognition RecogniseTiming(const DisplayTiming& set, bool evenField, bool nearMisses) {
-  TimingRecognition r;
+void RecogniseTiming(const DisplayTiming& set, bool evenField, bool nearMisses,
+                     TimingRecognition& r) {
+  r.equals.clear();
+  r.nearMiss = false;
   int best = ClockRank(ClockMatch::kOther);
   int closest = 0;
   ForEachCandidate(set, evenField, [&](const StandardTiming& standard) {
@@ -340,11 +366,10 @@ TimingRecognition RecogniseTiming(const DisplayTiming& set, bool evenField, bool
       r.equals.push_back(m);
       return;
     }
-    // Near misses: a table row or a CVT timing of the set's totals and
-    // clock; GTF's variants are too many to tell.
+    // Near misses: a table row or a CVT timing of the set's totals (every
+    // candidate has them) and clock; GTF's variants are too many to tell.
     if (!nearMisses || standard.origin == TimingOrigin::kGtf || m.difference.scan ||
-        m.clock == ClockMatch::kOther || set.htotal != m.words.htotal ||
-        set.vtotal != m.words.vtotal) {
+        m.clock == ClockMatch::kOther) {
       return;
     }
     const int differing = std::popcount(m.difference.keys);
@@ -363,7 +388,6 @@ TimingRecognition RecogniseTiming(const DisplayTiming& set, bool evenField, bool
       });
   r.equals.erase(repeated, r.equals.end());
   if (!r.equals.empty()) r.nearMiss = false;
-  return r;
 }
 
 void AppendClockLine(std::string& out, const DisplayTiming& set, bool evenField) {
@@ -405,23 +429,16 @@ void AppendStandardLine(std::string& out, const DisplayTiming& set, bool evenFie
   }
   // Standards that share their size, rate and looseness are one group:
   // "DMT 0x52 and CTA VIC 16 (1920x1080 at 60 Hz)".
-  std::string group;
-  std::string last;
-  bool first = true;
-  for (const StandardMatch& m : recognition.equals) {
-    const std::string qualified = Qualified(set, evenField, m);
-    if (!group.empty() && qualified != last) {
-      out += group + last;
-      out += "; ";
-      group.clear();
-      first = true;
+  const std::vector<StandardMatch>& equals = recognition.equals;
+  for (size_t i = 0; i < equals.size(); ++i) {
+    out += StandardName(equals[i].standard);
+    if (i + 1 < equals.size() && SameQualified(equals[i], equals[i + 1])) {
+      out += " and ";
+      continue;
     }
-    if (!first) group += " and ";
-    group += StandardName(m.standard);
-    first = false;
-    last = qualified;
+    AppendQualified(out, set, evenField, equals[i]);
+    if (i + 1 < equals.size()) out += "; ";
   }
-  out += group + last;
   out += '\n';
 }
 

@@ -76,9 +76,11 @@ struct TimingRecognition {
   StandardMatch closest{};
 };
 
-/// Recognises the timing of a set; `evenField` says whether the set has
-/// even-field words (a mode does, a panel not).
-TimingRecognition RecogniseTiming(const DisplayTiming& set, bool evenField, bool nearMisses);
+/// Recognises the timing of a set into `recognition`, whose room is kept
+/// from set to set; `evenField` says whether the set has even-field words
+/// (a mode does, a panel not).
+void RecogniseTiming(const DisplayTiming& set, bool evenField, bool nearMisses,
+                     TimingRecognition& recognition);
 
 /// "  clock       65.000 MHz, lines at 48.363 kHz, frames at 60.004 Hz\n":
 /// the clock, the line rate and the frame rate (the field rate of an

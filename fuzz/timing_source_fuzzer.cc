@@ -57,14 +57,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Check(timing.clockKhz > 0 && timing.clockKhz <= kMaxClockKhz, "a clock does not fit its word");
   Check(FrequencyKhz(words.frequency) == timing.clockKhz, "a clock does not read back");
   // A formula's timing is named as itself when it was made for a whole
-  // rate and a size it keeps: a width of whole cells (CVT drops a part
-  // cell, and the vertical sync of CVT follows the width asked for) and a
-  // height of whole fields.
-  const bool kept = timing.rateMilliHz % 1000 == 0 &&
-                    (timing.origin == TimingOrigin::kCvtRb2 ||
-                     timing.origin == TimingOrigin::kCvtRb2Video || timing.hactive % 8 == 0);
+  // rate and for the size it has: CVT drops a part cell of the width and a
+  // half line of an interlaced height, but its vertical sync follows the
+  // size asked for.
+  const std::string made = ":" + std::to_string(timing.hactive) + "x" +
+                           std::to_string(timing.vactive) + (timing.interlaced ? "i@" : "@");
+  // The check tries a bounded number of rates: enough for every clock of
+  // 5 MHz or more.
+  const bool kept = timing.rateMilliHz % 1000 == 0 && source.find(made) != source.npos &&
+                    timing.clockKhz >= 5000;
   if (IsFormula(timing.origin) && !kept) return 0;
-  const TimingRecognition r = RecogniseTiming(words, true, true);
+  TimingRecognition r;
+  RecogniseTiming(words, true, true, r);
   bool named = false;
   for (const StandardMatch& m : r.equals) {
     named |= m.standard.origin == timing.origin && m.standard.id == timing.id &&

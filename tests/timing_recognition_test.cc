@@ -50,7 +50,8 @@ DisplayTiming With(DisplayTiming t, Change change) {
 // after the key of the line it is at.
 std::string Report(const DisplayTiming& set, bool evenField = true) {
   std::string out;
-  const TimingRecognition r = RecogniseTiming(set, evenField, true);
+  TimingRecognition r;
+  RecogniseTiming(set, evenField, true, r);
   AppendClockLine(out, set, evenField);
   AppendStandardLine(out, set, evenField, r);
   if (r.nearMiss) {
