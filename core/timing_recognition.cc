@@ -124,6 +124,20 @@ StandardMatch Match(const DisplayTiming& set, bool evenField, const StandardTimi
   StandardMatch m{};
   m.standard = standard;
   m.words = TimingWords(standard);
+  // The frame of an interlaced standard has a half line more than two of
+  // its fields. A set that writes its even field out gives that field the
+  // line, in its front porch or in its back porch, as the published tables
+  // split it (1080i: fields of 562 and 563 lines).
+  if (evenField && standard.interlaced && !standard.equalFields && !EvenWordsZero(set)) {
+    DisplayTiming& w = m.words;
+    const uint32_t front = set.vsyncstart_even == w.vsyncstart + 1 ? 1 : 0;
+    w.vactive_even = w.vactive;
+    w.vblankstart_even = w.vblankstart;
+    w.vsyncstart_even = w.vsyncstart + front;
+    w.vsyncend_even = w.vsyncend + front;
+    w.vblankend_even = w.vblankend + 1;
+    w.vtotal_even = w.vtotal + 1;
+  }
   m.difference = CompareTiming(set, m.words, evenField);
   m.clock = CompareClock(FrequencyKhz(set.frequency), set.frequency != 0, standard.clockKhz);
   if (m.difference.keys != 0 && (standard.hborder != 0 || standard.vborder != 0)) {
