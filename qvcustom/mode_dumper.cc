@@ -229,5 +229,6 @@ size_t CountModeTimingSets(std::string_view bytes) {
 TimingSet LoadModeTimingSet(std::string_view bytes, size_t index) {
   const int32_t j = static_cast<int32_t>(index);
   const std::string mode = "manual_mode_" + std::to_string(j);
-  return {mode, mode + kTimingSection, LoadMode(bytes, j).timing, true};
+  const ManualMode record = LoadMode(bytes, j);
+  return {mode, mode + kTimingSection, record.timing, true, DrivesCrt(record.output_path)};
 }

@@ -82,6 +82,10 @@ inline int32_t CoefficientAt(uint32_t word, int field) {
 /// symbol table.
 inline const uint32_t kVopMode601 = SymbolTable[FindSymbol("VOP_MODE_601")].value;
 
+/// Whether a mode of this output_path drives a CRT: DF_DISPLAY_CRT,
+/// DF_DISPLAY_CRT_FP and DF_DISPLAY_CRT_DRGB, values of the key, not bits.
+bool DrivesCrt(uint32_t outputPath);
+
 /// A text key and the mode word it fills.
 struct ModeKey {
   const char* name;
