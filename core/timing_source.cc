@@ -257,6 +257,16 @@ bool Make(std::string_view source, TimingOrigin origin, Cursor& c, StandardTimin
 
 }  // namespace
 
+const std::string_view kTimingSourceHelp =
+    "   A source is one word:\n"
+    "     dmt:0x52, dmt:1920x1080@60   the VESA DMT timing of that id, or of that size and rate\n"
+    "     vic:16                       the CTA-861 format of that VIC\n"
+    "     cvt:1920x1080@60             CVT; cvt-rb: and cvt-rb2: with reduced blanking v1\n"
+    "                                  and v2, cvt-rb2v: v2 video-optimised (rate * 1000/1001)\n"
+    "     gtf:1024x768@75              GTF\n"
+    "   A rate may have three decimals (@59.94); a height ending in i (1920x1080i@30)\n"
+    "   makes a formula interlaced at that frame rate.\n";
+
 bool MakeSourceTiming(std::string_view source, StandardTiming& timing, std::string& message) {
   message.clear();
   const size_t colon = source.find(':');

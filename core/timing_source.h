@@ -17,6 +17,9 @@
 
 #include "standard_timing.h"
 
+/// The lines of --help that list the SOURCE forms.
+extern const std::string_view kTimingSourceHelp;
+
 /// Makes the timing that `source` names and returns true; `message` then
 /// holds a remark for standard error, or is empty. On failure returns
 /// false with `message` saying why, after the source and a colon. Reads

@@ -56,3 +56,9 @@ std::string WriteModeTimingText(std::span<const StandardTiming> timings) {
   }
   return out;
 }
+
+bool WriteModeTimings(std::span<const StandardTiming> timings, std::string& text, size_t&,
+                      std::string&) {
+  text = WriteModeTimingText(timings);
+  return true;
+}

@@ -2,6 +2,8 @@
 #ifndef QV_QVPANEL_PANEL_TIMING_TEXT_H_
 #define QV_QVPANEL_PANEL_TIMING_TEXT_H_
 
+#include <cstddef>
+#include <span>
 #include <string>
 
 #include "panel_file.h"
@@ -16,5 +18,9 @@ PanelCustomization StarterPanel(const StandardTiming& timing);
 /// as it is, or returns false and says why: a panel takes no interlaced
 /// timing.
 bool WritePanelTimingText(const StandardTiming& timing, std::string& text, std::string& why);
+
+/// WritePanelTimingText as the tool calls it, for its one timing.
+bool WritePanelTimings(std::span<const StandardTiming> timings, std::string& text,
+                       size_t& refused, std::string& why);
 
 #endif  // QV_QVPANEL_PANEL_TIMING_TEXT_H_
