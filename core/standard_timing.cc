@@ -79,30 +79,40 @@ uint32_t FrequencyKhz(uint32_t word) {
   return static_cast<uint32_t>((uint64_t{word} * 1000 + 32768) / 65536);
 }
 
+void AppendStandardName(std::string& out, const StandardTiming& timing) {
+  switch (timing.origin) {
+    case TimingOrigin::kDmt: {
+      // Two lower-case digits, as the DMT list writes its ids.
+      const char name[] = {'D', 'M', 'T', ' ', '0', 'x', "0123456789abcdef"[(timing.id >> 4) & 0xF],
+                           "0123456789abcdef"[timing.id & 0xF]};
+      out.append(name, sizeof name);
+      return;
+    }
+    case TimingOrigin::kCta:
+      out += "CTA VIC ";
+      AppendDecimal(out, timing.id);
+      return;
+    case TimingOrigin::kCvt:
+      out += "CVT";
+      return;
+    case TimingOrigin::kCvtRb:
+      out += "CVT-RB";
+      return;
+    case TimingOrigin::kCvtRb2:
+      out += "CVT-RB2";
+      return;
+    case TimingOrigin::kCvtRb2Video:
+      out += "CVT-RB2 video-optimised";
+      return;
+    case TimingOrigin::kGtf:
+      out += "GTF";
+      return;
+  }
+}
+
 std::string StandardName(const StandardTiming& timing) {
   std::string name;
-  switch (timing.origin) {
-    case TimingOrigin::kDmt:
-      // Two lower-case digits, as the DMT list writes its ids.
-      name = "DMT 0x";
-      for (int shift = 4; shift >= 0; shift -= 4)
-        name += "0123456789abcdef"[(timing.id >> shift) & 0xF];
-      return name;
-    case TimingOrigin::kCta:
-      name = "CTA VIC ";
-      AppendDecimal(name, timing.id);
-      return name;
-    case TimingOrigin::kCvt:
-      return "CVT";
-    case TimingOrigin::kCvtRb:
-      return "CVT-RB";
-    case TimingOrigin::kCvtRb2:
-      return "CVT-RB2";
-    case TimingOrigin::kCvtRb2Video:
-      return "CVT-RB2 video-optimised";
-    case TimingOrigin::kGtf:
-      return "GTF";
-  }
+  AppendStandardName(name, timing);
   return name;
 }
 
@@ -120,13 +130,34 @@ void AppendMilli(std::string& out, uint64_t milli) {
 }
 
 void AppendStandardSize(std::string& out, const StandardTiming& timing) {
-  AppendDecimal(out, timing.hactive);
-  out += 'x';
-  AppendDecimal(out, timing.vactive);
-  if (timing.interlaced) out += 'i';
-  out += " at ";
-  AppendMilli(out, timing.rateMilliHz);
-  out += " Hz";
+  // Written in one piece: the check writes one for each set it names.
+  char text[64];
+  char* p = text;
+  const auto put = [&p](uint64_t value) {
+    char digits[20];
+    char* d = digits + sizeof digits;
+    do {
+      *--d = static_cast<char>('0' + value % 10);
+      value /= 10;
+    } while (value != 0);
+    while (d != digits + sizeof digits) *p++ = *d++;
+  };
+  put(timing.hactive);
+  *p++ = 'x';
+  put(timing.vactive);
+  if (timing.interlaced) *p++ = 'i';
+  for (char c : std::string_view(" at ")) *p++ = c;
+  put(timing.rateMilliHz / 1000);
+  uint32_t fraction = timing.rateMilliHz % 1000;
+  if (fraction != 0) {
+    *p++ = '.';
+    for (uint32_t scale = 100; fraction != 0; scale /= 10) {
+      *p++ = static_cast<char>('0' + fraction / scale);
+      fraction %= scale;
+    }
+  }
+  for (char c : std::string_view(" Hz")) *p++ = c;
+  out.append(text, p);
 }
 
 std::string StandardSize(const StandardTiming& timing) {

@@ -86,6 +86,7 @@ uint32_t FrequencyKhz(uint32_t word);
 /// "DMT 0x0a", "CTA VIC 16", "CVT", "CVT-RB", "CVT-RB2",
 /// "CVT-RB2 video-optimised", "GTF".
 std::string StandardName(const StandardTiming& timing);
+void AppendStandardName(std::string& out, const StandardTiming& timing);
 
 /// "1920x1080 at 60 Hz", "1920x1080i at 60 Hz", "4096x2160 at 59.94 Hz".
 std::string StandardSize(const StandardTiming& timing);

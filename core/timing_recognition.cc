@@ -2,8 +2,10 @@
 #include "timing_recognition.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
+#include <cstddef>
 #include <iterator>
 
 #include "number_format.h"
@@ -60,11 +62,16 @@ bool EvenWordsZero(const DisplayTiming& t) {
   return true;
 }
 
-uint32_t CompareChain(const DisplayTiming& set, const DisplayTiming& standard,
+// The words of a set as the record holds them, word k + 1 being the word
+// of kTimingKeys[k] (word 0 is `reserved`).
+using Words = std::array<uint32_t, sizeof(DisplayTiming) / 4>;
+static_assert(offsetof(DisplayTiming, flags) == 4 && std::size(kTimingKeys) == 31);
+
+uint32_t CompareChain(const Words& set, const Words& standard,
                       const size_t (&chain)[kChainWords]) {
   uint32_t keys = 0;
   for (size_t key : chain) {
-    if (Word(set, key) != Word(standard, key)) keys |= uint32_t{1} << key;
+    if (set[key + 1] != standard[key + 1]) keys |= uint32_t{1} << key;
   }
   return keys;
 }
@@ -270,11 +277,22 @@ void ForEachCandidate(const DisplayTiming& set, bool evenField, Visit visit) {
 
 int ClockRank(ClockMatch clock) { return static_cast<int>(clock); }
 
+// Appends num / den to three decimals, rounded half up: every set has
+// three such numbers, so they are written in one piece.
 void AppendFixed3(std::string& out, uint64_t num, uint64_t den) {
-  const uint64_t thousandths = (num * 1000 + den / 2) / den;
-  AppendDecimal(out, static_cast<int64_t>(thousandths / 1000));
-  out += '.';
-  AppendDecimal(out, static_cast<int64_t>(thousandths % 1000), 3);
+  uint64_t thousandths = (num * 1000 + den / 2) / den;
+  char digits[24];
+  char* p = digits + sizeof digits;
+  for (int i = 0; i < 3; ++i) {
+    *--p = static_cast<char>('0' + thousandths % 10);
+    thousandths /= 10;
+  }
+  *--p = '.';
+  do {
+    *--p = static_cast<char>('0' + thousandths % 10);
+    thousandths /= 10;
+  } while (thousandths != 0);
+  out.append(p, digits + sizeof digits);
 }
 
 void AppendClockText(std::string& out, const DisplayTiming& set, bool evenField,
@@ -359,9 +377,11 @@ bool Differs(uint32_t keys, const size_t (&chain)[kChainWords]) {
 TimingDifference CompareTiming(const DisplayTiming& set, const DisplayTiming& standard,
                                bool evenField) {
   TimingDifference d{};
-  d.keys = CompareChain(set, standard, kHorizontal) | CompareChain(set, standard, kVertical);
+  const Words a = std::bit_cast<Words>(set);
+  const Words b = std::bit_cast<Words>(standard);
+  d.keys = CompareChain(a, b, kHorizontal) | CompareChain(a, b, kVertical);
   d.scan = IsInterlaced(set) != IsInterlaced(standard);
-  if (evenField && !d.scan && IsInterlaced(set)) d.keys |= CompareChain(set, standard, kEvenField);
+  if (evenField && !d.scan && IsInterlaced(set)) d.keys |= CompareChain(a, b, kEvenField);
   d.hsync = ((set.flags ^ standard.flags) & Flags().negativeH) != 0;
   d.vsync = ((set.flags ^ standard.flags) & Flags().negativeV) != 0;
   return d;
@@ -373,7 +393,11 @@ void RecogniseTiming(const DisplayTiming& set, bool evenField, bool nearMisses,
   r.nearMiss = false;
   int best = ClockRank(ClockMatch::kOther);
   int closest = 0;
+  const uint32_t khz = FrequencyKhz(set.frequency);
   ForEachCandidate(set, evenField, [&](const StandardTiming& standard) {
+    // A clock past 0.5 % of the standard's makes the set neither equal nor
+    // close to it, whatever its words.
+    if (CompareClock(khz, set.frequency != 0, standard.clockKhz) == ClockMatch::kOther) return;
     const StandardMatch m = Match(set, evenField, standard);
     if (Equals(m)) {
       best = std::min(best, ClockRank(m.clock));
@@ -445,7 +469,7 @@ void AppendStandardLine(std::string& out, const DisplayTiming& set, bool evenFie
   // "DMT 0x52 and CTA VIC 16 (1920x1080 at 60 Hz)".
   const std::vector<StandardMatch>& equals = recognition.equals;
   for (size_t i = 0; i < equals.size(); ++i) {
-    out += StandardName(equals[i].standard);
+    AppendStandardName(out, equals[i].standard);
     if (i + 1 < equals.size() && SameQualified(equals[i], equals[i + 1])) {
       out += " and ";
       continue;
