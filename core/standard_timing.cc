@@ -83,7 +83,13 @@ void AppendStandardName(std::string& out, const StandardTiming& timing) {
   switch (timing.origin) {
     case TimingOrigin::kDmt: {
       // Two lower-case digits, as the DMT list writes its ids.
-      const char name[] = {'D', 'M', 'T', ' ', '0', 'x', "0123456789abcdef"[(timing.id >> 4) & 0xF],
+      const char name[] = {'D',
+                           'M',
+                           'T',
+                           ' ',
+                           '0',
+                           'x',
+                           "0123456789abcdef"[(timing.id >> 4) & 0xF],
                            "0123456789abcdef"[timing.id & 0xF]};
       out.append(name, sizeof name);
       return;

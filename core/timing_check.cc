@@ -27,16 +27,17 @@ constexpr std::string_view kVerticalParts[kChainParts] = {
     "bottom border", "front porch", "sync", "back porch", "top border"};
 
 constexpr TimingChain kHorizontal = {
-    {TimingKeyIndex("hactive"), TimingKeyIndex("hblankstart"), TimingKeyIndex("hsyncstart"), TimingKeyIndex("hsyncend"),
-     TimingKeyIndex("hblankend"), TimingKeyIndex("htotal")},
+    {TimingKeyIndex("hactive"), TimingKeyIndex("hblankstart"), TimingKeyIndex("hsyncstart"),
+     TimingKeyIndex("hsyncend"), TimingKeyIndex("hblankend"), TimingKeyIndex("htotal")},
     kHorizontalParts};
 constexpr TimingChain kVertical = {
-    {TimingKeyIndex("vactive"), TimingKeyIndex("vblankstart"), TimingKeyIndex("vsyncstart"), TimingKeyIndex("vsyncend"),
-     TimingKeyIndex("vblankend"), TimingKeyIndex("vtotal")},
+    {TimingKeyIndex("vactive"), TimingKeyIndex("vblankstart"), TimingKeyIndex("vsyncstart"),
+     TimingKeyIndex("vsyncend"), TimingKeyIndex("vblankend"), TimingKeyIndex("vtotal")},
     kVerticalParts};
 constexpr TimingChain kEvenField = {
-    {TimingKeyIndex("vactive_even"), TimingKeyIndex("vblankstart_even"), TimingKeyIndex("vsyncstart_even"),
-     TimingKeyIndex("vsyncend_even"), TimingKeyIndex("vblankend_even"), TimingKeyIndex("vtotal_even")},
+    {TimingKeyIndex("vactive_even"), TimingKeyIndex("vblankstart_even"),
+     TimingKeyIndex("vsyncstart_even"), TimingKeyIndex("vsyncend_even"),
+     TimingKeyIndex("vblankend_even"), TimingKeyIndex("vtotal_even")},
     kVerticalParts};
 constexpr size_t kModeHeight = TimingKeyIndex("mode_height");
 

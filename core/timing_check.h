@@ -51,8 +51,9 @@ struct ReportCounts {
 /// (per field of an interlaced mode), the clock and the standard timings it
 /// equals, a finding line per broken rule, then a note line for a near
 /// miss of a standard (a mode's only) and per doubt about the mode's
-/// height, and adds those lines to `counts`. `lines` gives the line of each value when the set was read
-/// from a text, or is null for a binary file.
+/// height, and adds those lines to `counts`. `lines` gives the line of
+/// each value when the set was read from a text, or is null for a binary
+/// file.
 void AppendTimingReport(std::string& out, const TimingSet& set, const TimingKeyLines* lines,
                         ReportCounts& counts);
 

@@ -67,8 +67,7 @@ bool EvenWordsZero(const DisplayTiming& t) {
 using Words = std::array<uint32_t, sizeof(DisplayTiming) / 4>;
 static_assert(offsetof(DisplayTiming, flags) == 4 && std::size(kTimingKeys) == 31);
 
-uint32_t CompareChain(const Words& set, const Words& standard,
-                      const size_t (&chain)[kChainWords]) {
+uint32_t CompareChain(const Words& set, const Words& standard, const size_t (&chain)[kChainWords]) {
   uint32_t keys = 0;
   for (size_t key : chain) {
     if (set[key + 1] != standard[key + 1]) keys |= uint32_t{1} << key;

@@ -64,8 +64,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                            std::to_string(timing.vactive) + (timing.interlaced ? "i@" : "@");
   // The check tries a bounded number of rates: enough for every clock of
   // 5 MHz or more.
-  const bool kept = timing.rateMilliHz % 1000 == 0 && source.find(made) != source.npos &&
-                    timing.clockKhz >= 5000;
+  const bool kept =
+      timing.rateMilliHz % 1000 == 0 && source.find(made) != source.npos && timing.clockKhz >= 5000;
   if (IsFormula(timing.origin) && !kept) return 0;
   TimingRecognition r;
   RecogniseTiming(words, true, true, r);

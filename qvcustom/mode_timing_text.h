@@ -18,7 +18,7 @@ ManualMode StarterMode(const StandardTiming& timing);
 std::string WriteModeTimingText(std::span<const StandardTiming> timings);
 
 /// WriteModeTimingText as the tool calls it: a mode text holds any timing.
-bool WriteModeTimings(std::span<const StandardTiming> timings, std::string& text,
-                      size_t& refused, std::string& why);
+bool WriteModeTimings(std::span<const StandardTiming> timings, std::string& text, size_t& refused,
+                      std::string& why);
 
 #endif  // QV_QVCUSTOM_MODE_TIMING_TEXT_H_

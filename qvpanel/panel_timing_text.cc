@@ -58,8 +58,8 @@ bool WritePanelTimingText(const StandardTiming& timing, std::string& text, std::
   return true;
 }
 
-bool WritePanelTimings(std::span<const StandardTiming> timings, std::string& text,
-                       size_t& refused, std::string& why) {
+bool WritePanelTimings(std::span<const StandardTiming> timings, std::string& text, size_t& refused,
+                       std::string& why) {
   refused = 0;
   return timings.size() == 1 && WritePanelTimingText(timings.front(), text, why);
 }

@@ -20,7 +20,7 @@ PanelCustomization StarterPanel(const StandardTiming& timing);
 bool WritePanelTimingText(const StandardTiming& timing, std::string& text, std::string& why);
 
 /// WritePanelTimingText as the tool calls it, for its one timing.
-bool WritePanelTimings(std::span<const StandardTiming> timings, std::string& text,
-                       size_t& refused, std::string& why);
+bool WritePanelTimings(std::span<const StandardTiming> timings, std::string& text, size_t& refused,
+                       std::string& why);
 
 #endif  // QV_QVPANEL_PANEL_TIMING_TEXT_H_

@@ -2,6 +2,8 @@
 // The program's published timing tables against their data files, read
 // here column by column, and the lookups made on them.
 
+#include "published_timings.h"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -10,7 +12,6 @@
 #include <vector>
 
 #include "number_format.h"
-#include "published_timings.h"
 
 namespace {
 
@@ -49,19 +50,21 @@ std::string Rate(uint32_t milli) {
 }
 
 std::vector<std::string> TimingColumns(const PublishedTiming& r) {
-  return {std::to_string(r.hactive), std::to_string(r.vactive), Rate(r.rateMilliHz), r.aspect,
-          std::to_string(r.clockKhz), r.interlaced ? "i" : "p", std::to_string(r.hfront),
-          std::to_string(r.hsync), std::to_string(r.hback), r.hsyncNegative ? "-" : "+",
-          std::to_string(r.vfront), std::to_string(r.vsync), std::to_string(r.vback),
-          r.vsyncNegative ? "-" : "+", std::to_string(r.hborder), std::to_string(r.vborder)};
+  return {std::to_string(r.hactive),  std::to_string(r.vactive),
+          Rate(r.rateMilliHz),        r.aspect,
+          std::to_string(r.clockKhz), r.interlaced ? "i" : "p",
+          std::to_string(r.hfront),   std::to_string(r.hsync),
+          std::to_string(r.hback),    r.hsyncNegative ? "-" : "+",
+          std::to_string(r.vfront),   std::to_string(r.vsync),
+          std::to_string(r.vback),    r.vsyncNegative ? "-" : "+",
+          std::to_string(r.hborder),  std::to_string(r.vborder)};
 }
 
 std::vector<std::string> DmtColumns(const PublishedTiming& r) {
   const char* blanking = r.blanking == Blanking::kNone    ? "none"
                          : r.blanking == Blanking::kCvtRb ? "cvt-rb"
                                                           : "cvt-rb2";
-  std::vector<std::string> columns = {Hex(r.id, 2), Hex(r.stdCode, 4), Hex(r.cvtCode, 6),
-                                      blanking};
+  std::vector<std::string> columns = {Hex(r.id, 2), Hex(r.stdCode, 4), Hex(r.cvtCode, 6), blanking};
   for (const std::string& column : TimingColumns(r)) columns.push_back(column);
   return columns;
 }
@@ -122,7 +125,8 @@ TEST(PublishedTimings, FindRowsByIdAndBySize) {
   for (const PublishedTiming* row : PublishedOfSize(1920, 1080, false)) {
     ids += (row->table == PublishedTable::kDmt ? "dmt " : "vic ") + std::to_string(row->id) + ' ';
   }
-  EXPECT_EQ(ids, "dmt 82 vic 16 vic 31 vic 32 vic 33 vic 34 vic 63 vic 64 vic 72 vic 73 vic 74 "
+  EXPECT_EQ(ids,
+            "dmt 82 vic 16 vic 31 vic 32 vic 33 vic 34 vic 63 vic 64 vic 72 vic 73 vic 74 "
             "vic 75 vic 76 vic 77 vic 78 vic 111 vic 112 ");
   // The 540 lines of a field of 1080i.
   EXPECT_EQ(PublishedOfSize(1920, 540, true).size(), 5u);

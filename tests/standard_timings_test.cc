@@ -121,16 +121,16 @@ TEST(StandardTimings, PanelTextsAreCleanAndNamed) {
 // formulas and named by the check.
 TEST(StandardTimings, NamesTimingsOfDataSheetsMadeByTheFormulas) {
   const std::vector<std::string> sources = {
-      "cvt-rb:1920x1200@60",  // 24-inch WUXGA monitors, 154 MHz
-      "cvt-rb:1280x800@60",   // 13-inch laptop panels, 71 MHz
-      "cvt-rb:1440x900@60",   // 19-inch monitors, 88.75 MHz
-      "cvt-rb:1680x1050@60",  // 22-inch monitors, 119 MHz
-      "cvt-rb:2560x1600@60",  // 30-inch monitors over dual-link DVI, 268.5 MHz
-      "cvt-rb2:3840x2160@60", // 4K monitors over DisplayPort, 522.614 MHz
-      "cvt:1600x1200@60",     // 161 MHz, as cvt 1600 1200 60 prints it
-      "cvt:1920x1080@60",     // 173 MHz, as cvt 1920 1080 60 prints it
-      "cvt:1280x1024@60",     // 109 MHz, as cvt 1280 1024 60 prints it
-      "gtf:800x600@60",       // 38.22 MHz, as gtf 800 600 60 prints it
+      "cvt-rb:1920x1200@60",   // 24-inch WUXGA monitors, 154 MHz
+      "cvt-rb:1280x800@60",    // 13-inch laptop panels, 71 MHz
+      "cvt-rb:1440x900@60",    // 19-inch monitors, 88.75 MHz
+      "cvt-rb:1680x1050@60",   // 22-inch monitors, 119 MHz
+      "cvt-rb:2560x1600@60",   // 30-inch monitors over dual-link DVI, 268.5 MHz
+      "cvt-rb2:3840x2160@60",  // 4K monitors over DisplayPort, 522.614 MHz
+      "cvt:1600x1200@60",      // 161 MHz, as cvt 1600 1200 60 prints it
+      "cvt:1920x1080@60",      // 173 MHz, as cvt 1920 1080 60 prints it
+      "cvt:1280x1024@60",      // 109 MHz, as cvt 1280 1024 60 prints it
+      "gtf:800x600@60",        // 38.22 MHz, as gtf 800 600 60 prints it
   };
   std::vector<std::string> args;
   for (const std::string& source : sources) {
@@ -179,26 +179,72 @@ TEST(StandardTimings, WritesTextsAndRefusesWhatMakesNoTiming) {
   const std::string xga = RunTool(kQvcustom, {"--timing", "dmt:0x10"}, dir.path()).out;
   const std::string twins = RunTool(kQvcustom, {"--timing", "dmt:0x17"}, dir.path()).out;
   const ToolCase cases[] = {
-      {"a text on standard output", kQvcustom, {"--timing", "dmt:1024x768@60"}, {}, "", xga, "",
-       0, {}},
-      {"the remark of a reduced-blanking twin", kQvcustom, {"--timing", "dmt:1280x768@60"}, {},
-       "", twins, "dmt:1280x768@60: DMT 0x17; its reduced-blanking twin is dmt:0x16\n", 0, {}},
-      {"every bad source named, nothing printed", kQvcustom,
-       {"--timing", "dmt:0x10", "--timing", "vic:128", "--timing", "cvt:0x480@60"}, {}, "", "",
+      {"a text on standard output",
+       kQvcustom,
+       {"--timing", "dmt:1024x768@60"},
+       {},
+       "",
+       xga,
+       "",
+       0,
+       {}},
+      {"the remark of a reduced-blanking twin",
+       kQvcustom,
+       {"--timing", "dmt:1280x768@60"},
+       {},
+       "",
+       twins,
+       "dmt:1280x768@60: DMT 0x17; its reduced-blanking twin is dmt:0x16\n",
+       0,
+       {}},
+      {"every bad source named, nothing printed",
+       kQvcustom,
+       {"--timing", "dmt:0x10", "--timing", "vic:128", "--timing", "cvt:0x480@60"},
+       {},
+       "",
+       "",
        "vic:128: no CTA-861 format has the VIC 128 (the VICs are 1 to 127 and 193 to 219)\n"
        "cvt:0x480@60: the width 0 is not from 1 to 65535\n",
-       1, {}},
-      {"a formula that cannot make the size", kQvcustom, {"--timing", "gtf:3x480@60"}, {}, "", "",
-       "gtf:3x480@60: the width rounds to no cell of 8 pixels\n", 1, {}},
-      {"an interlaced panel", kQvpanel, {"--timing", "vic:5"}, {}, "", "",
-       "vic:5: a panel takes no interlaced timing\n", 1, {}},
-      {"two panels", kQvpanel, {"--timing", "vic:1", "--timing", "vic:2"}, {}, "", kPanelUsage,
-       "", 2, {}},
-      {"no source", kQvcustom, {"--timing"}, {}, "", kModeUsage, "", 2, {}},
-      {"a source and a file", kQvcustom, {"--timing", "vic:1", "in.txt"}, {{"in.txt", ""}}, "",
-       kModeUsage, "", 2, {{"in.txt", ""}}},
-      {"with --check", kQvcustom, {"--check", "--timing", "vic:1"}, {}, "", kModeUsage, "", 2,
+       1,
        {}},
+      {"a formula that cannot make the size",
+       kQvcustom,
+       {"--timing", "gtf:3x480@60"},
+       {},
+       "",
+       "",
+       "gtf:3x480@60: the width rounds to no cell of 8 pixels\n",
+       1,
+       {}},
+      {"an interlaced panel",
+       kQvpanel,
+       {"--timing", "vic:5"},
+       {},
+       "",
+       "",
+       "vic:5: a panel takes no interlaced timing\n",
+       1,
+       {}},
+      {"two panels",
+       kQvpanel,
+       {"--timing", "vic:1", "--timing", "vic:2"},
+       {},
+       "",
+       kPanelUsage,
+       "",
+       2,
+       {}},
+      {"no source", kQvcustom, {"--timing"}, {}, "", kModeUsage, "", 2, {}},
+      {"a source and a file",
+       kQvcustom,
+       {"--timing", "vic:1", "in.txt"},
+       {{"in.txt", ""}},
+       "",
+       kModeUsage,
+       "",
+       2,
+       {{"in.txt", ""}}},
+      {"with --check", kQvcustom, {"--check", "--timing", "vic:1"}, {}, "", kModeUsage, "", 2, {}},
   };
   for (const ToolCase& c : cases) ExpectToolCase(c);
   EXPECT_TRUE(xga.starts_with("binary_file mode_1024x768_60.bin\n")) << xga;
@@ -235,15 +281,35 @@ TEST(StandardTimings, FindsACrtModeWithoutASyncPulse) {
       "Timing sets: 1, findings: 0\n";
   const std::string vop = Replaced(text, "DF_DISPLAY_CRT_FP", "DF_DISPLAY_VOP");
   const ToolCase cases[] = {
-      {"a CRT mode", kQvcustom, {"--check", "in.txt"}, {{"in.txt", text}}, "", report, "", 1,
+      {"a CRT mode",
+       kQvcustom,
+       {"--check", "in.txt"},
+       {{"in.txt", text}},
+       "",
+       report,
+       "",
+       1,
        {{"in.txt", text}}},
-      {"a mode to the VOP", kQvcustom, {"--check", "in.txt"}, {{"in.txt", vop}}, "",
+      {"a mode to the VOP",
+       kQvcustom,
+       {"--check", "in.txt"},
+       {{"in.txt", vop}},
+       "",
        Replaced(report,
                 "Warning: line 32 - manual_mode_0\\manual_timings hsyncend 1048 equals "
                 "hsyncstart 1048 (a CRT needs a sync pulse)\nTiming sets: 1, findings: 1\n",
                 "Timing sets: 1, findings: 0\n"),
-       "", 0, {{"in.txt", vop}}},
-      {"a panel", kQvpanel, {"--check", "in.txt"}, {{"in.txt", panel}}, "", panelReport, "", 0,
+       "",
+       0,
+       {{"in.txt", vop}}},
+      {"a panel",
+       kQvpanel,
+       {"--check", "in.txt"},
+       {{"in.txt", panel}},
+       "",
+       panelReport,
+       "",
+       0,
        {{"in.txt", panel}}},
   };
   for (const ToolCase& c : cases) ExpectToolCase(c);

@@ -116,7 +116,9 @@ TEST(TimingCheck, ReportsABinarysSetsInPorchesAndEveryRuleItBreaks) {
     std::string block;
   } const cases[] = {
       {"words in order", Xga(), false,
-       "manual_mode_0: 1024 x 768\n" + kXgaHorizontal + kXgaVertical + kNoClock + "  standard    DMT 0x10 (1024x768 at 60 Hz), by its words alone, but hsync positive, vsync positive\n"},
+       "manual_mode_0: 1024 x 768\n" + kXgaHorizontal + kXgaVertical + kNoClock +
+           "  standard    DMT 0x10 (1024x768 at 60 Hz), by its words alone, but hsync positive, "
+           "vsync positive\n"},
       // Borders, porches and syncs of width 0 are no fault: a panel driven
       // by data enable has no sync.
       {"equal words",
@@ -137,7 +139,8 @@ TEST(TimingCheck, ReportsABinarysSetsInPorchesAndEveryRuleItBreaks) {
        "manual_mode_0: -1 x 768\n"
        "  horizontal  active -1, right border 1025, front porch 24, sync 136, back porch 160, "
        "left border 0, total 1344\n" +
-           kXgaVertical + kNoStandard + "Warning: manual_mode_0\\manual_timings - hactive -1 is below 0\n"},
+           kXgaVertical + kNoStandard +
+           "Warning: manual_mode_0\\manual_timings - hactive -1 is below 0\n"},
       // A placeholder left in a text reads as the -1 it was written as.
       {"a total of -1", With(Xga(), [](DisplayTiming& t) { t.htotal = 0xFFFFFFFF; }), false,
        "manual_mode_0: 1024 x 768\n"
@@ -254,7 +257,10 @@ TEST(TimingCheck, ReportsABinarysSetsInPorchesAndEveryRuleItBreaks) {
        "  horizontal  active 1920, right border 0, front porch 88, sync 44, back porch 148, "
        "left border 0, total 2200\n"
        "  each field  active 540, bottom border 0, front porch 2, sync 5, back porch 15, "
-       "top border 0, total 562\n" + kNoClock + "  standard    CTA VIC 5 (1920x1080i at 60 Hz), by its words alone; CTA VIC 46 (1920x1080i at 120 Hz), by its words alone\n"},
+       "top border 0, total 562\n" +
+           kNoClock +
+           "  standard    CTA VIC 5 (1920x1080i at 60 Hz), by its words alone; CTA VIC 46 "
+           "(1920x1080i at 120 Hz), by its words alone\n"},
       {"an interlaced mode with an even field", InterlacedNtsc(true), false,
        "manual_mode_0: 720 x 480, interlaced (fields of 240 and 240 lines)\n" + kNtscHorizontal +
            NtscField("odd field ") + kNtscEvenField + kNoStandard},
@@ -358,7 +364,8 @@ TEST(TimingCheck, ReportsABinarysSetsInPorchesAndEveryRuleItBreaks) {
               t.flags = 0;
               t.mode_height = 240;
             }),
-       false, "manual_mode_0: 720 x 240\n" + kNtscHorizontal + NtscField("vertical  ") + kNoStandard},
+       false,
+       "manual_mode_0: 720 x 240\n" + kNtscHorizontal + NtscField("vertical  ") + kNoStandard},
       // A frame's lines in the v words of an interlaced mode, and an
       // interlaced mode without its flag: the mode's height tells.
       {"a field as tall as the mode",
@@ -417,7 +424,10 @@ TEST(TimingCheck, ReportsABinarysSetsInPorchesAndEveryRuleItBreaks) {
            NtscField("each field") + kNoStandard},
       // A panel file has no mode height to take a note from.
       {"a panel with a mode height", With(Xga(), [](DisplayTiming& t) { t.mode_height = 1536; }),
-       true, "panel: 1024 x 768\n" + kXgaHorizontal + kXgaVertical + kNoClock + "  standard    DMT 0x10 (1024x768 at 60 Hz), by its words alone, but hsync positive, vsync positive\n"},
+       true,
+       "panel: 1024 x 768\n" + kXgaHorizontal + kXgaVertical + kNoClock +
+           "  standard    DMT 0x10 (1024x768 at 60 Hz), by its words alone, but hsync positive, "
+           "vsync positive\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

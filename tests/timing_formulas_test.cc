@@ -2,6 +2,8 @@
 // The timing formulas against published check points and against the DMT
 // rows that CVT made, with the cases that land exactly on a step.
 
+#include "timing_formulas.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,7 +12,6 @@
 
 #include "number_format.h"
 #include "published_timings.h"
-#include "timing_formulas.h"
 
 namespace {
 
@@ -25,8 +26,7 @@ std::string Modeline(const StandardTiming& t) {
                         t.hactive + t.hborder + t.hfront + t.hsync,
                         t.hactive + 2 * t.hborder + t.hfront + t.hsync + t.hback};
   const uint32_t lines = FieldLines(t);
-  const uint32_t v[] = {lines, lines + t.vborder + t.vfront,
-                        lines + t.vborder + t.vfront + t.vsync,
+  const uint32_t v[] = {lines, lines + t.vborder + t.vfront, lines + t.vborder + t.vfront + t.vsync,
                         lines + 2 * t.vborder + t.vfront + t.vsync + t.vback};
   for (uint32_t word : h) {
     text += ' ';
@@ -62,8 +62,8 @@ TEST(TimingFormulas, MakeThePublishedCheckPoints) {
   } const cases[] = {
       {"CVT 1280x768 = DMT 0x17", TimingOrigin::kCvt, 1280, 768, 60000, false,
        "79500 kHz, 1280 1344 1472 1664, 768 771 778 798, -h +v"},
-      {"CVT-RB 1280x768 = DMT 0x16, 15:9 with a sync of 7 lines", TimingOrigin::kCvtRb, 1280,
-       768, 60000, false, "68250 kHz, 1280 1328 1360 1440, 768 771 778 790, +h -v"},
+      {"CVT-RB 1280x768 = DMT 0x16, 15:9 with a sync of 7 lines", TimingOrigin::kCvtRb, 1280, 768,
+       60000, false, "68250 kHz, 1280 1328 1360 1440, 768 771 778 790, +h -v"},
       {"CVT 1920x1200 = DMT 0x45", TimingOrigin::kCvt, 1920, 1200, 60000, false,
        "193250 kHz, 1920 2056 2256 2592, 1200 1203 1209 1245, -h +v"},
       {"CVT-RB 1920x1200 = DMT 0x44", TimingOrigin::kCvtRb, 1920, 1200, 60000, false,
@@ -71,8 +71,8 @@ TEST(TimingFormulas, MakeThePublishedCheckPoints) {
       // F * vtotal * htotal is exactly 133.32 MHz.
       {"CVT-RB2 1920x1080", TimingOrigin::kCvtRb2, 1920, 1080, 60000, false,
        "133320 kHz, 1920 1928 1960 2000, 1080 1097 1105 1111, +h -v"},
-      {"CVT 320x240, a back porch of at least 7 lines", TimingOrigin::kCvt, 320, 240, 60000,
-       false, "6000 kHz, 320 328 360 400, 240 243 247 254, -h +v"},
+      {"CVT 320x240, a back porch of at least 7 lines", TimingOrigin::kCvt, 320, 240, 60000, false,
+       "6000 kHz, 320 328 360 400, 240 243 247 254, -h +v"},
       {"CVT 1920x1080, as X's cvt prints it", TimingOrigin::kCvt, 1920, 1080, 60000, false,
        "173000 kHz, 1920 2048 2248 2576, 1080 1083 1088 1120, -h +v"},
       {"CVT-RB2 4096x2160 = DMT 0x57", TimingOrigin::kCvtRb2, 4096, 2160, 60000, false,
@@ -89,8 +89,8 @@ TEST(TimingFormulas, MakeThePublishedCheckPoints) {
       // 550 / P is exactly 11 here: 12 lines of sync and back porch, not 11.
       {"CVT 550 / P whole", TimingOrigin::kCvt, 1024, 786, 25000, false,
        "25500 kHz, 1024 1056 1152 1280, 786 789 799 806, -h +v"},
-      {"CVT drops a part cell: 1366 wide gives 1360", TimingOrigin::kCvt, 1366, 768, 60000,
-       false, "84750 kHz, 1360 1432 1568 1776, 768 771 781 798, -h +v"},
+      {"CVT drops a part cell: 1366 wide gives 1360", TimingOrigin::kCvt, 1366, 768, 60000, false,
+       "84750 kHz, 1360 1432 1568 1776, 768 771 781 798, -h +v"},
       {"CVT-RB2 keeps every pixel", TimingOrigin::kCvtRb2, 1366, 768, 60000, false,
        "68540 kHz, 1366 1374 1406 1446, 768 776 784 790, +h -v"},
       // Interlaced: the rate is the frame's, fields at twice it; one field's
@@ -124,9 +124,9 @@ TEST(TimingFormulas, RemakeEveryDmtRowThatCvtMade) {
     if (std::find(std::begin(otherRules), std::end(otherRules), row.id) != std::end(otherRules))
       continue;
     SCOPED_TRACE(row.id);
-    TimingOrigin formula = row.blanking == Blanking::kNone   ? TimingOrigin::kCvt
+    TimingOrigin formula = row.blanking == Blanking::kNone    ? TimingOrigin::kCvt
                            : row.blanking == Blanking::kCvtRb ? TimingOrigin::kCvtRb
-                                                               : TimingOrigin::kCvtRb2;
+                                                              : TimingOrigin::kCvtRb2;
     uint32_t rate = row.rateMilliHz;
     if (formula == TimingOrigin::kCvtRb2 && rate % 1000 != 0) {
       formula = TimingOrigin::kCvtRb2Video;

@@ -3,11 +3,12 @@
 // and its near-miss note, for sets that equal a standard, nearly equal
 // one, or equal none.
 
+#include "timing_recognition.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "timing_recognition.h"
 #include "timing_source.h"
 
 namespace {
@@ -124,9 +125,8 @@ TEST(TimingRecognition, NamesTheStandardsASetEquals) {
             }),
        "  clock       31.500 MHz, lines at 37.861 kHz, frames at 72.809 Hz\n"
        "  standard    DMT 0x05 (640x480 at 72 Hz), its borders counted in the porches\n"},
-      {"polarities of its own", With(Words("dmt:0x52"), [](DisplayTiming& t) {
-         t.flags = kNegativeH | kNegativeV;
-       }),
+      {"polarities of its own",
+       With(Words("dmt:0x52"), [](DisplayTiming& t) { t.flags = kNegativeH | kNegativeV; }),
        "  clock       148.500 MHz, lines at 67.500 kHz, frames at 60.000 Hz\n"
        "  standard    DMT 0x52 and CTA VIC 16 and CTA VIC 76 (1920x1080 at 60 Hz), but hsync "
        "negative, vsync negative\n"},
@@ -134,16 +134,20 @@ TEST(TimingRecognition, NamesTheStandardsASetEquals) {
        "  clock       65.000 MHz, lines at 48.363 kHz, frames at 60.004 Hz\n"
        "  standard    DMT 0x10 (1024x768 at 60 Hz), but vsync positive\n"},
       // VIC 1 runs at 59.94 Hz: 640x480 at 25.2 MHz is its 60 Hz variant.
-      {"a clock at 1001/1000", With(Words("vic:1"), [](DisplayTiming& t) {
-         t.frequency = 0x00193333;  // 25.200 MHz
-       }),
+      {"a clock at 1001/1000",
+       With(Words("vic:1"),
+            [](DisplayTiming& t) {
+              t.frequency = 0x00193333;  // 25.200 MHz
+            }),
        "  clock       25.200 MHz, lines at 31.500 kHz, frames at 60.000 Hz\n"
        "  standard    DMT 0x04 (640x480 at 60 Hz), its borders counted in the porches, at 60.000 "
        "Hz, the 1000/1001 variant; CTA VIC 1 (640x480 at 60 Hz), at 60.000 Hz, the 1000/1001 "
        "variant\n"},
-      {"a clock at 1000/1001", With(Words("vic:16"), [](DisplayTiming& t) {
-         t.frequency = 0x00945A1D;  // 148.352 MHz
-       }),
+      {"a clock at 1000/1001",
+       With(Words("vic:16"),
+            [](DisplayTiming& t) {
+              t.frequency = 0x00945A1D;  // 148.352 MHz
+            }),
        "  clock       148.352 MHz, lines at 67.433 kHz, frames at 59.940 Hz\n"
        "  standard    DMT 0x52 and CTA VIC 16 and CTA VIC 76 (1920x1080 at 60 Hz), at 59.940 Hz, "
        "the 1000/1001 variant\n"},
@@ -157,8 +161,7 @@ TEST(TimingRecognition, NamesTheStandardsASetEquals) {
       {"no clock", With(Xga(), [](DisplayTiming& t) { t.frequency = 0; }),
        "  clock       not given (frequency 0)\n"
        "  standard    DMT 0x10 (1024x768 at 60 Hz), by its words alone\n"},
-      {"no rates from a total of 0",
-       With(Xga(), [](DisplayTiming& t) { t.htotal = t.vtotal = 0; }),
+      {"no rates from a total of 0", With(Xga(), [](DisplayTiming& t) { t.htotal = t.vtotal = 0; }),
        "  clock       65.000 MHz\n"
        "  standard    none\n"},
       {"no frame rate from a negative vtotal",
@@ -178,21 +181,25 @@ TEST(TimingRecognition, NamesTheStandardASetNearlyEquals) {
     DisplayTiming set;
     const char* report;
   } const cases[] = {
-      {"porches swapped", With(Xga(), [](DisplayTiming& t) {
-         t.hsyncstart = 1184;
-         t.hsyncend = 1320;
-       }),
+      {"porches swapped",
+       With(Xga(),
+            [](DisplayTiming& t) {
+              t.hsyncstart = 1184;
+              t.hsyncend = 1320;
+            }),
        "  clock       65.000 MHz, lines at 48.363 kHz, frames at 60.004 Hz\n"
        "  standard    none\n"
        "note at hsyncstart: is close to DMT 0x10 (1024x768 at 60 Hz): hsyncstart 1184 where it "
        "has 1048, hsyncend 1320 where it has 1184 (front and back porch swapped?)\n"},
-      {"both directions' porches swapped, no clock", With(Xga(), [](DisplayTiming& t) {
-         t.hsyncstart = 1184;
-         t.hsyncend = 1320;
-         t.vsyncstart = 797;
-         t.vsyncend = 803;
-         t.frequency = 0;
-       }),
+      {"both directions' porches swapped, no clock",
+       With(Xga(),
+            [](DisplayTiming& t) {
+              t.hsyncstart = 1184;
+              t.hsyncend = 1320;
+              t.vsyncstart = 797;
+              t.vsyncend = 803;
+              t.frequency = 0;
+            }),
        "  clock       not given (frequency 0)\n"
        "  standard    none\n"
        "note at hsyncstart: is close to DMT 0x10 (1024x768 at 60 Hz): hsyncstart 1184 where it "
@@ -206,24 +213,31 @@ TEST(TimingRecognition, NamesTheStandardASetNearlyEquals) {
        "note at hsyncend: is close to CVT (1920x1080 at 60 Hz): hsyncend 2240 where it has "
        "2248\n"},
       {"the sync counted in the front porch, the closest of several",
-       With(Words("vic:16"), [](DisplayTiming& t) { t.hsyncstart += 44; t.hsyncend += 44; }),
+       With(Words("vic:16"),
+            [](DisplayTiming& t) {
+              t.hsyncstart += 44;
+              t.hsyncend += 44;
+            }),
        "  clock       148.500 MHz, lines at 67.500 kHz, frames at 60.000 Hz\n"
        "  standard    none\n"
        "note at hsyncstart: is close to DMT 0x52 (1920x1080 at 60 Hz): hsyncstart 2052 where it "
        "has 2008, hsyncend 2096 where it has 2052\n"},
       {"borders left out on one side only: the first of two as close",
-       With(Words("dmt:0x05"), [](DisplayTiming& t) {
-         t.hblankstart = t.hactive;
-         t.hblankend = t.htotal;
-       }),
+       With(Words("dmt:0x05"),
+            [](DisplayTiming& t) {
+              t.hblankstart = t.hactive;
+              t.hblankend = t.htotal;
+            }),
        "  clock       31.500 MHz, lines at 37.861 kHz, frames at 72.809 Hz\n"
        "  standard    none\n"
        "note at hblankstart: is close to DMT 0x05 (640x480 at 72 Hz): hblankstart 640 where it "
        "has 648, hblankend 832 where it has 824\n"},
-      {"the 1000/1001 clock of a near miss", With(Words("vic:16"), [](DisplayTiming& t) {
-         t.vsyncstart += 1;
-         t.frequency = 0x00945A1D;
-       }),
+      {"the 1000/1001 clock of a near miss",
+       With(Words("vic:16"),
+            [](DisplayTiming& t) {
+              t.vsyncstart += 1;
+              t.frequency = 0x00945A1D;
+            }),
        "  clock       148.352 MHz, lines at 67.433 kHz, frames at 59.940 Hz\n"
        "  standard    none\n"
        "note at vsyncstart: is close to DMT 0x52 (1920x1080 at 60 Hz): vsyncstart 1085 where it "
@@ -232,11 +246,13 @@ TEST(TimingRecognition, NamesTheStandardASetNearlyEquals) {
       {"another total", With(Xga(), [](DisplayTiming& t) { t.htotal = t.hblankend = 1352; }),
        "  clock       65.000 MHz, lines at 48.077 kHz, frames at 59.649 Hz\n"
        "  standard    none\n"},
-      {"another clock", With(Xga(), [](DisplayTiming& t) {
-         t.hsyncstart = 1184;
-         t.hsyncend = 1320;
-         t.frequency = 0x00418000;
-       }),
+      {"another clock",
+       With(Xga(),
+            [](DisplayTiming& t) {
+              t.hsyncstart = 1184;
+              t.hsyncend = 1320;
+              t.frequency = 0x00418000;
+            }),
        "  clock       65.500 MHz, lines at 48.735 kHz, frames at 60.465 Hz\n"
        "  standard    none\n"},
       // GTF's variants abound: no near miss of it.

@@ -1,12 +1,13 @@
 // SPDX-License-Identifier: MIT
 // The SOURCE words of --timing: every form, and every way one can be wrong.
 
+#include "timing_source.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "number_format.h"
-#include "timing_source.h"
 
 namespace {
 
@@ -64,30 +65,38 @@ TEST(TimingSource, SaysWhichSourceAndWhy) {
     const char* source;
     const char* message;
   } const cases[] = {
-      {"", ": not a timing source (dmt:0x52, dmt:1920x1080@60, vic:16, cvt:1920x1080@60, "
-           "cvt-rb:..., cvt-rb2:..., cvt-rb2v:... or gtf:...)"},
-      {"DMT:0x52", "DMT:0x52: not a timing source (dmt:0x52, dmt:1920x1080@60, vic:16, "
-                   "cvt:1920x1080@60, cvt-rb:..., cvt-rb2:..., cvt-rb2v:... or gtf:...)"},
-      {"cvt-rb3:640x480@60", "cvt-rb3:640x480@60: not a timing source (dmt:0x52, "
-                             "dmt:1920x1080@60, vic:16, cvt:1920x1080@60, cvt-rb:..., "
-                             "cvt-rb2:..., cvt-rb2v:... or gtf:...)"},
+      {"",
+       ": not a timing source (dmt:0x52, dmt:1920x1080@60, vic:16, cvt:1920x1080@60, "
+       "cvt-rb:..., cvt-rb2:..., cvt-rb2v:... or gtf:...)"},
+      {"DMT:0x52",
+       "DMT:0x52: not a timing source (dmt:0x52, dmt:1920x1080@60, vic:16, "
+       "cvt:1920x1080@60, cvt-rb:..., cvt-rb2:..., cvt-rb2v:... or gtf:...)"},
+      {"cvt-rb3:640x480@60",
+       "cvt-rb3:640x480@60: not a timing source (dmt:0x52, "
+       "dmt:1920x1080@60, vic:16, cvt:1920x1080@60, cvt-rb:..., "
+       "cvt-rb2:..., cvt-rb2v:... or gtf:...)"},
       {"dmt:", "dmt:: expected the width, a decimal number, after the colon"},
       {"dmt:0x", "dmt:0x: expected hexadecimal digits after 0x"},
       {"dmt:0x52 ", "dmt:0x52 : unexpected   after the id"},
       {"dmt:0x99", "dmt:0x99: no DMT timing has the id 0x99"},
-      {"dmt:0x10000000000000052", "dmt:0x10000000000000052: no DMT timing has the id "
-                                  "0x10000000000000052"},
-      {"dmt:1920x1080@59", "dmt:1920x1080@59: no DMT timing is 1920x1080 at 59 Hz (that size has "
-                           "60 Hz)"},
-      {"dmt:4096x2160@59.9", "dmt:4096x2160@59.9: no DMT timing is 4096x2160 at 59.9 Hz (that "
-                             "size has 60, 59.94 Hz)"},
-      {"dmt:1024x768@43", "dmt:1024x768@43: no DMT timing is 1024x768 at 43 Hz (that size has "
-                          "60, 70, 75, 85, 120 Hz)"},
+      {"dmt:0x10000000000000052",
+       "dmt:0x10000000000000052: no DMT timing has the id "
+       "0x10000000000000052"},
+      {"dmt:1920x1080@59",
+       "dmt:1920x1080@59: no DMT timing is 1920x1080 at 59 Hz (that size has "
+       "60 Hz)"},
+      {"dmt:4096x2160@59.9",
+       "dmt:4096x2160@59.9: no DMT timing is 4096x2160 at 59.9 Hz (that "
+       "size has 60, 59.94 Hz)"},
+      {"dmt:1024x768@43",
+       "dmt:1024x768@43: no DMT timing is 1024x768 at 43 Hz (that size has "
+       "60, 70, 75, 85, 120 Hz)"},
       {"dmt:123x45@60", "dmt:123x45@60: no DMT timing is 123x45 at 60 Hz"},
       {"vic:", "vic:: expected the VIC, a decimal number, after the colon"},
       {"vic:0", "vic:0: no CTA-861 format has the VIC 0 (the VICs are 1 to 127 and 193 to 219)"},
-      {"vic:128", "vic:128: no CTA-861 format has the VIC 128 (the VICs are 1 to 127 and 193 "
-                  "to 219)"},
+      {"vic:128",
+       "vic:128: no CTA-861 format has the VIC 128 (the VICs are 1 to 127 and 193 "
+       "to 219)"},
       {"vic:16x", "vic:16x: unexpected x after the VIC"},
       {"cvt:1920", "cvt:1920: expected x after the width 1920"},
       {"cvt:1920x", "cvt:1920x: expected the height after 1920x"},
@@ -95,23 +104,28 @@ TEST(TimingSource, SaysWhichSourceAndWhy) {
       {"cvt:1920x1080i", "cvt:1920x1080i: expected @ and the rate after the height 1080i"},
       {"cvt:1920x1080@", "cvt:1920x1080@: expected the rate in Hz after @"},
       {"cvt:1920x1080@60.", "cvt:1920x1080@60.: expected the decimals of the rate after 60."},
-      {"cvt:1920x1080@59.9401", "cvt:1920x1080@59.9401: the rate 59.9401 has more than three "
-                                "decimals"},
+      {"cvt:1920x1080@59.9401",
+       "cvt:1920x1080@59.9401: the rate 59.9401 has more than three "
+       "decimals"},
       {"cvt:1920x1080@60Hz", "cvt:1920x1080@60Hz: unexpected Hz after the rate 60"},
       {"cvt:0x1080@60", "cvt:0x1080@60: the width 0 is not from 1 to 65535"},
       {"cvt:65536x1080@60", "cvt:65536x1080@60: the width 65536 is not from 1 to 65535"},
-      {"cvt:1920x99999999999999999999@60", "cvt:1920x99999999999999999999@60: the height "
-                                           "99999999999999999999 is not from 1 to 65535"},
+      {"cvt:1920x99999999999999999999@60",
+       "cvt:1920x99999999999999999999@60: the height "
+       "99999999999999999999 is not from 1 to 65535"},
       {"cvt:1920x1080@0", "cvt:1920x1080@0: the rate 0 Hz is not from 1 to 1000 Hz"},
       {"cvt:1920x1080@0.999", "cvt:1920x1080@0.999: the rate 0.999 Hz is not from 1 to 1000 Hz"},
-      {"cvt:1920x1080@1000.001", "cvt:1920x1080@1000.001: the rate 1000.001 Hz is not from 1 "
-                                 "to 1000 Hz"},
+      {"cvt:1920x1080@1000.001",
+       "cvt:1920x1080@1000.001: the rate 1000.001 Hz is not from 1 "
+       "to 1000 Hz"},
       // A formula that cannot make the size says why in its own words.
       {"cvt:7x480@60", "cvt:7x480@60: the width holds no whole cell of 8 pixels"},
-      {"cvt:640x480i@1000", "cvt:640x480i@1000: at 2000 Hz a field is shorter than the 550 "
-                            "microseconds of vertical blanking the formula keeps"},
-      {"cvt-rb2:65535x65535@1000", "cvt-rb2:65535x65535@1000: its clock of 7963167.63 MHz is "
-                                   "past the 65535.999 MHz that the frequency word holds"},
+      {"cvt:640x480i@1000",
+       "cvt:640x480i@1000: at 2000 Hz a field is shorter than the 550 "
+       "microseconds of vertical blanking the formula keeps"},
+      {"cvt-rb2:65535x65535@1000",
+       "cvt-rb2:65535x65535@1000: its clock of 7963167.63 MHz is "
+       "past the 65535.999 MHz that the frequency word holds"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.source);

@@ -131,8 +131,8 @@ TEST(TimingText, WritesModesThatCompileToTheirRecords) {
 // The words besides the timing are those of the shipped example, but for
 // its VOP settings and SMBus lists, which a standard timing has no use for.
 TEST(TimingText, TakesTheOtherWordsFromTheExamples) {
-  const std::string example = Compiled(kQvcustom, Slurp(kExamples + "mode_1024x768.txt"),
-                                       "mode_1024x768.bin");
+  const std::string example =
+      Compiled(kQvcustom, Slurp(kExamples + "mode_1024x768.txt"), "mode_1024x768.bin");
   ASSERT_GE(example.size(), 12 + sizeof(ManualMode));
   ManualMode shipped = LoadRecord<ManualMode>(example, 12);
   shipped.vop_flags = shipped.mode = shipped.conversion_mode = shipped.vsync_out = 0;
@@ -141,8 +141,7 @@ TEST(TimingText, TakesTheOtherWordsFromTheExamples) {
   shipped.premode_smbus_count = shipped.postmode_smbus_count = 0;
   shipped.premode_smbus_offset = shipped.postmode_smbus_offset = 0;
   // The example is DMT 0x10.
-  EXPECT_EQ(WordsOf(StarterMode(Source("dmt:0x10"))),
-            WordsOf(shipped));
+  EXPECT_EQ(WordsOf(StarterMode(Source("dmt:0x10"))), WordsOf(shipped));
 
   const std::string panelExample =
       Compiled(kQvpanel, Slurp(kExamples + "panel_800x480.txt"), "panel_800x480.bin");
@@ -158,8 +157,7 @@ TEST(TimingText, TakesTheOtherWordsFromTheExamples) {
       starter.timing.*key.field = shippedPanel.timing.*key.field;
   }
   starter.timing.flags &= ~3u;  // the example has positive syncs
-  EXPECT_EQ(WordsOf(starter),
-            WordsOf(shippedPanel));
+  EXPECT_EQ(WordsOf(starter), WordsOf(shippedPanel));
 }
 
 TEST(TimingText, WritesAPanelTextThatCompilesToItsRecord) {
