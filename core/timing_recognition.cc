@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstddef>
 #include <iterator>
+#include <utility>
 
 #include "number_format.h"
 #include "published_timings.h"
@@ -62,15 +63,19 @@ bool EvenWordsZero(const DisplayTiming& t) {
   return true;
 }
 
-// The words of a set as the record holds them, word k + 1 being the word
-// of kTimingKeys[k] (word 0 is `reserved`).
-using Words = std::array<uint32_t, sizeof(DisplayTiming) / 4>;
-static_assert(offsetof(DisplayTiming, flags) == 4 && std::size(kTimingKeys) == 31);
+// The fields of a chain, for a comparison that reads them directly.
+template <size_t... k>
+constexpr std::array<uint32_t DisplayTiming::*, kChainWords> ChainFields(
+    const size_t (&chain)[kChainWords], std::index_sequence<k...>) {
+  return {kTimingKeys[chain[k]].field...};
+}
 
-uint32_t CompareChain(const Words& set, const Words& standard, const size_t (&chain)[kChainWords]) {
+template <const size_t (&chain)[kChainWords]>
+uint32_t CompareChain(const DisplayTiming& set, const DisplayTiming& standard) {
+  static constexpr auto kFields = ChainFields(chain, std::make_index_sequence<kChainWords>());
   uint32_t keys = 0;
-  for (size_t key : chain) {
-    if (set[key + 1] != standard[key + 1]) keys |= uint32_t{1} << key;
+  for (size_t k = 0; k < kChainWords; ++k) {
+    if (set.*kFields[k] != standard.*kFields[k]) keys |= uint32_t{1} << chain[k];
   }
   return keys;
 }
@@ -376,11 +381,9 @@ bool Differs(uint32_t keys, const size_t (&chain)[kChainWords]) {
 TimingDifference CompareTiming(const DisplayTiming& set, const DisplayTiming& standard,
                                bool evenField) {
   TimingDifference d{};
-  const Words a = std::bit_cast<Words>(set);
-  const Words b = std::bit_cast<Words>(standard);
-  d.keys = CompareChain(a, b, kHorizontal) | CompareChain(a, b, kVertical);
+  d.keys = CompareChain<kHorizontal>(set, standard) | CompareChain<kVertical>(set, standard);
   d.scan = IsInterlaced(set) != IsInterlaced(standard);
-  if (evenField && !d.scan && IsInterlaced(set)) d.keys |= CompareChain(a, b, kEvenField);
+  if (evenField && !d.scan && IsInterlaced(set)) d.keys |= CompareChain<kEvenField>(set, standard);
   d.hsync = ((set.flags ^ standard.flags) & Flags().negativeH) != 0;
   d.vsync = ((set.flags ^ standard.flags) & Flags().negativeV) != 0;
   return d;
