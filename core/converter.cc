@@ -16,6 +16,7 @@
 #include "platform_file.h"
 #include "settings_header.h"
 #include "termination.h"
+#include "timing_source.h"
 
 namespace {
 
@@ -58,7 +59,38 @@ int PrintUsage(const ConverterTool& tool, bool asked) {
   g_console += tool.usage;
   if (!asked) return 2;
   g_console += HelpOptions(tool.name);
+  g_console += kTimingSourceHelp;
   g_console += ManualPointer(tool.name);
+  return 0;
+}
+
+// --timing: the text of the standard timings that the sources name, on
+// standard output; every source that makes none is named on standard
+// error, and then nothing is printed.
+int PrintTimingText(const ConverterTool& tool, const std::vector<std::string>& sources) {
+  std::vector<StandardTiming> timings(sources.size());
+  std::string errors;
+  bool made = true;
+  for (size_t i = 0; i < sources.size(); ++i) {
+    std::string message;
+    made = MakeSourceTiming(sources[i], timings[i], message) && made;
+    if (!message.empty()) errors += message + "\n";
+  }
+  std::string text;
+  size_t refused = 0;
+  std::string why;
+  if (made && !tool.writeTimingText(timings, text, refused, why)) {
+    errors += sources[refused] + ": " + why + "\n";
+    made = false;
+  }
+  if (!errors.empty()) WriteStandard(StandardStream::kError, errors);
+  if (!made) return 1;
+  TextSink out(StandardStream::kOutput);
+  out.text() = std::move(text);
+  if (!out.Flush()) {
+    ReportLostStandardOutput(out.error());
+    return 1;
+  }
   return 0;
 }
 
@@ -71,6 +103,12 @@ int Convert(const std::vector<std::string>& arguments, const ConverterTool& tool
   if (line->Has(OptionId::kVersion)) {
     g_console += std::string(tool.name) + " (qvtools) " QV_VERSION "\n";
     return 0;
+  }
+  if (line->Has(OptionId::kTiming)) {
+    std::vector<std::string> sources;
+    for (const GivenOption& given : line->options) sources.push_back(given.value);
+    if (sources.size() > tool.mostTimings) return PrintUsage(tool, false);
+    return PrintTimingText(tool, sources);
   }
   const std::string& inputName = *line->file;
   const bool names = line->Has(OptionId::kNames);

@@ -2,6 +2,8 @@
 #ifndef QV_CORE_CONVERTER_H_
 #define QV_CORE_CONVERTER_H_
 
+#include <cstddef>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -10,6 +12,7 @@
 #include "compile_run.h"
 #include "inf_writer.h"
 #include "platform_file.h"
+#include "standard_timing.h"
 #include "symbol_table.h"
 #include "text_sink.h"
 #include "timing_check.h"
@@ -38,6 +41,13 @@ struct ConverterTool {
   /// in file order.
   size_t (*countTimingSets)(std::string_view bytes);
   TimingSet (*loadTimingSet)(std::string_view bytes, size_t index);
+  /// The most --timing sources one run takes.
+  size_t mostTimings;
+  /// Writes a complete registry settings text for the timings, or returns
+  /// false with the index of the one it cannot hold in `refused` and the
+  /// reason in `why`.
+  bool (*writeTimingText)(std::span<const StandardTiming> timings, std::string& text,
+                          size_t& refused, std::string& why);
 };
 
 /// The --check run on `input`, the bytes of the file `inputName`: the

@@ -104,6 +104,15 @@ inline constexpr TimingKey kTimingKeys[] = {
     {"frequency", &DisplayTiming::frequency},
 };
 
+/// The index of the timing key `name` in kTimingKeys; a name that is no
+/// key fails the build where the index is a constant.
+constexpr size_t TimingKeyIndex(std::string_view name) {
+  for (size_t i = 0; i < std::size(kTimingKeys); ++i) {
+    if (name == kTimingKeys[i].name) return i;
+  }
+  throw "not a timing key";
+}
+
 /// The line on which each timing key's value ends in a registry settings
 /// text, indexed like kTimingKeys; 0 for a key that the text does not give.
 using TimingKeyLines = std::array<int32_t, std::size(kTimingKeys)>;

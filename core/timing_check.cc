@@ -5,16 +5,9 @@
 
 #include "number_format.h"
 #include "symbol_table.h"
+#include "timing_recognition.h"
 
 namespace {
-
-// The index of the timing key `name` in kTimingKeys.
-constexpr size_t KeyIndex(std::string_view name) {
-  for (size_t i = 0; i < std::size(kTimingKeys); ++i) {
-    if (name == kTimingKeys[i].name) return i;
-  }
-  throw "not a timing key";  // in a constant expression: the build fails
-}
 
 // One direction of a timing set: its six words in the order a display scans
 // them, and the names of the five lengths between them.
@@ -34,18 +27,19 @@ constexpr std::string_view kVerticalParts[kChainParts] = {
     "bottom border", "front porch", "sync", "back porch", "top border"};
 
 constexpr TimingChain kHorizontal = {
-    {KeyIndex("hactive"), KeyIndex("hblankstart"), KeyIndex("hsyncstart"), KeyIndex("hsyncend"),
-     KeyIndex("hblankend"), KeyIndex("htotal")},
+    {TimingKeyIndex("hactive"), TimingKeyIndex("hblankstart"), TimingKeyIndex("hsyncstart"),
+     TimingKeyIndex("hsyncend"), TimingKeyIndex("hblankend"), TimingKeyIndex("htotal")},
     kHorizontalParts};
 constexpr TimingChain kVertical = {
-    {KeyIndex("vactive"), KeyIndex("vblankstart"), KeyIndex("vsyncstart"), KeyIndex("vsyncend"),
-     KeyIndex("vblankend"), KeyIndex("vtotal")},
+    {TimingKeyIndex("vactive"), TimingKeyIndex("vblankstart"), TimingKeyIndex("vsyncstart"),
+     TimingKeyIndex("vsyncend"), TimingKeyIndex("vblankend"), TimingKeyIndex("vtotal")},
     kVerticalParts};
 constexpr TimingChain kEvenField = {
-    {KeyIndex("vactive_even"), KeyIndex("vblankstart_even"), KeyIndex("vsyncstart_even"),
-     KeyIndex("vsyncend_even"), KeyIndex("vblankend_even"), KeyIndex("vtotal_even")},
+    {TimingKeyIndex("vactive_even"), TimingKeyIndex("vblankstart_even"),
+     TimingKeyIndex("vsyncstart_even"), TimingKeyIndex("vsyncend_even"),
+     TimingKeyIndex("vblankend_even"), TimingKeyIndex("vtotal_even")},
     kVerticalParts};
-constexpr size_t kModeHeight = KeyIndex("mode_height");
+constexpr size_t kModeHeight = TimingKeyIndex("mode_height");
 
 // The labels of the rows, padded to one width so that the numbers line up.
 constexpr std::string_view kHorizontalLabel = "horizontal";
@@ -178,6 +172,20 @@ void AppendFieldFindings(ReportOut& out, const TimingSet& set, const TimingKeyLi
   }
 }
 
+// A CRT locks its beam to the sync pulses: a mode that drives one needs a
+// pulse in each direction, where a panel driven by data enable needs none.
+void AppendSyncPulseFindings(ReportOut& out, const TimingSet& set, const TimingKeyLines* lines,
+                             const TimingChain& chain) {
+  constexpr size_t kSyncStart = 2;
+  constexpr size_t kSyncEnd = 3;
+  const size_t start = chain.keys[kSyncStart];
+  const size_t end = chain.keys[kSyncEnd];
+  if (!set.drivesCrt || Word(set.timing, end) != Word(set.timing, start)) return;
+  AppendLine(out, kFindingMark, set, lines, end,
+             KeyAndValue(set.timing, end) + " equals " + KeyAndValue(set.timing, start) +
+                 " (a CRT needs a sync pulse)");
+}
+
 bool IsInterlaced(const DisplayTiming& timing) {
   static const uint32_t interlaced = SymbolTable[FindSymbol("VG_MODEFLAG_INTERLACED")].value;
   return (timing.flags & interlaced) != 0;
@@ -256,12 +264,29 @@ void AppendTimingReport(std::string& out, const TimingSet& set, const TimingKeyL
                                                           : kEachFieldLabel;
   AppendChainLine(out, timing, kVertical, vertical);
   if (evenField) AppendChainLine(out, timing, kEvenField, kEvenFieldLabel);
+  // What the words are by the standards: the clock's rates, and the
+  // standard timings the set equals.
+  TimingRecognition recognition;
+  RecogniseTiming(timing, set.hasModeWords, set.hasModeWords, recognition);
+  AppendClockLine(out, timing, set.hasModeWords);
+  AppendStandardLine(out, timing, set.hasModeWords, recognition);
   ReportOut report{out, counts};
   AppendChainFindings(report, set, lines, kHorizontal);
   AppendChainFindings(report, set, lines, kVertical);
   if (evenField) {
     AppendChainFindings(report, set, lines, kEvenField);
     AppendFieldFindings(report, set, lines);
+  }
+  AppendSyncPulseFindings(report, set, lines, kHorizontal);
+  AppendSyncPulseFindings(report, set, lines, kVertical);
+  if (evenField) AppendSyncPulseFindings(report, set, lines, kEvenField);
+  // A set of a standard's size, totals and clock but some porch, sync or
+  // border of its own is most likely that standard mistyped. A panel is no
+  // standard timing, and a near miss is no fault of the words: a note.
+  if (recognition.nearMiss) {
+    size_t key = 0;
+    const std::string text = NearMissText(timing, recognition.closest, key);
+    AppendLine(report, kNoteMark, set, lines, key, text);
   }
   AppendNotes(report, set, lines);
 }

@@ -36,6 +36,8 @@ struct TimingSet {
   /// Whether the set has the words that only a mode gives: its source and
   /// mode sizes and the even field of an interlaced mode.
   bool hasModeWords;
+  /// Whether the set drives a CRT, which needs a sync pulse each way.
+  bool drivesCrt = false;
 };
 
 /// The lines of --check's report that count: a finding for each rule that
@@ -46,10 +48,12 @@ struct ReportCounts {
 };
 
 /// Appends the block of `set` to `out`: its title, a line per direction
-/// (per field of an interlaced mode), a finding line per broken rule, then
-/// a note line per doubt about the mode's height, and adds those lines to
-/// `counts`. `lines` gives the line of each value when the set was read
-/// from a text, or is null for a binary file.
+/// (per field of an interlaced mode), the clock and the standard timings it
+/// equals, a finding line per broken rule, then a note line for a near
+/// miss of a standard (a mode's only) and per doubt about the mode's
+/// height, and adds those lines to `counts`. `lines` gives the line of
+/// each value when the set was read from a text, or is null for a binary
+/// file.
 void AppendTimingReport(std::string& out, const TimingSet& set, const TimingKeyLines* lines,
                         ReportCounts& counts);
 

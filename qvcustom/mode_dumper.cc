@@ -13,11 +13,9 @@
 
 namespace {
 
-// The widths that the keys of each block are padded to: behind the section
-// of a mode numbered 0 to 9, every value starts in column 53 (an SMBus
-// value has a blank of its own in front).
-constexpr size_t kMainKeyWidth = 38;
-constexpr size_t kTimingKeyWidth = 23;
+// The widths that the keys of the other blocks are padded to, so that
+// their values start in column 53 too (an SMBus value has a blank of its
+// own in front).
 constexpr size_t kVopKeyWidth = 25;
 constexpr size_t kVop601KeyWidth = 18;
 constexpr size_t kCoefficientKeyWidth = 24;
@@ -231,5 +229,6 @@ size_t CountModeTimingSets(std::string_view bytes) {
 TimingSet LoadModeTimingSet(std::string_view bytes, size_t index) {
   const int32_t j = static_cast<int32_t>(index);
   const std::string mode = "manual_mode_" + std::to_string(j);
-  return {mode, mode + kTimingSection, LoadMode(bytes, j).timing, true};
+  const ManualMode record = LoadMode(bytes, j);
+  return {mode, mode + kTimingSection, record.timing, true, DrivesCrt(record.output_path)};
 }

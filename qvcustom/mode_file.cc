@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "mode_file.h"
 
+#include <initializer_list>
+
 namespace {
 
 CoefficientKeys MakeCoefficientKeys() {
@@ -23,4 +25,11 @@ CoefficientKeys MakeCoefficientKeys() {
 const CoefficientKeys& GetCoefficientKeys() {
   static const CoefficientKeys keys = MakeCoefficientKeys();
   return keys;
+}
+
+bool DrivesCrt(uint32_t outputPath) {
+  for (const char* name : {"DF_DISPLAY_CRT", "DF_DISPLAY_CRT_FP", "DF_DISPLAY_CRT_DRGB"}) {
+    if (outputPath == SymbolTable[FindSymbol(name)].value) return true;
+  }
+  return false;
 }

@@ -82,6 +82,10 @@ inline int32_t CoefficientAt(uint32_t word, int field) {
 /// symbol table.
 inline const uint32_t kVopMode601 = SymbolTable[FindSymbol("VOP_MODE_601")].value;
 
+/// Whether a mode of this output_path drives a CRT: DF_DISPLAY_CRT,
+/// DF_DISPLAY_CRT_FP and DF_DISPLAY_CRT_DRGB, values of the key, not bits.
+bool DrivesCrt(uint32_t outputPath);
+
 /// A text key and the mode word it fills.
 struct ModeKey {
   const char* name;
@@ -121,6 +125,12 @@ inline constexpr ModeKey kVop601Keys[] = {
     {"vsync_shift_count", &ManualMode::vsync_shift_count},
     {"output_mode", &ManualMode::output_mode, &kVop601OutputModes},
 };
+
+/// The widths a mode text pads the keys of its own section and of its
+/// \manual_timings section to: behind the section of a mode numbered 0 to
+/// 9, every value starts in column 53.
+inline constexpr size_t kMainKeyWidth = 38;
+inline constexpr size_t kTimingKeyWidth = 23;
 
 /// The sections of mode j are "manual_mode_j" followed by these suffixes.
 inline constexpr const char* kTimingSection = "\\manual_timings";

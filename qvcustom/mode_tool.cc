@@ -1,8 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include "mode_tool.h"
 
+#include <cstdint>
+
 #include "mode_compiler.h"
 #include "mode_dumper.h"
+#include "mode_timing_text.h"
 
 const ConverterTool kModeTool = {
     "qvcustom",
@@ -19,4 +22,6 @@ const ConverterTool kModeTool = {
     DumpModeFile,
     CountModeTimingSets,
     LoadModeTimingSet,
+    SIZE_MAX,
+    WriteModeTimings,
 };

@@ -11,15 +11,11 @@
 
 namespace {
 
-// The width that the key of a value line is padded to: every value starts
-// in column 24.
-constexpr size_t kKeyWidth = 23;
-
 void AppendValueLine(std::string& out, std::string_view key, uint32_t value,
                      const ConstantGroup* constants = nullptr,
                      ValueStyle style = ValueStyle::kNumbers) {
   out += key;
-  out.append(kKeyWidth - key.size(), ' ');
+  out.append(kPanelKeyWidth - key.size(), ' ');
   AppendDumpValue(out, value, constants, style);
   out += '\n';
 }

@@ -42,6 +42,10 @@ struct PanelKey {
   uint32_t PanelCustomization::*field;
 };
 
+/// The width that a panel text pads the key of a value line to: every
+/// value starts in column 24.
+inline constexpr size_t kPanelKeyWidth = 23;
+
 /// The two switches, first in the text and printed in decimal.
 inline constexpr PanelKey kPanelSwitchKeys[] = {
     {"show_crt_modes", &PanelCustomization::show_crt_modes},

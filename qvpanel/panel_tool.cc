@@ -3,6 +3,7 @@
 
 #include "panel_compiler.h"
 #include "panel_dumper.h"
+#include "panel_timing_text.h"
 
 const ConverterTool kPanelTool = {
     "qvpanel",
@@ -19,4 +20,6 @@ const ConverterTool kPanelTool = {
     DumpPanelFile,
     CountPanelTimingSets,
     LoadPanelTimingSet,
+    1,
+    WritePanelTimings,
 };

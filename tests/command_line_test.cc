@@ -37,14 +37,16 @@ std::string WithCrLf(const std::string& text) {
 
 TEST(CommandLine, ListsTheOptionsAfterTheUsageText) {
   EXPECT_EQ(HelpOptions("qvpanel"),
-            std::string("   qvpanel -              reads the file from standard input\n"
-                        "   qvpanel --names file   dumps a binary file with constants by name\n"
-                        "   qvpanel --check file   says whether the file's timings can work\n"
-                        "   qvpanel --help | -h    prints this help\n"
-                        "   qvpanel -?             prints this help\n") +
-                (IsSystemHelpSwitch("/?") ? "   qvpanel /?             prints this help\n" : "") +
-                "   qvpanel --version      prints the version\n"
-                "   qvpanel -- file        reads a file whose name looks like an option\n");
+            std::string("   qvpanel -                 reads the file from standard input\n"
+                        "   qvpanel --names file      dumps a binary file with constants by name\n"
+                        "   qvpanel --check file      says whether the file's timings can work\n"
+                        "   qvpanel --timing source   prints a text for a standard timing\n"
+                        "   qvpanel --help | -h       prints this help\n"
+                        "   qvpanel -?                prints this help\n") +
+                (IsSystemHelpSwitch("/?") ? "   qvpanel /?                prints this help\n"
+                                          : "") +
+                "   qvpanel --version         prints the version\n"
+                "   qvpanel -- file           reads a file whose name looks like an option\n");
 }
 
 // The parse of `words` by `options`, in a line: each option given and its

@@ -94,6 +94,11 @@ const std::string kNtscEvenField =
     "  even field  active 240, bottom border 0, front porch 5, sync 3, back porch 15, "
     "top border 0, total 263\n";
 
+// The two lines that follow the rows of a set without a clock, one that
+// equals no standard.
+const std::string kNoClock = "  clock       not given (frequency 0)\n";
+const std::string kNoStandard = kNoClock + "  standard    none\n";
+
 template <typename Change>
 DisplayTiming With(DisplayTiming t, Change change) {
   change(t);
@@ -111,7 +116,9 @@ TEST(TimingCheck, ReportsABinarysSetsInPorchesAndEveryRuleItBreaks) {
     std::string block;
   } const cases[] = {
       {"words in order", Xga(), false,
-       "manual_mode_0: 1024 x 768\n" + kXgaHorizontal + kXgaVertical},
+       "manual_mode_0: 1024 x 768\n" + kXgaHorizontal + kXgaVertical + kNoClock +
+           "  standard    DMT 0x10 (1024x768 at 60 Hz), by its words alone, but hsync positive, "
+           "vsync positive\n"},
       // Borders, porches and syncs of width 0 are no fault: a panel driven
       // by data enable has no sync.
       {"equal words",
@@ -119,24 +126,27 @@ TEST(TimingCheck, ReportsABinarysSetsInPorchesAndEveryRuleItBreaks) {
        "manual_mode_0: 1024 x 768\n"
        "  horizontal  active 1024, right border 0, front porch 0, sync 0, back porch 320, "
        "left border 0, total 1344\n" +
-           kXgaVertical},
+           kXgaVertical + kNoStandard +
+           "Note: manual_mode_0\\manual_timings - is close to DMT 0x10 (1024x768 at 60 Hz): "
+           "hsyncstart 1024 where it has 1048, hsyncend 1024 where it has 1184\n"},
       {"no active size", With(Xga(), [](DisplayTiming& t) { t.hactive = 0; }), false,
        "manual_mode_0: 0 x 768\n"
        "  horizontal  active 0, right border 1024, front porch 24, sync 136, back porch 160, "
        "left border 0, total 1344\n" +
-           kXgaVertical + "Warning: manual_mode_0\\manual_timings - hactive is 0\n"},
+           kXgaVertical + kNoStandard + "Warning: manual_mode_0\\manual_timings - hactive is 0\n"},
       {"a negative active size", With(Xga(), [](DisplayTiming& t) { t.hactive = 0xFFFFFFFF; }),
        false,
        "manual_mode_0: -1 x 768\n"
        "  horizontal  active -1, right border 1025, front porch 24, sync 136, back porch 160, "
        "left border 0, total 1344\n" +
-           kXgaVertical + "Warning: manual_mode_0\\manual_timings - hactive -1 is below 0\n"},
+           kXgaVertical + kNoStandard +
+           "Warning: manual_mode_0\\manual_timings - hactive -1 is below 0\n"},
       // A placeholder left in a text reads as the -1 it was written as.
       {"a total of -1", With(Xga(), [](DisplayTiming& t) { t.htotal = 0xFFFFFFFF; }), false,
        "manual_mode_0: 1024 x 768\n"
        "  horizontal  active 1024, right border 0, front porch 24, sync 136, back porch 160, "
        "left border -1345, total -1\n" +
-           kXgaVertical +
+           kXgaVertical + kNoStandard +
            "Warning: manual_mode_0\\manual_timings - htotal -1 is less than hblankend 1344 "
            "(left border -1345)\n"},
       // Each neighbouring pair out of order, the horizontal ones first.
@@ -160,7 +170,7 @@ TEST(TimingCheck, ReportsABinarysSetsInPorchesAndEveryRuleItBreaks) {
        "  horizontal  active 1024, right border -24, front porch -10, sync -10, back porch -10, "
        "left border -10, total 960\n"
        "  vertical    active 0, bottom border 800, front porch -10, sync -10, back porch -10, "
-       "top border -10, total 760\n"
+       "top border -10, total 760\n" + kNoStandard +
        "Warning: manual_mode_0\\manual_timings - hblankstart 1000 is less than hactive 1024 "
        "(right border -24)\n"
        "Warning: manual_mode_0\\manual_timings - hsyncstart 990 is less than hblankstart 1000 "
@@ -192,7 +202,7 @@ TEST(TimingCheck, ReportsABinarysSetsInPorchesAndEveryRuleItBreaks) {
        "manual_mode_0: 2147483647 x 768\n"
        "  horizontal  active 2147483647, right border -4294967295, front porch 0, sync 0, "
        "back porch 0, left border 4294967295, total 2147483647\n" +
-           kXgaVertical +
+           kXgaVertical + kNoStandard +
            "Warning: manual_mode_0\\manual_timings - hblankstart -2147483648 is less than "
            "hactive 2147483647 (right border -4294967295)\n"},
       {"no blanking",
@@ -204,7 +214,7 @@ TEST(TimingCheck, ReportsABinarysSetsInPorchesAndEveryRuleItBreaks) {
        "manual_mode_0: 1024 x 768\n"
        "  horizontal  active 1024, right border 0, front porch 0, sync 0, back porch 0, "
        "left border 0, total 1024\n" +
-           kXgaVertical +
+           kXgaVertical + kNoStandard +
            "Warning: manual_mode_0\\manual_timings - htotal 1024 equals hactive 1024 "
            "(no blanking)\n"},
       // A total equal to the active size but out of order breaks the order,
@@ -220,13 +230,13 @@ TEST(TimingCheck, ReportsABinarysSetsInPorchesAndEveryRuleItBreaks) {
        "  horizontal  active 0, right border 0, front porch 0, sync 0, back porch 0, "
        "left border 0, total 0\n"
        "  vertical    active 768, bottom border 0, front porch 3, sync 6, back porch 29, "
-       "top border -38, total 768\n"
+       "top border -38, total 768\n" + kNoStandard +
        "Warning: manual_mode_0\\manual_timings - hactive is 0\n"
        "Warning: manual_mode_0\\manual_timings - vtotal 768 is less than vblankend 806 "
        "(top border -38)\n"},
       {"an interlaced mode whose driver derives the even field", InterlacedNtsc(false), false,
        "manual_mode_0: 720 x 480, interlaced (two fields of 240 lines)\n" + kNtscHorizontal +
-           NtscField("each field")},
+           NtscField("each field") + kNoStandard},
       // 1080i as the published tables give it, one field in the v words.
       {"an interlaced mode of fields of 540 lines",
        With(DisplayTiming{},
@@ -247,10 +257,13 @@ TEST(TimingCheck, ReportsABinarysSetsInPorchesAndEveryRuleItBreaks) {
        "  horizontal  active 1920, right border 0, front porch 88, sync 44, back porch 148, "
        "left border 0, total 2200\n"
        "  each field  active 540, bottom border 0, front porch 2, sync 5, back porch 15, "
-       "top border 0, total 562\n"},
+       "top border 0, total 562\n" +
+           kNoClock +
+           "  standard    CTA VIC 5 (1920x1080i at 60 Hz), by its words alone; CTA VIC 46 "
+           "(1920x1080i at 120 Hz), by its words alone\n"},
       {"an interlaced mode with an even field", InterlacedNtsc(true), false,
        "manual_mode_0: 720 x 480, interlaced (fields of 240 and 240 lines)\n" + kNtscHorizontal +
-           NtscField("odd field ") + kNtscEvenField},
+           NtscField("odd field ") + kNtscEvenField + kNoStandard},
       // 262 and 261 lines: the fields of an odd frame, the other way round.
       {"an even field one line shorter",
        With(InterlacedNtsc(true), [](DisplayTiming& t) { t.vblankend_even = t.vtotal_even = 261; }),
@@ -258,14 +271,14 @@ TEST(TimingCheck, ReportsABinarysSetsInPorchesAndEveryRuleItBreaks) {
        "manual_mode_0: 720 x 480, interlaced (fields of 240 and 240 lines)\n" + kNtscHorizontal +
            NtscField("odd field ") +
            "  even field  active 240, bottom border 0, front porch 5, sync 3, back porch 13, "
-           "top border 0, total 261\n"},
+           "top border 0, total 261\n" + kNoStandard},
       {"an even field two lines longer",
        With(InterlacedNtsc(true), [](DisplayTiming& t) { t.vblankend_even = t.vtotal_even = 264; }),
        false,
        "manual_mode_0: 720 x 480, interlaced (fields of 240 and 240 lines)\n" + kNtscHorizontal +
            NtscField("odd field ") +
            "  even field  active 240, bottom border 0, front porch 5, sync 3, back porch 16, "
-           "top border 0, total 264\n"
+           "top border 0, total 264\n" + kNoStandard +
            "Warning: manual_mode_0\\manual_timings - vtotal_even 264 is more than one line from "
            "vtotal 262\n"},
       {"an even field two lines shorter",
@@ -274,7 +287,7 @@ TEST(TimingCheck, ReportsABinarysSetsInPorchesAndEveryRuleItBreaks) {
        "manual_mode_0: 720 x 480, interlaced (fields of 240 and 240 lines)\n" + kNtscHorizontal +
            NtscField("odd field ") +
            "  even field  active 240, bottom border 0, front porch 5, sync 3, back porch 12, "
-           "top border 0, total 260\n"
+           "top border 0, total 260\n" + kNoStandard +
            "Warning: manual_mode_0\\manual_timings - vtotal_even 260 is more than one line from "
            "vtotal 262\n"},
       // The even field's own rules come first, then the comparisons.
@@ -283,7 +296,7 @@ TEST(TimingCheck, ReportsABinarysSetsInPorchesAndEveryRuleItBreaks) {
        "manual_mode_0: 720 x 481, interlaced (fields of 240 and 241 lines)\n" + kNtscHorizontal +
            NtscField("odd field ") +
            "  even field  active 241, bottom border -1, front porch 5, sync 3, back porch 15, "
-           "top border 0, total 263\n"
+           "top border 0, total 263\n" + kNoStandard +
            "Warning: manual_mode_0\\manual_timings - vblankstart_even 240 is less than "
            "vactive_even 241 (bottom border -1)\n"
            "Warning: manual_mode_0\\manual_timings - vactive_even 241 is not vactive 240 "
@@ -297,7 +310,7 @@ TEST(TimingCheck, ReportsABinarysSetsInPorchesAndEveryRuleItBreaks) {
        "manual_mode_0: 720 x 480, interlaced (fields of 240 and 240 lines)\n" + kNtscHorizontal +
            NtscField("odd field ") +
            "  even field  active 240, bottom border 0, front porch 0, sync 0, back porch 0, "
-           "top border 0, total 240\n"
+           "top border 0, total 240\n" + kNoStandard +
            "Warning: manual_mode_0\\manual_timings - vtotal_even 240 equals vactive_even 240 "
            "(no blanking)\n"
            "Warning: manual_mode_0\\manual_timings - vtotal_even 240 is more than one line from "
@@ -307,7 +320,7 @@ TEST(TimingCheck, ReportsABinarysSetsInPorchesAndEveryRuleItBreaks) {
        "manual_mode_0: 720 x 480, interlaced (fields of 240 and 240 lines)\n" + kNtscHorizontal +
            NtscField("odd field ") +
            "  even field  active 240, bottom border 0, front porch 5, sync 3, back porch 15, "
-           "top border -1, total 262\n"
+           "top border -1, total 262\n" + kNoStandard +
            "Warning: manual_mode_0\\manual_timings - vtotal_even 262 is less than "
            "vblankend_even 263 (top border -1)\n"},
       // The frame's height is taken without wrapping the field's.
@@ -326,7 +339,7 @@ TEST(TimingCheck, ReportsABinarysSetsInPorchesAndEveryRuleItBreaks) {
            "  odd field   active 2147483647, bottom border 0, front porch 0, sync 0, "
            "back porch 0, top border 0, total 2147483647\n"
            "  even field  active 2147483647, bottom border 0, front porch 0, sync 0, "
-           "back porch 0, top border 0, total 2147483647\n"
+           "back porch 0, top border 0, total 2147483647\n" + kNoStandard +
            "Warning: manual_mode_0\\manual_timings - vtotal 2147483647 equals vactive "
            "2147483647 (no blanking)\n"
            "Warning: manual_mode_0\\manual_timings - vtotal_even 2147483647 equals vactive_even "
@@ -341,7 +354,7 @@ TEST(TimingCheck, ReportsABinarysSetsInPorchesAndEveryRuleItBreaks) {
        "manual_mode_0: 720 x 4294967294, interlaced (two fields of 2147483647 lines)\n" +
            kNtscHorizontal +
            "  each field  active 2147483647, bottom border 0, front porch 0, sync 0, "
-           "back porch 0, top border 0, total 2147483647\n"
+           "back porch 0, top border 0, total 2147483647\n" + kNoStandard +
            "Warning: manual_mode_0\\manual_timings - vtotal 2147483647 equals vactive "
            "2147483647 (no blanking)\n"},
       // Without the interlaced flag the even words mean nothing.
@@ -351,18 +364,19 @@ TEST(TimingCheck, ReportsABinarysSetsInPorchesAndEveryRuleItBreaks) {
               t.flags = 0;
               t.mode_height = 240;
             }),
-       false, "manual_mode_0: 720 x 240\n" + kNtscHorizontal + NtscField("vertical  ")},
+       false,
+       "manual_mode_0: 720 x 240\n" + kNtscHorizontal + NtscField("vertical  ") + kNoStandard},
       // A frame's lines in the v words of an interlaced mode, and an
       // interlaced mode without its flag: the mode's height tells.
       {"a field as tall as the mode",
        With(InterlacedNtsc(false), [](DisplayTiming& t) { t.mode_height = 240; }), false,
        "manual_mode_0: 720 x 480, interlaced (two fields of 240 lines)\n" + kNtscHorizontal +
-           NtscField("each field") +
+           NtscField("each field") + kNoStandard +
            "Note: manual_mode_0\\manual_timings - vactive 240 equals mode_height 240: in an "
            "interlaced mode vactive counts the lines of one field\n"},
       {"a progressive mode half as tall as its height",
        With(InterlacedNtsc(false), [](DisplayTiming& t) { t.flags = 0; }), false,
-       "manual_mode_0: 720 x 240\n" + kNtscHorizontal + NtscField("vertical  ") +
+       "manual_mode_0: 720 x 240\n" + kNtscHorizontal + NtscField("vertical  ") + kNoStandard +
            "Note: manual_mode_0\\manual_timings - mode_height 480 is twice vactive 240: is "
            "VG_MODEFLAG_INTERLACED missing from flags?\n"},
       // A note follows every finding of its set.
@@ -380,7 +394,7 @@ TEST(TimingCheck, ReportsABinarysSetsInPorchesAndEveryRuleItBreaks) {
        "left border 0, total 858\n" +
            NtscField("odd field ") +
            "  even field  active 0, bottom border 0, front porch 245, sync 3, back porch 15, "
-           "top border 0, total 263\n"
+           "top border 0, total 263\n" + kNoStandard +
            "Warning: manual_mode_0\\manual_timings - hactive is 0\n"
            "Warning: manual_mode_0\\manual_timings - vactive_even is 0\n"
            "Warning: manual_mode_0\\manual_timings - vactive_even 0 is not vactive 240 "
@@ -397,20 +411,23 @@ TEST(TimingCheck, ReportsABinarysSetsInPorchesAndEveryRuleItBreaks) {
        false,
        "manual_mode_0: 1024 x 0\n" + kXgaHorizontal +
            "  vertical    active 0, bottom border 768, front porch 3, sync 6, back porch 29, "
-           "top border 0, total 806\n"
+           "top border 0, total 806\n" + kNoStandard +
            "Warning: manual_mode_0\\manual_timings - vactive is 0\n"},
       {"a panel", With(Xga(), [](DisplayTiming& t) { t.vtotal = 805; }), true,
        "panel: 1024 x 768\n" + kXgaHorizontal +
            "  vertical    active 768, bottom border 0, front porch 3, sync 6, back porch 29, "
-           "top border -1, total 805\n"
+           "top border -1, total 805\n" + kNoStandard +
            "Warning: panel - vtotal 805 is less than vblankend 806 (top border -1)\n"},
       {"an interlaced panel has no even field",
        With(InterlacedNtsc(true), [](DisplayTiming& t) { t.vtotal_even = 0; }), true,
        "panel: 720 x 480, interlaced (two fields of 240 lines)\n" + kNtscHorizontal +
-           NtscField("each field")},
+           NtscField("each field") + kNoStandard},
       // A panel file has no mode height to take a note from.
       {"a panel with a mode height", With(Xga(), [](DisplayTiming& t) { t.mode_height = 1536; }),
-       true, "panel: 1024 x 768\n" + kXgaHorizontal + kXgaVertical},
+       true,
+       "panel: 1024 x 768\n" + kXgaHorizontal + kXgaVertical + kNoClock +
+           "  standard    DMT 0x10 (1024x768 at 60 Hz), by its words alone, but hsync positive, "
+           "vsync positive\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -487,7 +504,8 @@ TEST(TimingCheck, NamesTheLineOfEachFindingAndNoteInATextAndCountsThem) {
             "manual_mode_2: 0 x 479, interlaced (fields of 240 and 239 lines)\n" + horizontal +
                 NtscField("odd field ") +
                 "  even field  active 239, bottom border 1, front porch 5, sync 3, "
-                "back porch 15, top border -262, total 1\n"
+                "back porch 15, top border -262, total 1\n" +
+                kNoStandard +
                 "Warning: line 112 - manual_mode_2\\manual_timings hactive is 0\n"
                 "Warning: line 129 - manual_mode_2\\manual_timings vtotal_even 1 is less "
                 "than vblankend_even 263 (top border -262)\n"
@@ -507,7 +525,7 @@ TEST(TimingCheck, NamesTheLineOfEachFindingAndNoteInATextAndCountsThem) {
   EXPECT_EQ(counts.findings, 14u);
   EXPECT_EQ(counts.notes, 22u);
   EXPECT_EQ(progressive, "manual_mode_3: 720 x 240\n" + kNtscHorizontal +
-                             NtscField("vertical  ") +
+                             NtscField("vertical  ") + kNoStandard +
                              "Note: line 104 - manual_mode_3\\manual_timings mode_height 480 is "
                              "twice vactive 240: is VG_MODEFLAG_INTERLACED missing from "
                              "flags?\n");
@@ -516,7 +534,8 @@ TEST(TimingCheck, NamesTheLineOfEachFindingAndNoteInATextAndCountsThem) {
   EXPECT_EQ(counts.findings, 15u);
   EXPECT_EQ(counts.notes, 22u);
   EXPECT_EQ(panel, "panel: 0 x 480, interlaced (two fields of 240 lines)\n" + horizontal +
-                       NtscField("each field") + "Warning: line 112 - hactive is 0\n");
+                       NtscField("each field") + kNoStandard +
+                       "Warning: line 112 - hactive is 0\n");
 }
 
 // A timing set copied from a published table, in the words of a mode text:
@@ -667,7 +686,11 @@ TEST(TimingCheck, CatchesPublishedTimingsBrokenAsPeopleBreakThem) {
        "Warning: manual_mode_0\\manual_timings - vactive_even 1080 is not vactive 540 "
        "(both fields have the same active lines)\n"
        "Warning: manual_mode_0\\manual_timings - vtotal_even 1125 is more than one line from "
-       "vtotal 562\n"},
+       "vtotal 562\n"
+       "Note: manual_mode_0\\manual_timings - is close to CTA VIC 5 (1920x1080i at 60 Hz): "
+       "vactive_even 1080 where it has 540, vblankstart_even 1080 where it has 540, "
+       "vsyncstart_even 1084 where it has 542, vsyncend_even 1089 where it has 547, "
+       "vblankend_even 1125 where it has 563, vtotal_even 1125 where it has 563\n"},
       {"1920x1080i60", "both half lines of the even field rounded up",
        [](DisplayTiming& t) {
          t.vsyncstart_even = 543;
@@ -676,7 +699,9 @@ TEST(TimingCheck, CatchesPublishedTimingsBrokenAsPeopleBreakThem) {
        },
        "manual_mode_0: 1920 x 1080, interlaced (fields of 540 and 540 lines)\n"
        "Warning: manual_mode_0\\manual_timings - vtotal_even 564 is more than one line from "
-       "vtotal 562\n"},
+       "vtotal 562\n"
+       "Note: manual_mode_0\\manual_timings - is close to CTA VIC 5 (1920x1080i at 60 Hz): "
+       "vblankend_even 564 where it has 563, vtotal_even 564 where it has 563\n"},
       {"1920x1080i60", "the frame's numbers in the field's words",
        [](DisplayTiming& t) {
          t.vactive = t.vblankstart = 1080;
@@ -727,7 +752,10 @@ std::string PlainModeBlock(int j) {
          ", right border 1, front porch 1, sync 1, back porch 1, left border 1, total " +
          std::to_string(base + 18) + "\n  vertical    active " + v +
          ", bottom border 1, front porch 1, sync 1, back porch 1, top border 1, total " +
-         std::to_string(base + 24) + "\n";
+         std::to_string(base + 24) + "\n" +
+         (j == 0 ? "  clock       0.063 MHz, lines at 0.015 kHz, frames at 0.004 Hz\n"
+                 : "  clock       0.125 MHz, lines at 0.015 kHz, frames at 0.002 Hz\n") +
+         "  standard    none\n";
 }
 
 // A panel file whose timing words are those of the 800 x 480 example.
@@ -790,6 +818,8 @@ TEST(TimingCheck, ChecksTextsAndBinaryFilesOfBothToolsWithoutWritingAFile) {
       "left border 1, total 4114\n"
       "  vertical    active 4115, bottom border 1, front porch 1, sync 1, back porch 1, "
       "top border 1, total 4120\n"
+      "  clock       0.063 MHz, lines at 0.015 kHz, frames at 0.004 Hz\n"
+      "  standard    none\n"
       "Warning: line 29 - manual_mode_0\\manual_timings hsyncstart 4100 is less than "
       "hblankstart 4110 (front porch -10)\n"
       "manual_mode_1: 0 x 16428, interlaced (fields of 8211 and 8217 lines)\n"
@@ -799,6 +829,8 @@ TEST(TimingCheck, ChecksTextsAndBinaryFilesOfBothToolsWithoutWritingAFile) {
       "top border 1, total 8216\n"
       "  even field  active 8217, bottom border 1, front porch 1, sync 1, back porch 1, "
       "top border -8204, total 17\n"
+      "  clock       0.125 MHz, lines at 0.015 kHz, fields at 0.004 Hz\n"
+      "  standard    none\n"
       "Warning: line 68 - manual_mode_1\\manual_timings hactive is 0\n"
       "Warning: line 86 - manual_mode_1\\manual_timings vtotal_even 17 is less than "
       "vblankend_even 8221 (top border -8204)\n"
@@ -817,7 +849,8 @@ TEST(TimingCheck, ChecksTextsAndBinaryFilesOfBothToolsWithoutWritingAFile) {
       "  horizontal  active 801, right border -1, front porch 40, sync 128, back porch 88, "
       "left border 0, total 1056\n"
       "  vertical    active 480, bottom border 0, front porch 10, sync -10, back porch 45, "
-      "top border 0, total 525\n"
+      "top border 0, total 525\n" +
+      kNoStandard +
       "Warning: line 15 - hblankstart 800 is less than hactive 801 (right border -1)\n"
       "Warning: line 23 - vsyncend 480 is less than vsyncstart 490 (sync -10)\n"
       "Timing sets: 1, findings: 3\n";
@@ -832,6 +865,8 @@ TEST(TimingCheck, ChecksTextsAndBinaryFilesOfBothToolsWithoutWritingAFile) {
            "back porch 1, left border 1, total 8210\n"
            "  vertical    active 8211, bottom border 1, front porch 1, sync 1, back porch 1, "
            "top border 1, total 8216\n"
+           "  clock       0.125 MHz, lines at 0.015 kHz, frames at 0.002 Hz\n"
+           "  standard    none\n"
            "Warning: manual_mode_1\\manual_timings - hactive -1 is below 0\n"
            "Timing sets: 2, findings: 1\n",
        "", 1, {{"x.bin", modeBinary}}},
@@ -848,8 +883,8 @@ TEST(TimingCheck, ChecksTextsAndBinaryFilesOfBothToolsWithoutWritingAFile) {
        "  horizontal  active 800, right border 0, front porch 40, sync 128, back porch 88, "
        "left border 0, total 1056\n"
        "  each field  active 480, bottom border 0, front porch 10, sync 2, back porch 33, "
-       "top border 0, total 525\n"
-       "Timing sets: 1, findings: 0\n",
+       "top border 0, total 525\n" +
+           kNoStandard + "Timing sets: 1, findings: 0\n",
        "", 0, {}},
       // What ends a check before its report.
       {"a text that does not compile", kQvcustom, {"--check", "in.txt"},
@@ -922,13 +957,15 @@ TEST(TimingCheck, PrintsNotesThatNeitherCountAsFindingsNorFailTheCheck) {
   const std::string block0 =
       "manual_mode_0: 1920 x 540\n" + horizontal +
       "  vertical    active 540, bottom border 0, front porch 2, sync 5, back porch 15, "
-      "top border 0, total 562\n";
+      "top border 0, total 562\n" +
+      kNoStandard;
   const std::string note0 =
       "mode_height 1080 is twice vactive 540: is VG_MODEFLAG_INTERLACED missing from flags?\n";
   const std::string block1 =
       "manual_mode_1: 1920 x 2160, interlaced (two fields of 1080 lines)\n" + horizontal +
       "  each field  active 1080, bottom border 0, front porch 4, sync 5, back porch 36, "
-      "top border 0, total 1125\n";
+      "top border 0, total 1125\n" +
+      kNoStandard;
   const std::string note1 =
       "vactive 1080 equals mode_height 1080: in an interlaced mode vactive counts the lines of "
       "one field\n";

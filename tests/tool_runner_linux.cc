@@ -14,6 +14,7 @@
 
 #include "command_line.h"
 #include "converter.h"
+#include "timing_source.h"
 #include "tool_runner.h"
 
 extern char** environ;
@@ -103,8 +104,8 @@ std::string Reason(Failure failure) {
 
 std::string HelpAfterUsage(const std::string& program) {
   const std::string name = std::filesystem::path(program).filename().string();
-  return HelpOptions(name) + "See the manual pages " + name + "(1) and " + name +
-         "(5) for the options and the file format.\n";
+  return HelpOptions(name) + std::string(kTimingSourceHelp) + "See the manual pages " + name +
+         "(1) and " + name + "(5) for the options and the file format.\n";
 }
 
 ToolRun RunToolWith(const std::string& program, const std::vector<std::string>& args,

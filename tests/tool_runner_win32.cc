@@ -10,6 +10,7 @@
 
 #include "command_line.h"
 #include "converter.h"
+#include "timing_source.h"
 #include "tool_runner.h"
 
 namespace {
@@ -176,6 +177,6 @@ std::string HelpAfterUsage(const std::string& program) {
   for (char& c : folder) {
     if (c == '/') c = '\\';
   }
-  return HelpOptions(name) + "See the manual, " + folder +
+  return HelpOptions(name) + std::string(kTimingSourceHelp) + "See the manual, " + folder +
          "manual\\index.html, for the options and the file format.\n";
 }

@@ -24,6 +24,7 @@
 #include "display_timing.h"
 #include "panel_file.h"
 #include "platform_file.h"
+#include "timing_source.h"
 #include "tool_runner.h"
 
 namespace {
@@ -212,7 +213,8 @@ TEST(WindowsFiles, AnswersTheWindowsHelpSwitchWithTheHtmlManual) {
     ScratchDir dir;
     const ToolRun run = RunTool(c.program, {"/?"}, dir.path());
     EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.out, c.usage + HelpOptions(name) + "See the manual, " + folder +
+    EXPECT_EQ(run.out, c.usage + HelpOptions(name) + std::string(kTimingSourceHelp) +
+                           "See the manual, " + folder +
                            "\\manual\\index.html, for the options and the file format.\n");
     EXPECT_EQ(run.err, "");
   }
