@@ -157,6 +157,10 @@ LocalDate TodaysLocalDate();
 /// `folder` is empty or the name is a whole path.
 std::string OutputPath(std::string_view folder, const std::string& name);
 
+/// True when the system's paths take `c` as a folder separator: "/" on
+/// Linux, "\\" and "/" on Windows.
+bool IsFolderSeparator(char c);
+
 /// Makes the run safe from its first line on: a standard descriptor (input,
 /// output or error) that is closed gets a descriptor of the null device on
 /// which reading or writing fails, so that no output file takes its number

@@ -90,6 +90,8 @@ std::string OutputPath(std::string_view folder, const std::string& name) {
   return IsAbsolute(name) || folder.empty() ? name : std::string(folder) + "\\" + name;
 }
 
+bool IsFolderSeparator(char c) { return c == '\\' || c == '/'; }
+
 int OpenInput(const std::string& path, InputFile& input) {
   const HANDLE file = CreateFileW(Wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
                                   OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
