@@ -3,6 +3,7 @@
 
 #include "console.h"
 #include "converter.h"
+#include "inf_names.h"
 #include "output_commit.h"
 #include "platform_file.h"
 #include "termination.h"
@@ -56,7 +57,15 @@ bool CompileSettingsText(const ConverterTool& tool, std::string_view inputName, 
       !ReadSettingsHeader(text.Buffer(), compiled.header, onOutputName)) {
     return false;
   }
-  if (onOutputName) g_console += "Disk ID = \"" + compiled.header.diskId + "\"\n";
+  if (onOutputName) {
+    const SettingsHeader& header = compiled.header;
+    g_console += "Disk ID = \"" + header.diskId + "\"\n";
+    const std::string_view alone = NameWithoutFolder(header.binaryName);
+    if (alone != header.binaryName) {
+      g_console += "Warning: the INF names the binary file as " + std::string(alone) +
+                   ", without its folder\n";
+    }
+  }
   const bool compiledText = tool.compile(text.Buffer(), compiled.image, lines);
   compiled.warnings = g_warningCount;
   return compiledText;
@@ -82,8 +91,10 @@ int CompileAndCommit(const ConverterTool& tool, std::string_view inputName, Text
   if (!textCompiled) return 1;
   const SettingsHeader& header = compiled.header;
   const BinaryImage& image = compiled.image;
+  // Setup copies the binary file from beside the INF.
+  const std::string_view binaryInInf = NameWithoutFolder(header.binaryName);
   std::string inf;
-  WriteDriverInf(tool.infVariant, inf, header.infName, header.diskId, header.binaryName,
+  WriteDriverInf(tool.infVariant, inf, header.infName, header.diskId, binaryInInf,
                  static_cast<int64_t>(image.size()), TodaysLocalDate(), image.simultaneousCrt);
   PendingOutput outputs[] = {{binaryFile, header.binaryName, image.Pieces()},
                              {infFile, header.infName, {inf}}};

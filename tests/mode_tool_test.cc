@@ -318,6 +318,26 @@ TEST(ModeTool, ReportsOutputsThatCannotBeOpened) {
   for (const ToolCase& c : cases) ExpectToolCase(c);
 }
 
+// Setup copies the binary file from beside the INF: a binary_file with a
+// folder is written where it says, and the INF names it alone.
+TEST(ModeTool, NamesTheBinaryFileWithoutItsFolderInTheInf) {
+  const std::string text = NoModesText("sub/out.bin", "out.inf");
+  ScratchDir dir;
+  std::filesystem::create_directory(PathOf(dir.path() + "/sub"));
+  dir.Write("in.txt", text);
+  const LocalDate start = TodaysLocalDate();
+  const ToolRun run = RunTool(kTool, {"in.txt"}, dir.path());
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, "Binary File specified as sub/out.bin\n.Inf File specified as out.inf\n"
+                     "Disk ID = \"x\"\n"
+                     "Warning: the INF names the binary file as out.bin, without its folder\n");
+  EXPECT_EQ(run.err, "");
+  ExpectFiles(dir.Files(),
+              {{"in.txt", text}, {"sub", kNotAFile}, {"out.inf", NoModesInf("out.inf", "out.bin")}},
+              start, TodaysLocalDate());
+  EXPECT_EQ(dir.Read("sub/out.bin"), kNoModesBinary);
+}
+
 TEST(ModeTool, DumpCompilesBackToTheSameBytes) {
   const ModeShape shapes[] = {{1, 5, true, 2, 1}, {7, 4, false, 0, 3}};
   ScratchDir dir;

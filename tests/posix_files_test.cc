@@ -31,8 +31,8 @@ TEST(PosixFiles, ReportsAFullDeviceAsAnOutputOrAsStandardOutput) {
     std::string out;
   } const cases[] = {
       {"binary_file /dev/full inf_file out.inf" + tail,
-       "Binary File specified as /dev/full\n.Inf File specified as out.inf\nDisk ID = \"x\"\n" +
-           full},
+       "Binary File specified as /dev/full\n.Inf File specified as out.inf\nDisk ID = \"x\"\n"
+       "Warning: the INF names the binary file as full, without its folder\n" + full},
       // The INF written in place goes first, so the binary file is never made.
       {"binary_file out.bin inf_file /dev/full" + tail,
        "Binary File specified as out.bin\n.Inf File specified as /dev/full\nDisk ID = \"x\"\n" +

@@ -17,6 +17,7 @@
 const int kFault = ERROR_IO_DEVICE;
 const char* const kErrorLineEnd = "\r\n";
 const char* const kNullDevice = "NUL";
+const char* const kNullDeviceInInf = "NUL";
 
 std::ostream& operator<<(std::ostream& out, const FileFacts& facts) {
   return out << facts.bytes.size() << " bytes " << std::hash<std::string>()(facts.bytes)

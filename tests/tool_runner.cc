@@ -70,9 +70,14 @@ std::string NoModesInf(const std::string& infName, const std::string& binaryName
   return inf;
 }
 
-std::string NoModesAnnounce(const std::string& binaryName, const std::string& infName) {
-  return "Binary File specified as " + binaryName + "\n.Inf File specified as " + infName +
-         "\nDisk ID = \"x\"\n";
+std::string NoModesAnnounce(const std::string& binaryName, const std::string& infName,
+                            const std::string& infBinaryName) {
+  std::string lines = "Binary File specified as " + binaryName + "\n.Inf File specified as " +
+                      infName + "\nDisk ID = \"x\"\n";
+  if (!infBinaryName.empty()) {
+    lines += "Warning: the INF names the binary file as " + infBinaryName + ", without its folder\n";
+  }
+  return lines;
 }
 
 std::string DumpCompileAnnounce(const std::string& binaryName) {

@@ -116,8 +116,12 @@ TEST(WindowsFiles, HoldsAnOutputUnderEverySpellingAndWritesDevicesAsTheyAre) {
       {"the input in another case", NoModesText("out.bin", "IN.TXT"),
        "Binary File specified as out.bin\nUnable to open output file: IN.TXT (it is the input file)\n",
        1, {}},
-      {"NUL as the binary file", NoModesText("NUL", "out.inf"), NoModesAnnounce("NUL", "out.inf"), 0,
-       {{"out.inf", NoModesInf("out.inf", "NUL")}}},
+      {"NUL as the binary file", NoModesText("NUL", "out.inf"),
+       NoModesAnnounce("NUL", "out.inf"), 0, {{"out.inf", NoModesInf("out.inf", "NUL")}}},
+      // A folder, with either separator or a drive, stays out of the INF.
+      {"a folder", NoModesText("sub\\out.bin", "out.inf"),
+       NoModesAnnounce("sub\\out.bin", "out.inf", "out.bin"), 0,
+       {{"out.inf", NoModesInf("out.inf", "out.bin")}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -271,10 +275,10 @@ TEST(WindowsFiles, WritesOutputsWhosePathsAreLongerThan260Characters) {
   const LocalDate start = TodaysLocalDate();
   const ToolRun run = RunTool(kQvcustom, {"in.txt"}, dir.path());
   EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.out, NoModesAnnounce(binary, inf));
+  EXPECT_EQ(run.out, NoModesAnnounce(binary, inf, "out.bin"));
   EXPECT_EQ(run.err, "");
   EXPECT_EQ(dir.Read(binary), kNoModesBinary);
-  ExpectFiles({{inf, dir.Read(inf)}}, {{inf, NoModesInf(inf, binary)}}, start,
+  ExpectFiles({{inf, dir.Read(inf)}}, {{inf, NoModesInf(inf, "out.bin")}}, start,
               TodaysLocalDate());
 }
 
