@@ -28,6 +28,16 @@ bool OpenOutput(const OutputPlace& place, const OutputName& name, OutputFile& fi
     g_console += "Unable to open output file: - (it names standard input: write a file name)\n";
     return false;
   }
+  // Windows sends what is written to a device name to the device, and an
+  // INF cannot install such a file; a name that the INF cannot hold would
+  // install nothing.
+  const bool binary = name.output == HeaderOutput::kBinary;
+  const std::string refusal =
+      IsWindowsDeviceName(value) ? "a device name on Windows" : InfCannotCarry(value, binary);
+  if (!refusal.empty()) {
+    g_console += "Unable to open output file: " + value + " (" + refusal + ")\n";
+    return false;
+  }
   PauseForTest("open-" + std::string(name.key));
   const std::string path = OutputPath(place.folder, value);
   // Checked before the open, which would create, lock or block on the file.
@@ -39,8 +49,7 @@ bool OpenOutput(const OutputPlace& place, const OutputName& name, OutputFile& fi
     g_console += "Unable to open output file: " + value + " (" + file.Why(error) + ")\n";
     return false;
   }
-  g_console += name.output == HeaderOutput::kBinary ? "Binary File specified as "
-                                                    : ".Inf File specified as ";
+  g_console += binary ? "Binary File specified as " : ".Inf File specified as ";
   g_console += value + "\n";
   return true;
 }

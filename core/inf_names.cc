@@ -27,11 +27,12 @@ std::string_view NameWithoutFolder(std::string_view name) {
   return name;
 }
 
-std::string InfCannotCarry(std::string_view name) {
-  for (char c : name) {
+std::string InfCannotCarry(std::string_view name, bool copied) {
+  const std::string_view written = copied ? NameWithoutFolder(name) : name;
+  for (char c : written) {
     // The INF reads a backslash as a folder separator, where this system
     // takes it as a letter of the name.
-    if (c == '\\' && !IsFolderSeparator(c)) {
+    if (copied && c == '\\' && !IsFolderSeparator(c)) {
       return "it holds a backslash, which an INF reads as a folder";
     }
     if (c == '\x1A') return "it holds a Ctrl-Z (0x1A), where setup stops reading the INF";

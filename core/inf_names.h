@@ -13,9 +13,11 @@
 /// separator, or its drive ("C:x.bin" is x.bin on drive C).
 std::string_view NameWithoutFolder(std::string_view name);
 
-/// Why no INF can name the binary file `name`, in the words that follow its
-/// name in "Unable to open output file"; empty when an INF can.
-std::string InfCannotCarry(std::string_view name);
+/// Why no INF can hold `name`, in the words that follow it in "Unable to
+/// open output file"; empty when an INF can. `copied` is true for the name
+/// of the file that setup copies, which the INF gives without its folder,
+/// and false for the INF's own name, which it gives whole in a comment.
+std::string InfCannotCarry(std::string_view name, bool copied);
 
 /// True when the last part of `name` names a Windows device (CON, PRN,
 /// AUX, NUL, COM1 to COM9, LPT1 to LPT9 in any case), whatever follows its

@@ -41,20 +41,27 @@ TEST(InfNames, TakesTheNameWithoutItsFolder) {
 }
 
 TEST(InfNames, RefusesWhatNoInfCanCarry) {
+  const std::string backslash = "it holds a backslash, which an INF reads as a folder";
+  const std::string ctrlZ = "it holds a Ctrl-Z (0x1A), where setup stops reading the INF";
   struct Case {
     std::string name;
-    bool refusedOnLinux;
-    std::string reason;
+    std::string copiedOnLinux;  // as the binary file's name
+    std::string copiedOnWindows;
+    std::string own;  // as the INF's own name, on either system
   } const cases[] = {
-      {"mode.bin", false, ""},
-      {"a;b,c=d[e]f%g%h\"i j.bin", false, ""},
-      {"caf\xC3\xA9.bin", false, ""},
-      {"a\\b.bin", true, "it holds a backslash, which an INF reads as a folder"},
-      {"a\x1A" "b.bin", false, "it holds a Ctrl-Z (0x1A), where setup stops reading the INF"},
+      {"mode.bin", "", "", ""},
+      {"a;b,c=d[e]f%g%h\"i j.bin", "", "", ""},
+      {"caf\xC3\xA9.bin", "", "", ""},
+      {"a\\b.bin", backslash, "", ""},
+      // A folder that the INF leaves out: only the name counts.
+      {"a\\b/mode.bin", "", "", ""},
+      {"a\x1A" "b.bin", ctrlZ, ctrlZ, ctrlZ},
+      {"a\x1A/b.bin", "", "", ctrlZ},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(InfCannotCarry(c.name), kWindows && c.refusedOnLinux ? "" : c.reason);
+    EXPECT_EQ(InfCannotCarry(c.name, true), kWindows ? c.copiedOnWindows : c.copiedOnLinux);
+    EXPECT_EQ(InfCannotCarry(c.name, false), c.own);
   }
 }
 

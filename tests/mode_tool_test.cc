@@ -338,6 +338,36 @@ TEST(ModeTool, NamesTheBinaryFileWithoutItsFolderInTheInf) {
   EXPECT_EQ(dir.Read("sub/out.bin"), kNoModesBinary);
 }
 
+// A name that Windows sends to a device, or that no INF can hold, is
+// refused at its header line on every system, and nothing is written.
+TEST(ModeTool, RefusesOutputsThatNoInfCanInstall) {
+  const std::string device = " (a device name on Windows)\n";
+  struct Case {
+    std::string binaryName;
+    std::string infName;
+    std::string out;
+  } const cases[] = {
+      {"con.bin", "out.inf", "Unable to open output file: con.bin" + device},
+      {"sub/Aux.inf.bin", "out.inf", "Unable to open output file: sub/Aux.inf.bin" + device},
+      {"\"nul .bin\"", "out.inf", "Unable to open output file: nul .bin" + device},
+      {"COM9:", "out.inf", "Unable to open output file: COM9:" + device},
+      {"out.bin", "lpt1.inf",
+       "Binary File specified as out.bin\nUnable to open output file: lpt1.inf" + device},
+      {"a\x1A" "b.bin", "out.inf",
+       "Unable to open output file: a\x1A" "b.bin (it holds a Ctrl-Z (0x1A), where setup stops "
+       "reading the INF)\n"},
+      {"out.bin", "x\x1A.inf",
+       "Binary File specified as out.bin\nUnable to open output file: x\x1A.inf (it holds a "
+       "Ctrl-Z (0x1A), where setup stops reading the INF)\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.binaryName + " " + c.infName);
+    const std::string text = NoModesText(c.binaryName, c.infName);
+    const std::map<std::string, std::string> files = {{"in.txt", text}, {"sub", kNotAFile}};
+    ExpectToolCase({c.binaryName.c_str(), kTool, {"in.txt"}, files, "", c.out, "", 1, files});
+  }
+}
+
 TEST(ModeTool, DumpCompilesBackToTheSameBytes) {
   const ModeShape shapes[] = {{1, 5, true, 2, 1}, {7, 4, false, 0, 3}};
   ScratchDir dir;

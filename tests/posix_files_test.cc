@@ -137,6 +137,20 @@ TEST(PosixFiles, TakesOutputNamesWithQuotesTabsAndBars) {
   }
 }
 
+// A backslash is a letter of a name on Linux, but a folder to setup: no
+// INF can name such a binary file. In a folder that the INF leaves out, and
+// in the INF's own name, it does no harm.
+TEST(PosixFiles, RefusesABinaryFileWhoseNameHoldsABackslash) {
+  const std::string refused = NoModesText("a\\b.bin");
+  ExpectCompileRun(kQvcustom, refused,
+                   "Unable to open output file: a\\b.bin (it holds a backslash, which an INF "
+                   "reads as a folder)\n",
+                   {}, 1);
+  const std::string taken = NoModesText("out.bin", "a\\b.inf");
+  ExpectCompileRun(kQvcustom, taken, NoModesAnnounce("out.bin", "a\\b.inf"),
+                   {{"out.bin", kNoModesBinary}, {"a\\b.inf", NoModesInf("a\\b.inf")}}, 0);
+}
+
 TEST(PosixFiles, DumpsEveryNameSoThatItCompilesBackOrWarns) {
   const std::string dumpTail =
       "\ninf_file custom.inf\ndisk_id = \"Reverse Engineered Registry File\"\n"

@@ -96,7 +96,7 @@ TEST(WindowsFiles, TakesNamesWithAnyCharacterOnTheCommandLineAndInTheText) {
                              Reason(Failure::kNoSuchFile) + ")\n");
 }
 
-TEST(WindowsFiles, HoldsAnOutputUnderEverySpellingAndWritesDevicesAsTheyAre) {
+TEST(WindowsFiles, HoldsAnOutputUnderEverySpellingAndRefusesDevices) {
   struct Case {
     const char* name;
     std::string text;
@@ -116,8 +116,13 @@ TEST(WindowsFiles, HoldsAnOutputUnderEverySpellingAndWritesDevicesAsTheyAre) {
       {"the input in another case", NoModesText("out.bin", "IN.TXT"),
        "Binary File specified as out.bin\nUnable to open output file: IN.TXT (it is the input file)\n",
        1, {}},
+      // Windows would send the bytes to the device, whatever the folder.
       {"NUL as the binary file", NoModesText("NUL", "out.inf"),
-       NoModesAnnounce("NUL", "out.inf"), 0, {{"out.inf", NoModesInf("out.inf", "NUL")}}},
+       "Unable to open output file: NUL (a device name on Windows)\n", 1, {}},
+      {"a device in a folder", NoModesText("out.bin", "sub\\con.inf"),
+       "Binary File specified as out.bin\n"
+       "Unable to open output file: sub\\con.inf (a device name on Windows)\n",
+       1, {}},
       // A folder, with either separator or a drive, stays out of the INF.
       {"a folder", NoModesText("sub\\out.bin", "out.inf"),
        NoModesAnnounce("sub\\out.bin", "out.inf", "out.bin"), 0,
