@@ -8,6 +8,7 @@
 #include "platform_file.h"
 #include "termination.h"
 #include "test_hooks.h"
+#include "text_encoding.h"
 
 namespace {
 
@@ -52,6 +53,25 @@ bool OpenOutput(const OutputPlace& place, const OutputName& name, OutputFile& fi
   g_console += binary ? "Binary File specified as " : ".Inf File specified as ";
   g_console += value + "\n";
   return true;
+}
+
+// The names and the disk id as the INF gives them. Setup copies the binary
+// file from beside the INF, so it goes without its folder. A text whose
+// names are not all UTF-8, such as one that Notepad saved as "ANSI", is
+// read in the ANSI code page where the system has one, so that the INF is
+// the one of the same text saved as UTF-8.
+SettingsHeader InfNames(const SettingsHeader& header) {
+  SettingsHeader names{std::string(NameWithoutFolder(header.binaryName)), header.infName,
+                       header.diskId};
+  if (IsUtf8Text(names.binaryName) && IsUtf8Text(names.infName) && IsUtf8Text(names.diskId)) {
+    return names;
+  }
+  SettingsHeader read;
+  if (AnsiToUtf8(names.binaryName, read.binaryName) && AnsiToUtf8(names.infName, read.infName) &&
+      AnsiToUtf8(names.diskId, read.diskId)) {
+    return read;
+  }
+  return names;
 }
 
 }  // namespace
@@ -100,10 +120,9 @@ int CompileAndCommit(const ConverterTool& tool, std::string_view inputName, Text
   if (!textCompiled) return 1;
   const SettingsHeader& header = compiled.header;
   const BinaryImage& image = compiled.image;
-  // Setup copies the binary file from beside the INF.
-  const std::string_view binaryInInf = NameWithoutFolder(header.binaryName);
+  const SettingsHeader names = InfNames(header);
   std::string inf;
-  WriteDriverInf(tool.infVariant, inf, header.infName, header.diskId, binaryInInf,
+  WriteDriverInf(tool.infVariant, inf, names.infName, names.diskId, names.binaryName,
                  static_cast<int64_t>(image.size()), TodaysLocalDate(), image.simultaneousCrt);
   PendingOutput outputs[] = {{binaryFile, header.binaryName, image.Pieces()},
                              {infFile, header.infName, {inf}}};

@@ -44,6 +44,8 @@ std::string OutputPath(std::string_view folder, const std::string& name) {
 
 bool IsFolderSeparator(char c) { return c == '/'; }
 
+bool AnsiToUtf8(std::string_view, std::string&) { return false; }
+
 int OpenInput(const std::string& path, InputFile& input) {
   const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return errno;
