@@ -53,7 +53,7 @@ bool ReadOutputLine(TextBuffer& text, HeaderOutput output, std::string_view key,
 }
 
 // Cuts the id out from the first double quote to the next one that is not
-// right behind it, leaving the closing quote unread; the line feeds passed
+// right behind it, leaving the closing quote unread; the line ends passed
 // count like those between tokens. `openLine` is the line of the opening
 // quote. The text is held from the read position to the closing quote,
 // however far on it lies.

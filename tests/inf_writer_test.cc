@@ -170,14 +170,6 @@ TEST(InfWriter, QuotesTheBinaryNameWhereSetupWouldReadItOtherwise) {
   }
 }
 
-// `text` with every `from` replaced by `to`.
-std::string ReplacedAll(std::string text, const std::string& from, const std::string& to) {
-  for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
-    text.replace(at, from.size(), to);
-  }
-  return text;
-}
-
 // Setup reads an INF without a byte-order mark in the ANSI code page, so a
 // UTF-8 INF with letters beyond ASCII is written as UTF-16 with its mark:
 // the same text, character for character, each name in its own units.

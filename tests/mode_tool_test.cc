@@ -265,14 +265,18 @@ TEST(ModeTool, StopsAtTheFirstCompileError) {
       {"end of input inside a list", {}, 1, "frequency 0x101F", "frequency ( 1 | 2",
        "Invalid File! - File ended abruptly on line 46\n"},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    std::string text = ModeHeader(c.count) + ModeText(0, c.shape);
-    const size_t at = text.find(c.from);
-    ASSERT_NE(at, std::string::npos);
-    text.replace(at, std::string_view(c.from).size(), c.to);
-    if (c.count == 2) text += ModeText(1, {});
-    ExpectRun(text, kAnnounce + c.out, {}, 1);
+  // Each error names the same line whether the lines end in LF, in CR LF,
+  // or in CR alone, as old Mac editors end them.
+  for (const char* lineEnd : {"\n", "\r\n", "\r"}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (lineEnd[0] == '\n' ? "" : lineEnd[1] ? ", CR LF" : ", CR"));
+      std::string text = ModeHeader(c.count) + ModeText(0, c.shape);
+      const size_t at = text.find(c.from);
+      ASSERT_NE(at, std::string::npos);
+      text.replace(at, std::string_view(c.from).size(), c.to);
+      if (c.count == 2) text += ModeText(1, {});
+      ExpectRun(ReplacedAll(text, "\n", lineEnd), kAnnounce + c.out, {}, 1);
+    }
   }
 }
 

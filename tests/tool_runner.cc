@@ -163,6 +163,13 @@ std::string Replaced(std::string text, const std::string& from, const std::strin
   return text;
 }
 
+std::string ReplacedAll(std::string text, const std::string& from, const std::string& to) {
+  for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
+    text.replace(at, from.size(), to);
+  }
+  return text;
+}
+
 std::string WithDriverDate(std::string inf, const LocalDate& date) {
   char text[40];
   std::snprintf(text, sizeof text, "%02d/%02d/%04d", date.month, date.day, date.year);

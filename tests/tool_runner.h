@@ -129,6 +129,9 @@ std::string Utf16(const std::string& ascii, bool bigEndian, bool mark = true);
 /// is none.
 std::string Replaced(std::string text, const std::string& from, const std::string& to);
 
+/// `text` with every `from` replaced by `to`.
+std::string ReplacedAll(std::string text, const std::string& from, const std::string& to);
+
 /// A mode text without modes, with the disk id "x", that writes
 /// `binaryName` and `infName`.
 std::string NoModesText(const std::string& binaryName = "out.bin",
