@@ -61,12 +61,12 @@ bool OpenOutput(const OutputPlace& place, const OutputName& name, OutputFile& fi
 // read in the ANSI code page where the system has one, so that the INF is
 // the one of the same text saved as UTF-8.
 SettingsHeader InfNames(const SettingsHeader& header) {
-  SettingsHeader names{std::string(NameWithoutFolder(header.binaryName)), header.infName,
-                       header.diskId};
+  SettingsHeader names = header;
+  names.binaryName = NameWithoutFolder(header.binaryName);
   if (IsUtf8Text(names.binaryName) && IsUtf8Text(names.infName) && IsUtf8Text(names.diskId)) {
     return names;
   }
-  SettingsHeader read;
+  SettingsHeader read = names;
   if (AnsiToUtf8(names.binaryName, read.binaryName) && AnsiToUtf8(names.infName, read.infName) &&
       AnsiToUtf8(names.diskId, read.diskId)) {
     return read;
@@ -86,9 +86,10 @@ bool CompileSettingsText(const ConverterTool& tool, std::string_view inputName, 
       !ReadSettingsHeader(text.Buffer(), compiled.header, onOutputName)) {
     return false;
   }
+  const SettingsHeader& header = compiled.header;
+  if (onOutputName) g_console += "Disk ID = \"" + header.diskId + "\"\n";
+  WarnOfTextAfterDiskId(header);
   if (onOutputName) {
-    const SettingsHeader& header = compiled.header;
-    g_console += "Disk ID = \"" + header.diskId + "\"\n";
     const std::string_view alone = NameWithoutFolder(header.binaryName);
     if (alone != header.binaryName) {
       g_console += "Warning: the INF names the binary file as " + std::string(alone) +

@@ -152,6 +152,17 @@ void PrintLineWarning(std::string_view message) {
   ++g_warningCount;
 }
 
+bool WarnOfClosingCtrlZ(TextBuffer& text, std::string_view token) {
+  if (token != "\x1A") return false;
+  const int32_t line = g_lineNumber;
+  std::string_view next;
+  const bool more = text.ReadToken(next, true);
+  g_lineNumber = line;
+  if (more) return false;
+  PrintLineWarning("the Ctrl-Z (0x1A) that ends the text is not read\n");
+  return true;
+}
+
 void PrintWarning(std::string_view line) {
   g_console += line;
   ++g_warningCount;

@@ -122,6 +122,12 @@ void PrintExpected(std::string_view expected, std::string_view read);
 /// line of the last token read.
 void PrintLineWarning(std::string_view message);
 
+/// When `token`, the first word that a compile leaves unread, is a Ctrl-Z
+/// that ends the text (as DOS editors end a file), prints the warning that
+/// names it and its line and returns true; else prints nothing, leaves the
+/// line as it was, and returns false.
+bool WarnOfClosingCtrlZ(TextBuffer& text, std::string_view token);
+
 /// Prints `line`, a warning that names no line of the text.
 void PrintWarning(std::string_view line);
 

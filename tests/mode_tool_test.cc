@@ -195,9 +195,11 @@ TEST(ModeTool, StopsAtHeaderErrors) {
       {head + "disk_id no quotes at all", both + third},
       {head + "disk_id \"\" and no closing quote", both + third},
       {head + "disk_id \"x\"", both + "Disk ID = \"x\"\nInvalid File! - File ended abruptly on line 3\n"},
-      // Glued to the closing quote, the key is dropped with it.
+      // Glued to the closing quote, the key is dropped with it, and the
+      // warning says so.
       {head + "disk_id \"x\"manual_display_mode_count 1 manual_mode_0",
-       both + "Disk ID = \"x\"\n" + fourth},
+       both + "Disk ID = \"x\"\nWarning: line 3 - the disk id ends at its second quote; "
+              "\"manual_display_mode_count\" after it is not read\n" + fourth},
       {head + "disk_id \"x\" manual_display_mode_cnt 1", both + "Disk ID = \"x\"\n" + fourth},
       {head + "disk_id \"x\" manual_display_mode_count -1", both + "Disk ID = \"x\"\n" + memory},
       {head + "disk_id \"x\" manual_display_mode_count 20259280", both + "Disk ID = \"x\"\n" + memory},
@@ -222,6 +224,36 @@ TEST(ModeTool, TakesTheDiskIdUpToTheNextQuoteButOne) {
             "Binary File specified as out.bin\n.Inf File specified as out.inf\n"
             "Disk ID = \"\"ab\"\n",
             {{"out.bin", binary}, {"out.inf", ExpectedInf(binary, "out.inf", "out.bin", "\"ab")}});
+}
+
+// A word glued to the disk id's closing quote is not read, and the run
+// says so; a quote where the id seems to go on ends it. A Ctrl-Z that ends
+// the text, as DOS editors end one, is named where it stands.
+TEST(ModeTool, WarnsOfTextThatItDoesNotRead) {
+  const std::string binary = std::string("QVXP_BIN") + std::string(4, '\0');
+  const std::string head = "binary_file out.bin inf_file out.inf\n";
+  struct Case {
+    std::string text;
+    std::string diskId;
+    std::string warning;
+  } const cases[] = {
+      {head + "disk_id = \"5% \"A\"\"\nmanual_display_mode_count 0\n", "5% ",
+       "Warning: line 2 - the disk id ends at its second quote; \"A\"\"\" after it is not read\n"},
+      {head + "disk_id = \"QV\"\n\nmanual_display_mode_count 0\n\x1A", "QV",
+       "Warning: line 5 - the Ctrl-Z (0x1A) that ends the text is not read\n"},
+      {head + "disk_id = \"QV\"\nmanual_display_mode_count 0\r\n\x1A\r\n", "QV",
+       "Warning: line 4 - the Ctrl-Z (0x1A) that ends the text is not read\n"},
+      // A Ctrl-Z with text after it is text like any other.
+      {head + "disk_id = \"QV\"\nmanual_display_mode_count 0\n\x1A more", "QV",
+       "Warning: line 4 - the text after the last mode is not read\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    ExpectRun(c.text,
+              "Binary File specified as out.bin\n.Inf File specified as out.inf\nDisk ID = \"" +
+                  c.diskId + "\"\n" + c.warning,
+              {{"out.bin", binary}, {"out.inf", ExpectedInf(binary, "out.inf", "out.bin", c.diskId)}});
+  }
 }
 
 TEST(ModeTool, StopsAtTheFirstCompileError) {
