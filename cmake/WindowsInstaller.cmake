@@ -83,6 +83,10 @@ function(add_files folder indent)
   set(REFERENCES ${REFERENCES} PARENT_SCOPE)
 endfunction()
 add_files("" "          ")
+# The icon of the Apps entry (packaging/windows/make_icon.py makes it),
+# beside the unpacked files, as wixl takes no whole path.
+file(COPY ${CMAKE_CURRENT_LIST_DIR}/../packaging/windows/qvtools.ico DESTINATION ${work})
+set(ICON ../qvtools.ico)
 configure_file(${TEMPLATE} ${work}/qvtools.wxs @ONLY)
 
 file(REMOVE ${OUTPUT})

@@ -20,6 +20,9 @@ foreach(page ${pages})
     message(FATAL_ERROR "groff failed on ${page}: ${warnings}")
   endif()
   string(REGEX REPLACE "<!-- CreationDate: [^\n]*-->\n" "" html "${html}")
+  # An example line longer than the window scrolls inside its block, so the
+  # page itself never grows wider than the window.
+  string(REPLACE "</style>" "       pre     { overflow-x: auto }\n</style>" html "${html}")
   # A section number means nothing on Windows: the links name the page.
   string(REGEX REPLACE "<b>(qvcustom|qvpanel)</b>\\(1\\)"
          "<a href=\"\\1.1.html\"><b>\\1</b> command</a>" html "${html}")

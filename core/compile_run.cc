@@ -3,10 +3,12 @@
 
 #include "console.h"
 #include "converter.h"
+#include "inf_names.h"
 #include "output_commit.h"
 #include "platform_file.h"
 #include "termination.h"
 #include "test_hooks.h"
+#include "text_encoding.h"
 
 namespace {
 
@@ -27,6 +29,16 @@ bool OpenOutput(const OutputPlace& place, const OutputName& name, OutputFile& fi
     g_console += "Unable to open output file: - (it names standard input: write a file name)\n";
     return false;
   }
+  // Windows sends what is written to a device name to the device, and an
+  // INF cannot install such a file; a name that the INF cannot hold would
+  // install nothing.
+  const bool binary = name.output == HeaderOutput::kBinary;
+  const std::string refusal =
+      IsWindowsDeviceName(value) ? "a device name on Windows" : InfCannotCarry(value, binary);
+  if (!refusal.empty()) {
+    g_console += "Unable to open output file: " + value + " (" + refusal + ")\n";
+    return false;
+  }
   PauseForTest("open-" + std::string(name.key));
   const std::string path = OutputPath(place.folder, value);
   // Checked before the open, which would create, lock or block on the file.
@@ -38,10 +50,28 @@ bool OpenOutput(const OutputPlace& place, const OutputName& name, OutputFile& fi
     g_console += "Unable to open output file: " + value + " (" + file.Why(error) + ")\n";
     return false;
   }
-  g_console += name.output == HeaderOutput::kBinary ? "Binary File specified as "
-                                                    : ".Inf File specified as ";
+  g_console += binary ? "Binary File specified as " : ".Inf File specified as ";
   g_console += value + "\n";
   return true;
+}
+
+// The names and the disk id as the INF gives them. Setup copies the binary
+// file from beside the INF, so it goes without its folder. A text whose
+// names are not all UTF-8, such as one that Notepad saved as "ANSI", is
+// read in the ANSI code page where the system has one, so that the INF is
+// the one of the same text saved as UTF-8.
+SettingsHeader InfNames(const SettingsHeader& header) {
+  SettingsHeader names = header;
+  names.binaryName = NameWithoutFolder(header.binaryName);
+  if (IsUtf8Text(names.binaryName) && IsUtf8Text(names.infName) && IsUtf8Text(names.diskId)) {
+    return names;
+  }
+  SettingsHeader read = names;
+  if (AnsiToUtf8(names.binaryName, read.binaryName) && AnsiToUtf8(names.infName, read.infName) &&
+      AnsiToUtf8(names.diskId, read.diskId)) {
+    return read;
+  }
+  return names;
 }
 
 }  // namespace
@@ -56,7 +86,16 @@ bool CompileSettingsText(const ConverterTool& tool, std::string_view inputName, 
       !ReadSettingsHeader(text.Buffer(), compiled.header, onOutputName)) {
     return false;
   }
-  if (onOutputName) g_console += "Disk ID = \"" + compiled.header.diskId + "\"\n";
+  const SettingsHeader& header = compiled.header;
+  if (onOutputName) g_console += "Disk ID = \"" + header.diskId + "\"\n";
+  WarnOfTextAfterDiskId(header);
+  if (onOutputName) {
+    const std::string_view alone = NameWithoutFolder(header.binaryName);
+    if (alone != header.binaryName) {
+      g_console += "Warning: the INF names the binary file as " + std::string(alone) +
+                   ", without its folder\n";
+    }
+  }
   const bool compiledText = tool.compile(text.Buffer(), compiled.image, lines);
   compiled.warnings = g_warningCount;
   return compiledText;
@@ -82,8 +121,9 @@ int CompileAndCommit(const ConverterTool& tool, std::string_view inputName, Text
   if (!textCompiled) return 1;
   const SettingsHeader& header = compiled.header;
   const BinaryImage& image = compiled.image;
+  const SettingsHeader names = InfNames(header);
   std::string inf;
-  WriteDriverInf(tool.infVariant, inf, header.infName, header.diskId, header.binaryName,
+  WriteDriverInf(tool.infVariant, inf, names.infName, names.diskId, names.binaryName,
                  static_cast<int64_t>(image.size()), TodaysLocalDate(), image.simultaneousCrt);
   PendingOutput outputs[] = {{binaryFile, header.binaryName, image.Pieces()},
                              {infFile, header.infName, {inf}}};

@@ -16,7 +16,9 @@ enum InfValue {
   kDate,
   kModelKey,
   kDiskIdString,
-  kBinaryName,
+  kSourceDiskName,
+  kCopiedName,
+  kQuotedBinaryName,
   kBinarySize,
   kSimultaneousCrt
 };
@@ -85,7 +87,7 @@ constexpr InfRow kCommonRows[] = {
     {"DEZEZed.dll", kNone, false},
     {"", kNone, false},
     {"[qv.Custom]", kNone, false},
-    {"@", kBinaryName, false},
+    {"@", kCopiedName, false},
     {"", kNone, false},
     {";", kNone, false},
     {"; Service Installation", kNone, false},
@@ -126,7 +128,7 @@ constexpr InfRow kCommonRows[] = {
 // The device values of the mode variant.
 constexpr InfRow kModeDeviceRows[] = {
     {"HKR,, DDCEnabled,                  %REG_DWORD%,    0", kNone, false},
-    {"HKR,, CustomFile,                  %REG_SZ%,       \"\\??\\C:\\windows\\system32\\@\"", kBinaryName, false},
+    {"HKR,, CustomFile,                  %REG_SZ%,       \"\\??\\C:\\windows\\system32\\@\"", kQuotedBinaryName, false},
     {"HKR,, CustomFileSize,              %REG_DWORD%,    @", kBinarySize, false},
 };
 
@@ -137,7 +139,7 @@ constexpr InfRow kPanelDeviceRows[] = {
     {"HKR,, DDC_GPIOClock,               %REG_DWORD%,    3", kNone, false},
     {"HKR,, EnablePanelScale,            %REG_DWORD%,    1", kNone, false},
     {"HKR,, CustomFileSize,              %REG_DWORD%,    0", kNone, false},
-    {"HKR,, PanelFile,                   %REG_SZ%,       \"\\??\\C:\\windows\\system32\\@\"", kBinaryName, false},
+    {"HKR,, PanelFile,                   %REG_SZ%,       \"\\??\\C:\\windows\\system32\\@\"", kQuotedBinaryName, false},
     {"HKR,, PanelFileSize,               %REG_DWORD%,    @", kBinarySize, false},
     {"HKR,, PanelEnable,                 %REG_DWORD%,    1", kNone, false},
     {"HKR,, BIOSDetectOutput,            %REG_DWORD%,    0", kNone, false},
@@ -158,7 +160,7 @@ constexpr InfRow kTailRows[] = {
     {";", kNone, false},
     {"", kNone, false},
     {"[SourceDisksNames.x86]", kNone, false},
-    {"1 = %DiskId%,,,\"\"", kNone, false},
+    {"1 = @,,,\"\"", kSourceDiskName, false},
     {"", kNone, false},
     {"[SourceDisksFiles]", kNone, false},
     {"vuruve.sys  = 1", kNone, false},
@@ -207,7 +209,8 @@ void AppendQuotedText(std::string& out, std::string_view text) {
 
 // True when setup would read `key`, unquoted at the start of a line, as
 // something else: a comment, more fields, a string to replace, a section
-// header, a line continuation, or a key without its outer blanks.
+// header, a line continuation, or a key without its outer blanks. A file
+// name in a copy list is read the same way.
 bool KeyNeedsQuotes(std::string_view key) {
   constexpr std::string_view kMarks = ";,=\"%";
   for (char c : key) {
@@ -218,9 +221,24 @@ bool KeyNeedsQuotes(std::string_view key) {
          key.ends_with(' ') || key.ends_with('\t') || key.ends_with('\\');
 }
 
-void AppendModelKey(std::string& out, std::string_view diskId) {
-  if (!KeyNeedsQuotes(diskId)) {
-    out += diskId;
+// Appends `text` as the first field of a line, between quotes where setup
+// would read it otherwise.
+void AppendKey(std::string& out, std::string_view text) {
+  if (!KeyNeedsQuotes(text)) {
+    out += text;
+    return;
+  }
+  out += '"';
+  AppendQuotedText(out, text);
+  out += '"';
+}
+
+// The disk's name in [SourceDisksNames.x86]: the DiskId string, which setup
+// puts in as it stands in [Strings], without reading %% back as %; an id
+// with a percent sign is written there itself.
+void AppendSourceDiskName(std::string& out, std::string_view diskId) {
+  if (diskId.find('%') == std::string_view::npos) {
+    out += "%DiskId%";
     return;
   }
   out += '"';
@@ -243,13 +261,19 @@ void AppendValue(std::string& out, InfValue value, const InfValues& values) {
       AppendDecimal(out, values.date.year, 4);
       break;
     case kModelKey:
-      AppendModelKey(out, values.diskId);
+      AppendKey(out, values.diskId);
       break;
     case kDiskIdString:
       AppendQuotedText(out, values.diskId);
       break;
-    case kBinaryName:
-      out += values.binaryName;
+    case kSourceDiskName:
+      AppendSourceDiskName(out, values.diskId);
+      break;
+    case kCopiedName:
+      AppendKey(out, values.binaryName);
+      break;
+    case kQuotedBinaryName:
+      AppendQuotedText(out, values.binaryName);
       break;
     case kBinarySize:
       AppendDecimal(out, values.binarySize);

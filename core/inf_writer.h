@@ -12,11 +12,13 @@
 enum class InfVariant { kMode, kPanel };
 
 /// Appends the driver installation INF to `infFile`, every line ending in
-/// CR LF. The names are copied byte for byte; the disk id is quoted where
-/// setup would read it otherwise (it must hold no CR, LF or Ctrl-Z, which
-/// no quoting carries); `binarySize` is the byte count of the binary
-/// customization file and `simultaneousCrt` the panel's switch of that
-/// name, which only the panel's INF writes. A text that is valid UTF-8 and holds characters
+/// CR LF. `binaryName` is the name that setup copies from beside the INF,
+/// without a folder; it and the disk id are quoted wherever setup would
+/// read them otherwise (they must hold no CR, LF or Ctrl-Z, which no
+/// quoting carries), and `infName` goes into the first comment as it is.
+/// `binarySize` is the byte count of the binary customization file and
+/// `simultaneousCrt` the panel's switch of that name, which only the
+/// panel's INF writes. A text that is valid UTF-8 and holds characters
 /// beyond ASCII goes out in UTF-16 little-endian after its mark FF FE, so
 /// that setup reads the names as they are; any other keeps its bytes.
 void WriteDriverInf(InfVariant variant, std::string& infFile, std::string_view infName,

@@ -157,6 +157,15 @@ LocalDate TodaysLocalDate();
 /// `folder` is empty or the name is a whole path.
 std::string OutputPath(std::string_view folder, const std::string& name);
 
+/// Reads the 8-bit `text` in the system's ANSI code page into `utf8`, on
+/// Windows; false, with `utf8` as it was, where the system has no such code
+/// page (Linux) or the text does not convert.
+bool AnsiToUtf8(std::string_view text, std::string& utf8);
+
+/// True when the system's paths take `c` as a folder separator: "/" on
+/// Linux, "\\" and "/" on Windows.
+bool IsFolderSeparator(char c);
+
 /// Makes the run safe from its first line on: a standard descriptor (input,
 /// output or error) that is closed gets a descriptor of the null device on
 /// which reading or writing fails, so that no output file takes its number

@@ -42,6 +42,10 @@ std::string OutputPath(std::string_view folder, const std::string& name) {
   return name.starts_with('/') || folder.empty() ? name : std::string(folder) + "/" + name;
 }
 
+bool IsFolderSeparator(char c) { return c == '/'; }
+
+bool AnsiToUtf8(std::string_view, std::string&) { return false; }
+
 int OpenInput(const std::string& path, InputFile& input) {
   const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return errno;

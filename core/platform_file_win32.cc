@@ -90,6 +90,22 @@ std::string OutputPath(std::string_view folder, const std::string& name) {
   return IsAbsolute(name) || folder.empty() ? name : std::string(folder) + "\\" + name;
 }
 
+bool IsFolderSeparator(char c) { return c == '\\' || c == '/'; }
+
+bool AnsiToUtf8(std::string_view text, std::string& utf8) {
+  if (text.empty()) {
+    utf8.clear();
+    return true;
+  }
+  const int size = static_cast<int>(text.size());
+  const int length = MultiByteToWideChar(CP_ACP, 0, text.data(), size, nullptr, 0);
+  if (length == 0) return false;
+  std::wstring wide(static_cast<size_t>(length), L'\0');
+  MultiByteToWideChar(CP_ACP, 0, text.data(), size, wide.data(), length);
+  utf8 = Narrow(wide);
+  return true;
+}
+
 int OpenInput(const std::string& path, InputFile& input) {
   const HANDLE file = CreateFileW(Wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
                                   OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);

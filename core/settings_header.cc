@@ -53,7 +53,7 @@ bool ReadOutputLine(TextBuffer& text, HeaderOutput output, std::string_view key,
 }
 
 // Cuts the id out from the first double quote to the next one that is not
-// right behind it, leaving the closing quote unread; the line feeds passed
+// right behind it, leaving the closing quote unread; the line ends passed
 // count like those between tokens. `openLine` is the line of the opening
 // quote. The text is held from the read position to the closing quote,
 // however far on it lies.
@@ -111,8 +111,17 @@ bool ReadSettingsHeader(TextBuffer& text, SettingsHeader& header,
     return false;
   }
   if (!RefuseUnwritableDiskId(header.diskId, openLine)) return false;
-  // The token that begins with the closing quote is read and dropped.
-  return text.ReadToken(token, false);
+  // The token that begins with the closing quote is read and dropped; a
+  // word glued to the quote goes with it.
+  if (!text.ReadToken(token, false)) return false;
+  header.afterDiskId = token.substr(1);
+  return true;
+}
+
+void WarnOfTextAfterDiskId(const SettingsHeader& header) {
+  if (header.afterDiskId.empty()) return;
+  PrintLineWarning("the disk id ends at its second quote; \"" + header.afterDiskId +
+                   "\" after it is not read\n");
 }
 
 bool WriteOutputName(std::string_view name, std::string& written) {

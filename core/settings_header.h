@@ -14,6 +14,7 @@ struct SettingsHeader {
   std::string binaryName;
   std::string infName;
   std::string diskId;
+  std::string afterDiskId;  // the word glued to the id's closing quote, unread
 };
 
 /// The outputs that a header names, in the order of their lines.
@@ -32,12 +33,17 @@ struct OutputName {
 using OutputNameHandler = std::function<bool(const OutputName&)>;
 
 /// Reads binary_file, inf_file and disk_id with its quoted id, then the
-/// token that begins with the closing quote; an id that holds a line break
+/// token that begins with the closing quote, keeping what follows the quote
+/// in it (see WarnOfTextAfterDiskId); an id that holds a line break
 /// or a Ctrl-Z, which no INF carries, is refused. Hands each output name to
 /// `onOutputName`, when given, as soon as its line is read. Prints the
 /// first error; false when the run must stop.
 bool ReadSettingsHeader(TextBuffer& text, SettingsHeader& header,
                         const OutputNameHandler& onOutputName = nullptr);
+
+/// Warns, with the line of the closing quote, of the word that `header`
+/// found glued to it, which is not read; nothing when there is none.
+void WarnOfTextAfterDiskId(const SettingsHeader& header);
 
 /// How `name` is written as an output name so that ReadSettingsHeader reads
 /// it back: as it is when it is one token, else between double quotes.

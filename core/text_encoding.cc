@@ -109,6 +109,15 @@ bool IsUtf16Text(std::string_view head) {
   return head.starts_with(kUtf16LittleMark) || head.starts_with(kUtf16BigMark);
 }
 
+bool IsUtf8Text(std::string_view text) {
+  for (size_t at = 0; at < text.size();) {
+    const size_t length = ReadUtf8(text, at).length;
+    if (length == 0) return false;
+    at += length;
+  }
+  return true;
+}
+
 bool AppendUtf16LittleText(std::string& out, std::string_view text) {
   const size_t start = out.size();
   out += kUtf16LittleMark;

@@ -27,12 +27,19 @@ constexpr std::array<CharClass, 256> kCharClasses = MakeCharClasses();
 CharClass ClassOf(char c) { return kCharClasses[static_cast<unsigned char>(c)]; }
 
 // The counter wraps instead of overflowing on absurdly long inputs.
-void CountLineFeeds(uint32_t lineFeeds) {
-  g_lineNumber = static_cast<int32_t>(static_cast<uint32_t>(g_lineNumber) + lineFeeds);
+void CountLineEnds(uint32_t lineEnds) {
+  g_lineNumber = static_cast<int32_t>(static_cast<uint32_t>(g_lineNumber) + lineEnds);
 }
 
-uint32_t LineFeedsIn(std::string_view text) {
-  return static_cast<uint32_t>(std::count(text.begin(), text.end(), '\n'));
+// Counts `c` as the end of a line: a line feed, or a carriage return that
+// no line feed follows, as in a text that an old Mac editor saved; CR LF
+// ends one line. Each CR counts, and each LF that does not come right
+// after one, so that a CR at the end of the bytes held needs no byte
+// beyond them. `afterCr` says whether the byte before was a CR.
+uint32_t LineEnd(char c, bool& afterCr) {
+  const bool ends = c == '\r' || (c == '\n' && !afterCr);
+  afterCr = c == '\r';
+  return ends ? 1 : 0;
 }
 
 }  // namespace
@@ -80,14 +87,14 @@ size_t StringSource::Read(char* data, size_t size) {
 bool IsDelimiter(char c) { return ClassOf(c) != kWord; }
 
 bool TextBuffer::SkipToToken() {
-  uint32_t lineFeeds = 0;
+  uint32_t lineEnds = 0;
   bool more = true;
   for (;;) {
     const char* const data = data_.data();
     const char* const end = data + data_.size();
     const char* p = data + pos_;
     while (p != end && ClassOf(*p) == kWhitespace) {
-      lineFeeds += *p == '\n';
+      lineEnds += LineEnd(*p, afterCr_);
       ++p;
     }
     pos_ = static_cast<size_t>(p - data);
@@ -97,7 +104,7 @@ bool TextBuffer::SkipToToken() {
       break;
     }
   }
-  CountLineFeeds(lineFeeds);
+  CountLineEnds(lineEnds);
   return more;
 }
 
@@ -121,7 +128,9 @@ std::string_view TextBuffer::Ahead(size_t length) {
 
 void TextBuffer::SkipText(size_t length) {
   const std::string_view skipped = Ahead(length);
-  CountLineFeeds(LineFeedsIn(skipped));
+  uint32_t lineEnds = 0;
+  for (char c : skipped) lineEnds += LineEnd(c, afterCr_);
+  CountLineEnds(lineEnds);
   pos_ += skipped.size();
 }
 
@@ -141,6 +150,17 @@ void PrintLineWarning(std::string_view message) {
   g_console += " - ";
   g_console += message;
   ++g_warningCount;
+}
+
+bool WarnOfClosingCtrlZ(TextBuffer& text, std::string_view token) {
+  if (token != "\x1A") return false;
+  const int32_t line = g_lineNumber;
+  std::string_view next;
+  const bool more = text.ReadToken(next, true);
+  g_lineNumber = line;
+  if (more) return false;
+  PrintLineWarning("the Ctrl-Z (0x1A) that ends the text is not read\n");
+  return true;
 }
 
 void PrintWarning(std::string_view line) {
@@ -177,6 +197,7 @@ bool TextBuffer::ReadTokenAcrossRefills(std::string_view& token, bool quiet) {
   }
   token = std::string_view(p, static_cast<size_t>(tokenEnd - p));
   pos_ = static_cast<size_t>(tokenEnd - data);
+  afterCr_ = false;  // a token holds no CR
   return true;
 }
 
@@ -188,12 +209,12 @@ bool TextBuffer::ReadToken(std::string_view& token, bool quiet) {
   const char* const begin = data_.data();
   const char* const end = begin + data_.size();
   const char* p = begin + pos_;
-  uint32_t lineFeeds = 0;
+  uint32_t lineEnds = 0;
   while (p != end && ClassOf(*p) == kWhitespace) {
-    lineFeeds += *p == '\n';
+    lineEnds += LineEnd(*p, afterCr_);
     ++p;
   }
-  CountLineFeeds(lineFeeds);
+  CountLineEnds(lineEnds);
   pos_ = static_cast<size_t>(p - begin);
   if (p == end) return ReadTokenAcrossRefills(token, quiet);
   const char* tokenEnd = p + 1;
@@ -203,5 +224,6 @@ bool TextBuffer::ReadToken(std::string_view& token, bool quiet) {
   }
   token = std::string_view(p, static_cast<size_t>(tokenEnd - p));
   pos_ = static_cast<size_t>(tokenEnd - begin);
+  afterCr_ = false;
   return true;
 }

@@ -55,15 +55,15 @@ class TextBuffer {
   uint64_t Position() const { return dropped_ + pos_; }
 
   /// Takes the next token off the front into `token`, counting the line
-  /// feeds it skips. The token views the buffer and stays valid until the
+  /// ends it skips (a LF, a CR LF, or a CR alone). The token views the buffer and stays valid until the
   /// next call of a reader function on it. At the end of the input it
-  /// returns false, with the blanks skipped and their line feeds counted,
+  /// returns false, with the blanks skipped and their line ends counted,
   /// leaves token as it was and, unless `quiet`, prints the end-of-input
   /// message.
   bool ReadToken(std::string_view& token, bool quiet);
 
   /// Skips the blanks, tabs and line breaks at the front, counting the line
-  /// feeds.
+  /// ends.
   void SkipBlanks() { SkipToToken(); }
 
   /// The offset from the read position of the first byte at or after offset
@@ -76,12 +76,12 @@ class TextBuffer {
   std::string_view Ahead(size_t length);
 
   /// Moves past the next `length` bytes, which a caller has looked at
-  /// itself (a quoted text), counting their line feeds.
+  /// itself (a quoted text), counting their line ends.
   void SkipText(size_t length);
 
  private:
   // Skips the blanks at the read position, in however many refills,
-  // counting their line feeds; false when the text ends first.
+  // counting their line ends; false when the text ends first.
   bool SkipToToken();
   // ReadToken where the blanks or the word run on past the bytes held.
   bool ReadTokenAcrossRefills(std::string_view& token, bool quiet);
@@ -99,6 +99,7 @@ class TextBuffer {
   TextSource* source_ = nullptr;
   std::string storage_;
   bool ended_ = true;  // no more bytes come from the source
+  bool afterCr_ = false;  // the last byte read was a CR, whose line is counted
 };
 
 /// The line of the last token read, 1-based; only the token reader's
@@ -120,6 +121,12 @@ void PrintExpected(std::string_view expected, std::string_view read);
 /// Prints "Warning: line N - " and `message`, which ends the line; N is the
 /// line of the last token read.
 void PrintLineWarning(std::string_view message);
+
+/// When `token`, the first word that a compile leaves unread, is a Ctrl-Z
+/// that ends the text (as DOS editors end a file), prints the warning that
+/// names it and its line and returns true; else prints nothing, leaves the
+/// line as it was, and returns false.
+bool WarnOfClosingCtrlZ(TextBuffer& text, std::string_view token);
 
 /// Prints `line`, a warning that names no line of the text.
 void PrintWarning(std::string_view line);

@@ -286,7 +286,7 @@ bool CompileModeFile(TextBuffer& text, BinaryImage& image, TimingLines* lines) {
   }
   if (count > 0 && !CompileModeText(text, count, image, lines)) return false;
   std::string_view unread;
-  if (text.ReadToken(unread, true)) {
+  if (text.ReadToken(unread, true) && !WarnOfClosingCtrlZ(text, unread)) {
     PrintLineWarning("the text after the last mode is not read\n");
   }
   image.head = kMagic;

@@ -46,6 +46,7 @@ enum class ExtraSizeRead {
   kAppended,    // a complete entry was appended
   kEndOfInput,  // nothing but blanks was left
   kListEnds,    // the text goes on with something that is not a complete entry
+  kCtrlZ,       // a Ctrl-Z ends the text; the warning is printed
   kNoMemory,    // the list could not grow; the message is printed
 };
 
@@ -53,6 +54,7 @@ enum class ExtraSizeRead {
 ExtraSizeRead ReadExtraSize(TextBuffer& text, BlockBytes& sizes) {
   std::string_view token;
   if (!text.ReadToken(token, true)) return ExtraSizeRead::kEndOfInput;
+  if (WarnOfClosingCtrlZ(text, token)) return ExtraSizeRead::kCtrlZ;
   ExtraSize size;
   if (token != kExtraWidthKey || !text.ReadToken(token, true)) return ExtraSizeRead::kListEnds;
   size.extra_width = ParseTextValue(token);
@@ -90,6 +92,7 @@ bool CompilePanelText(TextBuffer& text, PanelCustomization& panel, BlockBytes& s
       case ExtraSizeRead::kAppended:
         continue;
       case ExtraSizeRead::kEndOfInput:
+      case ExtraSizeRead::kCtrlZ:
         return true;
       case ExtraSizeRead::kListEnds:
         PrintLineWarning("the extra-size list ends here; the rest of the file is not read\n");

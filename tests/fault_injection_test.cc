@@ -150,7 +150,9 @@ TEST(FullDisk, LeavesNoOutputHalfWritten) {
     dir.Write("in.txt", c.text);
     const ToolRun run = RunTool(c.tool, {"in.txt"}, dir.path());
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.out, announce + "Disk ID = \"" + c.diskId + "\"\n" + c.message);
+    EXPECT_EQ(run.out, announce + "Disk ID = \"" + c.diskId + "\"\n" +
+                           "Warning: the INF names the binary file as out.bin, without its folder\n" +
+                           c.message);
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(disk.Files(), c.after);
   }

@@ -53,7 +53,7 @@ TEST(InfWriter, LengthFollowsTheInsertedTexts) {
   } const cases[] = {
       {"a.inf", "d", "b.bin", 12, 0},
       {"dir/sub/x.inf", "Disk with  blanks", "out/dir/file.bin", 3296, -1},
-      {"%s%i.inf", "id [100]", "%n.bin", 2147483647, 1000},
+      {"%s%i.inf", "id [100]", "n[1] x.bin", 2147483647, 1000},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.infName);
@@ -72,11 +72,11 @@ TEST(InfWriter, LengthFollowsTheInsertedTexts) {
 
 TEST(InfWriter, InsertsTextsByteForByte) {
   const std::string inf =
-      Inf(InfVariant::kPanel, "x%s.inf", "A  B \\5", "dir/p%d.bin", 3296, kDate, -1);
+      Inf(InfVariant::kPanel, "x%s.inf", "A  B \\5", "p d.bin", 3296, kDate, -1);
   EXPECT_EQ(inf.find("; x%s.inf\r\n"), 0u);
   EXPECT_NE(inf.find("\r\nA  B \\5 = QV, PCI\\VEN_7E31&DEV_4C05\r\n"), std::string::npos);
-  EXPECT_NE(inf.find("\r\n[qv.Custom]\r\ndir/p%d.bin\r\n"), std::string::npos);
-  EXPECT_NE(inf.find("%REG_SZ%,       \"\\??\\C:\\windows\\system32\\dir/p%d.bin\"\r\n"),
+  EXPECT_NE(inf.find("\r\n[qv.Custom]\r\np d.bin\r\n"), std::string::npos);
+  EXPECT_NE(inf.find("%REG_SZ%,       \"\\??\\C:\\windows\\system32\\p d.bin\"\r\n"),
             std::string::npos);
   EXPECT_NE(inf.find("HKR,, PanelFileSize,               %REG_DWORD%,    3296\r\n"), std::string::npos);
   EXPECT_NE(inf.find("SimultaneousCRT,             %REG_DWORD%,    -1\r\n"), std::string::npos);
@@ -85,12 +85,15 @@ TEST(InfWriter, InsertsTextsByteForByte) {
 
 // The disk id is the key of the model line and, between quotes, the DiskId
 // string. Setup would read some ids otherwise: those go between quotes in
-// the model line too, and both quotings double each '"' and '%'.
+// the model line too, and both quotings double each '"' and '%'. The disk
+// line names the DiskId string, which setup inserts without reading %% as
+// %: an id with a percent sign stands there itself.
 TEST(InfWriter, QuotesTheDiskIdWhereSetupWouldReadItOtherwise) {
   struct Case {
     std::string diskId;
     std::string key;     // as the model line writes it
     std::string string;  // as the DiskId line writes it, quotes included
+    std::string disk = "%DiskId%";  // as the disk line names the disk
   } const cases[] = {
       {"QV Disk  1.0", "QV Disk  1.0", "\"QV Disk  1.0\""},
       {"x[1] (a|b) \\ # ~", "x[1] (a|b) \\ # ~", "\"x[1] (a|b) \\ # ~\""},
@@ -103,8 +106,9 @@ TEST(InfWriter, QuotesTheDiskIdWhereSetupWouldReadItOtherwise) {
       {"say \"hi\"", "\"say \"\"hi\"\"\"", "\"say \"\"hi\"\"\""},
       {"\"", "\"\"\"\"", "\"\"\"\""},
       // A string to replace, and a percent sign alone.
-      {"%VRH%", "\"%%VRH%%\"", "\"%%VRH%%\""},
-      {"100%", "\"100%%\"", "\"100%%\""},
+      {"%VRH%", "\"%%VRH%%\"", "\"%%VRH%%\"", "\"%%VRH%%\""},
+      {"100%", "\"100%%\"", "\"100%%\"", "\"100%%\""},
+      {"5% \"A\"", "\"5%% \"\"A\"\"\"", "\"5%% \"\"A\"\"\"", "\"5%% \"\"A\"\"\""},
       // Control characters.
       {"a\tb", "\"a\tb\"", "\"a\tb\""},
       {std::string("a\0b", 3), std::string("\"a\0b\"", 5), std::string("\"a\0b\"", 5)},
@@ -123,19 +127,47 @@ TEST(InfWriter, QuotesTheDiskIdWhereSetupWouldReadItOtherwise) {
   const std::string plain = Inf(InfVariant::kMode, "a.inf", "D", "b.bin", 12);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.diskId);
-    const std::string expected =
+    const std::string expected = Replaced(
         Replaced(Replaced(plain, "\r\nD = QV, ", "\r\n" + c.key + " = QV, "),
-                 "DiskId       = \"D\"", "DiskId       = " + c.string);
+                 "DiskId       = \"D\"", "DiskId       = " + c.string),
+        "\r\n1 = %DiskId%,,,", "\r\n1 = " + c.disk + ",,,");
     EXPECT_EQ(Inf(InfVariant::kMode, "a.inf", c.diskId, "b.bin", 12), expected);
   }
 }
 
-// `text` with every `from` replaced by `to`.
-std::string ReplacedAll(std::string text, const std::string& from, const std::string& to) {
-  for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
-    text.replace(at, from.size(), to);
+// The binary file's name stands alone in the copy list, between quotes
+// where setup would read it otherwise, as the disk id in the model line;
+// in the CustomFile and PanelFile values, which stand between quotes, each
+// '"' and '%' is doubled.
+TEST(InfWriter, QuotesTheBinaryNameWhereSetupWouldReadItOtherwise) {
+  struct Case {
+    std::string name;
+    std::string copied;  // as the copy list writes it
+    std::string value;   // as the registry values write it, between their quotes
+  } const cases[] = {
+      {"mode 1.bin", "mode 1.bin", "mode 1.bin"},
+      {"x].bin", "x].bin", "x].bin"},
+      {"a;b.bin", "\"a;b.bin\"", "a;b.bin"},
+      {"a,b.bin", "\"a,b.bin\"", "a,b.bin"},
+      {"a=b.bin", "\"a=b.bin\"", "a=b.bin"},
+      {"[x].bin", "\"[x].bin\"", "[x].bin"},
+      {"%VRH%.bin", "\"%%VRH%%.bin\"", "%%VRH%%.bin"},
+      {"\"q\".bin", "\"\"\"q\"\".bin\"", "\"\"q\"\".bin"},
+      {" a.bin", "\" a.bin\"", " a.bin"},
+      {"a.bin ", "\"a.bin \"", "a.bin "},
+      {"a [1];x,%y%=\"z\".bin", "\"a [1];x,%%y%%=\"\"z\"\".bin\"", "a [1];x,%%y%%=\"\"z\"\".bin"},
+  };
+  const std::string folder = "\"\\??\\C:\\windows\\system32\\";
+  for (const InfVariant variant : {InfVariant::kMode, InfVariant::kPanel}) {
+    const std::string plain = Inf(variant, "a.inf", "D", "b.bin", 12);
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.name);
+      const std::string expected =
+          Replaced(Replaced(plain, "[qv.Custom]\r\nb.bin\r\n", "[qv.Custom]\r\n" + c.copied + "\r\n"),
+                   folder + "b.bin\"", folder + c.value + "\"");
+      EXPECT_EQ(Inf(variant, "a.inf", "D", c.name, 12), expected);
+    }
   }
-  return text;
 }
 
 // Setup reads an INF without a byte-order mark in the ANSI code page, so a

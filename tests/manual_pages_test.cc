@@ -69,7 +69,7 @@ bool HasWord(const std::string& text, const std::string& word) {
 // lines for Windows alone where the system takes them.
 TEST(ManualPages, CommandPageShowsTheHelpLines) {
   const std::string page = ReadPage("tool.1.in");
-  const std::string start = "Print the usage text, the lines\n.RS\n.nf\n.ft C\n";
+  const std::string start = "Print the usage text, the lines\n.nf\n.ft C\n";
   const size_t from = page.find(start);
   ASSERT_NE(from, std::string::npos);
   std::istringstream lines(

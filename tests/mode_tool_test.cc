@@ -195,9 +195,11 @@ TEST(ModeTool, StopsAtHeaderErrors) {
       {head + "disk_id no quotes at all", both + third},
       {head + "disk_id \"\" and no closing quote", both + third},
       {head + "disk_id \"x\"", both + "Disk ID = \"x\"\nInvalid File! - File ended abruptly on line 3\n"},
-      // Glued to the closing quote, the key is dropped with it.
+      // Glued to the closing quote, the key is dropped with it, and the
+      // warning says so.
       {head + "disk_id \"x\"manual_display_mode_count 1 manual_mode_0",
-       both + "Disk ID = \"x\"\n" + fourth},
+       both + "Disk ID = \"x\"\nWarning: line 3 - the disk id ends at its second quote; "
+              "\"manual_display_mode_count\" after it is not read\n" + fourth},
       {head + "disk_id \"x\" manual_display_mode_cnt 1", both + "Disk ID = \"x\"\n" + fourth},
       {head + "disk_id \"x\" manual_display_mode_count -1", both + "Disk ID = \"x\"\n" + memory},
       {head + "disk_id \"x\" manual_display_mode_count 20259280", both + "Disk ID = \"x\"\n" + memory},
@@ -222,6 +224,36 @@ TEST(ModeTool, TakesTheDiskIdUpToTheNextQuoteButOne) {
             "Binary File specified as out.bin\n.Inf File specified as out.inf\n"
             "Disk ID = \"\"ab\"\n",
             {{"out.bin", binary}, {"out.inf", ExpectedInf(binary, "out.inf", "out.bin", "\"ab")}});
+}
+
+// A word glued to the disk id's closing quote is not read, and the run
+// says so; a quote where the id seems to go on ends it. A Ctrl-Z that ends
+// the text, as DOS editors end one, is named where it stands.
+TEST(ModeTool, WarnsOfTextThatItDoesNotRead) {
+  const std::string binary = std::string("QVXP_BIN") + std::string(4, '\0');
+  const std::string head = "binary_file out.bin inf_file out.inf\n";
+  struct Case {
+    std::string text;
+    std::string diskId;
+    std::string warning;
+  } const cases[] = {
+      {head + "disk_id = \"5% \"A\"\"\nmanual_display_mode_count 0\n", "5% ",
+       "Warning: line 2 - the disk id ends at its second quote; \"A\"\"\" after it is not read\n"},
+      {head + "disk_id = \"QV\"\n\nmanual_display_mode_count 0\n\x1A", "QV",
+       "Warning: line 5 - the Ctrl-Z (0x1A) that ends the text is not read\n"},
+      {head + "disk_id = \"QV\"\nmanual_display_mode_count 0\r\n\x1A\r\n", "QV",
+       "Warning: line 4 - the Ctrl-Z (0x1A) that ends the text is not read\n"},
+      // A Ctrl-Z with text after it is text like any other.
+      {head + "disk_id = \"QV\"\nmanual_display_mode_count 0\n\x1A more", "QV",
+       "Warning: line 4 - the text after the last mode is not read\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    ExpectRun(c.text,
+              "Binary File specified as out.bin\n.Inf File specified as out.inf\nDisk ID = \"" +
+                  c.diskId + "\"\n" + c.warning,
+              {{"out.bin", binary}, {"out.inf", ExpectedInf(binary, "out.inf", "out.bin", c.diskId)}});
+  }
 }
 
 TEST(ModeTool, StopsAtTheFirstCompileError) {
@@ -265,14 +297,18 @@ TEST(ModeTool, StopsAtTheFirstCompileError) {
       {"end of input inside a list", {}, 1, "frequency 0x101F", "frequency ( 1 | 2",
        "Invalid File! - File ended abruptly on line 46\n"},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    std::string text = ModeHeader(c.count) + ModeText(0, c.shape);
-    const size_t at = text.find(c.from);
-    ASSERT_NE(at, std::string::npos);
-    text.replace(at, std::string_view(c.from).size(), c.to);
-    if (c.count == 2) text += ModeText(1, {});
-    ExpectRun(text, kAnnounce + c.out, {}, 1);
+  // Each error names the same line whether the lines end in LF, in CR LF,
+  // or in CR alone, as old Mac editors end them.
+  for (const char* lineEnd : {"\n", "\r\n", "\r"}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (lineEnd[0] == '\n' ? "" : lineEnd[1] ? ", CR LF" : ", CR"));
+      std::string text = ModeHeader(c.count) + ModeText(0, c.shape);
+      const size_t at = text.find(c.from);
+      ASSERT_NE(at, std::string::npos);
+      text.replace(at, std::string_view(c.from).size(), c.to);
+      if (c.count == 2) text += ModeText(1, {});
+      ExpectRun(ReplacedAll(text, "\n", lineEnd), kAnnounce + c.out, {}, 1);
+    }
   }
 }
 
@@ -316,6 +352,56 @@ TEST(ModeTool, ReportsOutputsThatCannotBeOpened) {
        {{"in.txt", folder}, {"folder", kNotAFile}}},
   };
   for (const ToolCase& c : cases) ExpectToolCase(c);
+}
+
+// Setup copies the binary file from beside the INF: a binary_file with a
+// folder is written where it says, and the INF names it alone.
+TEST(ModeTool, NamesTheBinaryFileWithoutItsFolderInTheInf) {
+  const std::string text = NoModesText("sub/out.bin", "out.inf");
+  ScratchDir dir;
+  std::filesystem::create_directory(PathOf(dir.path() + "/sub"));
+  dir.Write("in.txt", text);
+  const LocalDate start = TodaysLocalDate();
+  const ToolRun run = RunTool(kTool, {"in.txt"}, dir.path());
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, "Binary File specified as sub/out.bin\n.Inf File specified as out.inf\n"
+                     "Disk ID = \"x\"\n"
+                     "Warning: the INF names the binary file as out.bin, without its folder\n");
+  EXPECT_EQ(run.err, "");
+  ExpectFiles(dir.Files(),
+              {{"in.txt", text}, {"sub", kNotAFile}, {"out.inf", NoModesInf("out.inf", "out.bin")}},
+              start, TodaysLocalDate());
+  EXPECT_EQ(dir.Read("sub/out.bin"), kNoModesBinary);
+}
+
+// A name that Windows sends to a device, or that no INF can hold, is
+// refused at its header line on every system, and nothing is written.
+TEST(ModeTool, RefusesOutputsThatNoInfCanInstall) {
+  const std::string device = " (a device name on Windows)\n";
+  struct Case {
+    std::string binaryName;
+    std::string infName;
+    std::string out;
+  } const cases[] = {
+      {"con.bin", "out.inf", "Unable to open output file: con.bin" + device},
+      {"sub/Aux.inf.bin", "out.inf", "Unable to open output file: sub/Aux.inf.bin" + device},
+      {"\"nul .bin\"", "out.inf", "Unable to open output file: nul .bin" + device},
+      {"COM9:", "out.inf", "Unable to open output file: COM9:" + device},
+      {"out.bin", "lpt1.inf",
+       "Binary File specified as out.bin\nUnable to open output file: lpt1.inf" + device},
+      {"a\x1A" "b.bin", "out.inf",
+       "Unable to open output file: a\x1A" "b.bin (it holds a Ctrl-Z (0x1A), where setup stops "
+       "reading the INF)\n"},
+      {"out.bin", "x\x1A.inf",
+       "Binary File specified as out.bin\nUnable to open output file: x\x1A.inf (it holds a "
+       "Ctrl-Z (0x1A), where setup stops reading the INF)\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.binaryName + " " + c.infName);
+    const std::string text = NoModesText(c.binaryName, c.infName);
+    const std::map<std::string, std::string> files = {{"in.txt", text}, {"sub", kNotAFile}};
+    ExpectToolCase({c.binaryName.c_str(), kTool, {"in.txt"}, files, "", c.out, "", 1, files});
+  }
 }
 
 TEST(ModeTool, DumpCompilesBackToTheSameBytes) {

@@ -359,18 +359,18 @@ TEST(OutputCommit, WritesStandardStreamsThroughTheRunsOwnDescriptors) {
                                     return setup;
                                   }());
   EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.out, NoModesAnnounce("/dev/stderr"));
+  EXPECT_EQ(run.out, NoModesAnnounce("/dev/stderr", "out.inf", "stderr"));
   const std::map<std::string, std::string> files = {
       {"in.txt", NoModesText("/dev/stderr")},
       {"build.log", "earlier line\n" + kNoModesBinary},
-      {"out.inf", NoModesInf("out.inf", "/dev/stderr")}};
+      {"out.inf", NoModesInf("out.inf", "stderr")}};
   ExpectFiles(dir.Files(), files, start, TodaysLocalDate());
   // Standard output: the binary file after the messages. Both outputs on
   // one stream are one file named twice.
   const std::string both = NoModesText("/dev/fd/1", "/dev/stdout");
   ExpectCompileRun(kTool, NoModesText("/dev/fd/1"),
-                   NoModesAnnounce("/dev/fd/1") + kNoModesBinary,
-                   {{"out.inf", NoModesInf("out.inf", "/dev/fd/1")}}, 0);
+                   NoModesAnnounce("/dev/fd/1", "out.inf", "1") + kNoModesBinary,
+                   {{"out.inf", NoModesInf("out.inf", "1")}}, 0);
   ExpectCompileRun(kTool, both,
                    "Binary File specified as /dev/fd/1\n"
                    "Unable to open output file: /dev/stdout (already open for writing)\n",
@@ -434,13 +434,13 @@ TEST(OutputCommit, LetsTwoRunsWriteToTheNullDeviceAtOnce) {
   const LocalDate end = TodaysLocalDate();
   for (const ToolRun* run : {&outer, static_cast<const ToolRun*>(&inner)}) {
     EXPECT_EQ(run->status, 0);
-    EXPECT_EQ(run->out, NoModesAnnounce("/dev/null"));
+    EXPECT_EQ(run->out, NoModesAnnounce("/dev/null", "out.inf", "null"));
     EXPECT_EQ(run->err, "");
   }
   for (const ScratchDir* dir : {&first, &second}) {
     ExpectFiles(dir->Files(),
                 {{"in.txt", NoModesText("/dev/null")},
-                 {"out.inf", NoModesInf("out.inf", "/dev/null")}},
+                 {"out.inf", NoModesInf("out.inf", "null")}},
                 start, end);
   }
 }
@@ -681,6 +681,7 @@ TEST(OutputCommit, RefusesAnOutputWhoseFolderWasSwapped) {
   EXPECT_EQ(run.signal, 0);
   EXPECT_EQ(run.out, "Binary File specified as sub/out.bin\n.Inf File specified as sub/out.inf\n"
                      "Disk ID = \"x\"\n"
+                     "Warning: the INF names the binary file as out.bin, without its folder\n"
                      "Unable to write output file: sub/out.bin (it changed during the run)\n");
   EXPECT_EQ(run.err, "");
   EXPECT_EQ(dir.Files(), (std::map<std::string, std::string>{

@@ -27,13 +27,14 @@ constexpr uid_t kNobody = 65534;
 // A text without modes that writes sub/out.bin and sub/out.inf.
 const std::string kText = "binary_file sub/out.bin\ninf_file sub/out.inf\ndisk_id \"x\"\n"
                           "manual_display_mode_count 0\n";
-const std::string kAnnounce = "Binary File specified as sub/out.bin\n"
-                              ".Inf File specified as sub/out.inf\nDisk ID = \"x\"\n";
+const std::string kAnnounce =
+    "Binary File specified as sub/out.bin\n.Inf File specified as sub/out.inf\nDisk ID = \"x\"\n"
+    "Warning: the INF names the binary file as out.bin, without its folder\n";
 const std::string kBinary = std::string("QVXP_BIN") + std::string(4, '\0');
 
 std::string Inf() {
   std::string inf;
-  WriteDriverInf(InfVariant::kMode, inf, "sub/out.inf", "x", "sub/out.bin", 12,
+  WriteDriverInf(InfVariant::kMode, inf, "sub/out.inf", "x", "out.bin", 12,
                  TodaysLocalDate());
   return inf;
 }

@@ -181,8 +181,13 @@ class Sweep {
 
  private:
   std::string Announce() const {
-    return "Binary File specified as " + BinaryName() + "\n.Inf File specified as out.inf\n" +
-           "Disk ID = \"Test Disk\"\n";
+    std::string lines = "Binary File specified as " + BinaryName() +
+                        "\n.Inf File specified as out.inf\nDisk ID = \"Test Disk\"\n";
+    if (way_ == Way::kStream && std::string(kNullDeviceInInf) != kNullDevice) {
+      lines += "Warning: the INF names the binary file as " + std::string(kNullDeviceInInf) +
+               ", without its folder\n";
+    }
+    return lines;
   }
 
   std::string BinaryName() const { return way_ == Way::kStream ? kNullDevice : "out.bin"; }

@@ -176,6 +176,9 @@ TEST(PanelTool, EndsTheListOfExtraSizesAtTheFirstIncompleteEntry) {
       {"; a comment that is not an extra size\nextra_width 5 extra_height 6",
        "Warning: line 31" + ends},
       {"extra_height 6", "Warning: line 31" + ends},
+      // A Ctrl-Z that ends the text, as DOS editors end one, is named.
+      {"\n\x1A", "Warning: line 32 - the Ctrl-Z (0x1A) that ends the text is not read\n"},
+      {"\x1A extra_width 5", "Warning: line 31" + ends},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.tail);

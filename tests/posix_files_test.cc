@@ -31,8 +31,8 @@ TEST(PosixFiles, ReportsAFullDeviceAsAnOutputOrAsStandardOutput) {
     std::string out;
   } const cases[] = {
       {"binary_file /dev/full inf_file out.inf" + tail,
-       "Binary File specified as /dev/full\n.Inf File specified as out.inf\nDisk ID = \"x\"\n" +
-           full},
+       "Binary File specified as /dev/full\n.Inf File specified as out.inf\nDisk ID = \"x\"\n"
+       "Warning: the INF names the binary file as full, without its folder\n" + full},
       // The INF written in place goes first, so the binary file is never made.
       {"binary_file out.bin inf_file /dev/full" + tail,
        "Binary File specified as out.bin\n.Inf File specified as /dev/full\nDisk ID = \"x\"\n" +
@@ -135,6 +135,20 @@ TEST(PosixFiles, TakesOutputNamesWithQuotesTabsAndBars) {
                      {{c.binaryName, kNoModesBinary}, {"out.inf", NoModesInf("out.inf", c.binaryName)}},
                      0);
   }
+}
+
+// A backslash is a letter of a name on Linux, but a folder to setup: no
+// INF can name such a binary file. In a folder that the INF leaves out, and
+// in the INF's own name, it does no harm.
+TEST(PosixFiles, RefusesABinaryFileWhoseNameHoldsABackslash) {
+  const std::string refused = NoModesText("a\\b.bin");
+  ExpectCompileRun(kQvcustom, refused,
+                   "Unable to open output file: a\\b.bin (it holds a backslash, which an INF "
+                   "reads as a folder)\n",
+                   {}, 1);
+  const std::string taken = NoModesText("out.bin", "a\\b.inf");
+  ExpectCompileRun(kQvcustom, taken, NoModesAnnounce("out.bin", "a\\b.inf"),
+                   {{"out.bin", kNoModesBinary}, {"a\\b.inf", NoModesInf("a\\b.inf")}}, 0);
 }
 
 TEST(PosixFiles, DumpsEveryNameSoThatItCompilesBackOrWarns) {

@@ -18,7 +18,8 @@ std::string ReadHeader(TextBuffer& buffer) {
   std::string_view next;
   const bool more = buffer.ReadToken(next, true);
   return std::string(read ? "read" : "stopped") + " [" + header.binaryName + "] [" +
-         header.infName + "] [" + header.diskId + "] line " + std::to_string(g_lineNumber) +
+         header.infName + "] [" + header.diskId + "] after [" + header.afterDiskId + "] line " +
+         std::to_string(g_lineNumber) +
          " next [" + std::string(more ? next : "") + "] " + g_console;
 }
 
@@ -30,6 +31,8 @@ TEST(SettingsHeader, ReadsTheSameHeaderWhereverARefillCutsIt) {
       "binary_file \"open.bin\ninf_file x.inf disk_id \"\"x\" y",
       "binary_file a.bin inf_file b.inf disk_id \"never closed",
       "binary_file a inf_file b disk_id \"x\ny\" z",
+      // A word glued to the closing quote goes with it, kept for the warning.
+      "binary_file a inf_file b disk_id = \"5% \"A\"\"\r next",
   };
   for (const std::string& text : texts) {
     SCOPED_TRACE(text);
@@ -43,17 +46,20 @@ TEST(SettingsHeader, ReadsTheSameHeaderWhereverARefillCutsIt) {
     }
   }
   TextBuffer first{texts[0]};
-  EXPECT_EQ(ReadHeader(first), "read [my out (1).bin] [a\tb.inf] [Disk One] line 3 next [count] ");
+  EXPECT_EQ(ReadHeader(first),
+            "read [my out (1).bin] [a\tb.inf] [Disk One] after [] line 3 next [count] ");
   TextBuffer second{texts[1]};
-  EXPECT_EQ(ReadHeader(second), "read [\"open.bin] [x.inf] [\"x] line 2 next [y] ");
+  EXPECT_EQ(ReadHeader(second), "read [\"open.bin] [x.inf] [\"x] after [] line 2 next [y] ");
   TextBuffer third{texts[2]};
   EXPECT_EQ(ReadHeader(third),
-            "stopped [a.bin] [b.inf] [] line 1 next [\"never] "
+            "stopped [a.bin] [b.inf] [] after [] line 1 next [\"never] "
             "Invalid File Syntax!  Third line should be 'disk_id \"xxxx\"'\n");
   TextBuffer fourth{texts[3]};
   EXPECT_EQ(ReadHeader(fourth),
-            "stopped [a] [b] [x\ny] line 2 next [\"] Error on line 1 - the disk id holds a line "
-            "break or a Ctrl-Z, which an INF cannot carry\n");
+            "stopped [a] [b] [x\ny] after [] line 2 next [\"] Error on line 1 - the disk id holds "
+            "a line break or a Ctrl-Z, which an INF cannot carry\n");
+  TextBuffer fifth{texts[4]};
+  EXPECT_EQ(ReadHeader(fifth), "read [a] [b] [5% ] after [A\"\"] line 2 next [next] ");
 }
 
 // Each output name is handed on as soon as its line is read, the reader

@@ -1,8 +1,11 @@
 // SPDX-License-Identifier: MIT
 // The INF read as Windows reads it, by the setup API: every disk id that a
-// compile accepts comes back unchanged as the key of the model line and as
-// the DiskId string, whatever setup would otherwise make of its characters,
-// and names with letters beyond ASCII come back as the text spells them.
+// compile accepts comes back unchanged as the key of the model line, as the
+// DiskId string and as the disk's name in [SourceDisksNames.x86], and every
+// binary file's name that setup can copy comes back unchanged from the copy
+// list and the registry value, whatever setup would otherwise make of their
+// characters; names with letters beyond ASCII come back as the text spells
+// them.
 
 #include <windows.h>
 
@@ -43,10 +46,10 @@ std::string FieldW(INFCONTEXT& context, DWORD index) {
 // Writes the mode INF of `infName`, `diskId` and `binaryName` to a file and
 // opens it with setup.
 HINF OpenInf(const ScratchDir& dir, const std::string& infName, const std::string& diskId,
-             const std::string& binaryName) {
+             const std::string& binaryName, InfVariant variant = InfVariant::kMode) {
   const std::string path = dir.path() + "/qv.inf";
   std::string inf;
-  WriteDriverInf(InfVariant::kMode, inf, infName, diskId, binaryName, 12, {3, 7, 2006});
+  WriteDriverInf(variant, inf, infName, diskId, binaryName, 12, {3, 7, 2006});
   std::ofstream(PathOf(path), std::ios::binary) << inf;
   UINT errorLine = 0;
   const HINF file =
@@ -65,6 +68,11 @@ TEST(SetupReader, ReadsEveryDiskIdBackFromTheInf) {
       "a=b",
       "%VRH%",
       "100% QV",
+      // Percent signs, which setup does not read back when it puts the
+      // DiskId string into the disk line.
+      "5% ",
+      "%%",
+      "a%b%c%",
       // Quotes, and a quote alone.
       "the \"QV\" disk",
       "\"",
@@ -106,10 +114,77 @@ TEST(SetupReader, ReadsEveryDiskIdBackFromTheInf) {
     ASSERT_TRUE(SetupFindFirstLineA(file, "Strings", "DiskId", &string));
     EXPECT_EQ(SetupGetFieldCount(&string), 1u);
     EXPECT_EQ(Field(string, 1), diskId);
+    // The disk that setup shows: the first of four fields of disk 1.
+    INFCONTEXT disk;
+    ASSERT_TRUE(SetupFindFirstLineA(file, "SourceDisksNames.x86", "1", &disk));
+    EXPECT_EQ(SetupGetLineCountA(file, "SourceDisksNames.x86"), 1);
+    EXPECT_EQ(SetupGetFieldCount(&disk), 4u);
+    EXPECT_EQ(Field(disk, 1), diskId);
+    EXPECT_EQ(Field(disk, 4), "");
     // The sections that follow are still there.
     EXPECT_EQ(SetupGetLineCountA(file, "QV"), 1);
     EXPECT_EQ(SetupGetLineCountA(file, "SourceDisksFiles"), 3);
     SetupCloseInfFile(file);
+  }
+}
+
+// The value of `key` in [QV_SoftwareDeviceSettings], its type replaced by
+// the REG_SZ string; "<no value>" when no line names it.
+std::string DeviceValue(HINF file, const std::string& key) {
+  INFCONTEXT line;
+  if (!SetupFindFirstLineW(file, L"QV_SoftwareDeviceSettings", nullptr, &line)) return "<no value>";
+  do {
+    if (FieldW(line, 3) == key) {
+      return FieldW(line, 4) == "0x00000000" ? FieldW(line, 5) : "<not REG_SZ>";
+    }
+  } while (SetupFindNextLine(&line, &line));
+  return "<no value>";
+}
+
+// Every name that a binary file can have comes back from the copy list as
+// the one file to copy, and from the CustomFile or PanelFile value after
+// its folder.
+TEST(SetupReader, ReadsEveryBinaryNameBackFromTheInf) {
+  const std::string cases[] = {
+      "mode.bin",
+      // A comment, more fields, a key, a section header, a string.
+      "a;b.bin",
+      "a,b.bin",
+      "a=b.bin",
+      "[x].bin",
+      "x].bin",
+      "%VRH%.bin",
+      "5%.bin",
+      "%%",
+      // Quotes, blanks inside and at either end.
+      "a\"b.bin",
+      "\"q\".bin",
+      "a b.bin",
+      " a.bin",
+      "a.bin ",
+      // All of them, and beside letters beyond ASCII.
+      "a;b,c=d[e]f%g%h\"i j.bin",
+      "caf\xC3\xA9 [1];x,%y%=\"z\".bin",
+      "\xC3\xBC%\xC3\xBC.bin",
+      "\xE6\x97\xA5\xE6\x9C\xAC; \xCE\xA9=1.bin",
+  };
+  for (const InfVariant variant : {InfVariant::kMode, InfVariant::kPanel}) {
+    const std::string value = variant == InfVariant::kMode ? "CustomFile" : "PanelFile";
+    for (const std::string& name : cases) {
+      SCOPED_TRACE(value + " " + name);
+      ScratchDir dir;
+      const HINF file = OpenInf(dir, "qv.inf", "QV Disk", name, variant);
+      ASSERT_NE(file, INVALID_HANDLE_VALUE);
+      INFCONTEXT line;
+      ASSERT_TRUE(SetupFindFirstLineW(file, L"qv.Custom", nullptr, &line));
+      EXPECT_EQ(SetupGetLineCountW(file, L"qv.Custom"), 1);
+      EXPECT_EQ(SetupGetFieldCount(&line), 1u);
+      EXPECT_EQ(FieldW(line, 1), name);
+      EXPECT_EQ(DeviceValue(file, value), "\\??\\C:\\windows\\system32\\" + name);
+      // The sections after the copy list are all there.
+      EXPECT_EQ(SetupGetLineCountW(file, L"SourceDisksFiles"), 3);
+      SetupCloseInfFile(file);
+    }
   }
 }
 

@@ -41,8 +41,10 @@ extern const int kFault;
 /// How a line ends on standard error: Windows writes CR LF.
 extern const char* const kErrorLineEnd;
 
-/// The name of the null device, as an output's name.
+/// The name of the null device, as an output's name, and its last part,
+/// which the INF names.
 extern const char* const kNullDevice;
+extern const char* const kNullDeviceInInf;
 
 /// The path of the file `name` in `folder` as the run's messages show it.
 std::string ShownPath(const std::string& folder, const std::string& name);

@@ -47,6 +47,7 @@ std::map<std::string, std::string> AttributesOf(const std::string& path) {
 const int kFault = EIO;
 const char* const kErrorLineEnd = "\n";
 const char* const kNullDevice = "/dev/null";
+const char* const kNullDeviceInInf = "null";
 
 std::ostream& operator<<(std::ostream& out, const FileFacts& facts) {
   out << facts.bytes.size() << " bytes " << std::hash<std::string>()(facts.bytes) << ", mode "

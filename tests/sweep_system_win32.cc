@@ -16,7 +16,10 @@
 // denied, say).
 const int kFault = ERROR_IO_DEVICE;
 const char* const kErrorLineEnd = "\r\n";
-const char* const kNullDevice = "NUL";
+// Not NUL, which no compile takes as an output, since Windows sends what is
+// written to any file of a device's name to the device.
+const char* const kNullDevice = "\\\\?\\GLOBALROOT\\Device\\Null";
+const char* const kNullDeviceInInf = "Null";
 
 std::ostream& operator<<(std::ostream& out, const FileFacts& facts) {
   return out << facts.bytes.size() << " bytes " << std::hash<std::string>()(facts.bytes)

@@ -42,8 +42,13 @@ TEST(TokenReader, SplitsTokensAndCountsLines) {
       // The marks are tokens of their own, blanks or not.
       {"(DF_OUTPUT_RGB|VG_MODEFLAG_QVGA)", "(@1 DF_OUTPUT_RGB@1 |@1 VG_MODEFLAG_QVGA@1 )@1 "},
       {"a\r\nb", "a@1 b@2 "},
-      // A carriage return alone does not start a line.
-      {"a\rb", "a@1 b@1 "},
+      // A carriage return alone ends a line too, as old Mac editors end
+      // them; CR LF ends one line.
+      {"a\rb", "a@1 b@2 "},
+      {"a\r\rb\r", "a@1 b@3 "},
+      {"a\n\rb", "a@1 b@3 "},
+      {"a\r\n\r\nb", "a@1 b@3 "},
+      {"a\r \nb", "a@1 b@3 "},
       {"key=value key = value", "key=value@1 key@1 =@1 value@1 "},
       // Form feed, vertical tab, quotes and semicolons belong to words.
       {"a\fb \"c;d\"\v", "a\fb@1 \"c;d\"\v@1 "},
@@ -72,6 +77,7 @@ TEST(TokenReader, EndOfInputSkipsTheBlanksAndReportsTheLine) {
       {"", false, 1, "Invalid File! - File ended abruptly on line 1\n"},
       {"", true, 1, ""},
       {"\n\n  \t", false, 3, "Invalid File! - File ended abruptly on line 3\n"},
+      {"\r\r\n\r", false, 4, "Invalid File! - File ended abruptly on line 4\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -93,7 +99,7 @@ TEST(TokenReader, EndOfInputSkipsTheBlanksAndReportsTheLine) {
 TEST(TokenReader, ReadsTheSameTokensWhereverARefillCutsTheText) {
   const std::string text =
       "manual_mode_0\\manual_timings flags ( VG_MODEFLAG_NEG_HSYNC|0x2 )\r\n"
-      "\r\n   \t  hactive\t1024\n(x)|y ) \"quoted name\" end";
+      "\r\n   \t  hactive\t1024\n(x)|y ) \"quoted name\"\r\rold\r\r\nMac\r end";
   const std::string expected = Tokenize(text);
   const std::string withZero = text + std::string(1, '\0') + "after the end";
   for (size_t capacity = 1; capacity <= text.size() + 1; ++capacity) {
@@ -130,6 +136,22 @@ TEST(TokenReader, LooksAheadAcrossRefills) {
     ASSERT_TRUE(buffer.ReadToken(token, true));
     EXPECT_EQ(token, "next");
   }
+}
+
+// A CR that skipping a quoted text passes and the LF that the next read
+// skips end one line, as in the text between tokens.
+TEST(TokenReader, CountsACrLfSplitBetweenSkipAndReadOnce) {
+  g_lineNumber = 1;
+  TextBuffer buffer{"\"x\r\n y\r\rz"};
+  buffer.SkipText(3);
+  EXPECT_EQ(g_lineNumber, 2);
+  std::string_view token;
+  ASSERT_TRUE(buffer.ReadToken(token, true));
+  EXPECT_EQ(token, "y");
+  EXPECT_EQ(g_lineNumber, 2);
+  ASSERT_TRUE(buffer.ReadToken(token, true));
+  EXPECT_EQ(token, "z");
+  EXPECT_EQ(g_lineNumber, 4);
 }
 
 TEST(TokenReader, LeavesTheDelimiterBehindAWord) {

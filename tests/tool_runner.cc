@@ -70,9 +70,14 @@ std::string NoModesInf(const std::string& infName, const std::string& binaryName
   return inf;
 }
 
-std::string NoModesAnnounce(const std::string& binaryName, const std::string& infName) {
-  return "Binary File specified as " + binaryName + "\n.Inf File specified as " + infName +
-         "\nDisk ID = \"x\"\n";
+std::string NoModesAnnounce(const std::string& binaryName, const std::string& infName,
+                            const std::string& infBinaryName) {
+  std::string lines = "Binary File specified as " + binaryName + "\n.Inf File specified as " +
+                      infName + "\nDisk ID = \"x\"\n";
+  if (!infBinaryName.empty()) {
+    lines += "Warning: the INF names the binary file as " + infBinaryName + ", without its folder\n";
+  }
+  return lines;
 }
 
 std::string DumpCompileAnnounce(const std::string& binaryName) {
@@ -155,6 +160,13 @@ std::string Replaced(std::string text, const std::string& from, const std::strin
   const size_t at = text.find(from);
   EXPECT_NE(at, std::string::npos) << from;
   if (at != std::string::npos) text.replace(at, from.size(), to);
+  return text;
+}
+
+std::string ReplacedAll(std::string text, const std::string& from, const std::string& to) {
+  for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
+    text.replace(at, from.size(), to);
+  }
   return text;
 }
 

@@ -129,6 +129,9 @@ std::string Utf16(const std::string& ascii, bool bigEndian, bool mark = true);
 /// is none.
 std::string Replaced(std::string text, const std::string& from, const std::string& to);
 
+/// `text` with every `from` replaced by `to`.
+std::string ReplacedAll(std::string text, const std::string& from, const std::string& to);
+
 /// A mode text without modes, with the disk id "x", that writes
 /// `binaryName` and `infName`.
 std::string NoModesText(const std::string& binaryName = "out.bin",
@@ -146,9 +149,12 @@ std::string NoModesInf(const std::string& infName = "out.inf",
 /// the INF custom.inf and the disk id that a dump gives.
 std::string DumpCompileAnnounce(const std::string& binaryName);
 
-/// The lines that a successful compile of NoModesText prints.
+/// The lines that a successful compile of NoModesText prints; with
+/// `infBinaryName`, the name that the INF gives a binary file with a
+/// folder, the warning that says so.
 std::string NoModesAnnounce(const std::string& binaryName = "out.bin",
-                            const std::string& infName = "out.inf");
+                            const std::string& infName = "out.inf",
+                            const std::string& infBinaryName = "");
 
 /// `inf` with the date of its DriverVer line set to `date`; any other text
 /// as it is.

@@ -22,6 +22,7 @@
 #include "command_line.h"
 #include "converter.h"
 #include "display_timing.h"
+#include "inf_writer.h"
 #include "panel_file.h"
 #include "platform_file.h"
 #include "timing_source.h"
@@ -96,7 +97,7 @@ TEST(WindowsFiles, TakesNamesWithAnyCharacterOnTheCommandLineAndInTheText) {
                              Reason(Failure::kNoSuchFile) + ")\n");
 }
 
-TEST(WindowsFiles, HoldsAnOutputUnderEverySpellingAndWritesDevicesAsTheyAre) {
+TEST(WindowsFiles, HoldsAnOutputUnderEverySpellingAndRefusesDevices) {
   struct Case {
     const char* name;
     std::string text;
@@ -116,8 +117,17 @@ TEST(WindowsFiles, HoldsAnOutputUnderEverySpellingAndWritesDevicesAsTheyAre) {
       {"the input in another case", NoModesText("out.bin", "IN.TXT"),
        "Binary File specified as out.bin\nUnable to open output file: IN.TXT (it is the input file)\n",
        1, {}},
-      {"NUL as the binary file", NoModesText("NUL", "out.inf"), NoModesAnnounce("NUL", "out.inf"), 0,
-       {{"out.inf", NoModesInf("out.inf", "NUL")}}},
+      // Windows would send the bytes to the device, whatever the folder.
+      {"NUL as the binary file", NoModesText("NUL", "out.inf"),
+       "Unable to open output file: NUL (a device name on Windows)\n", 1, {}},
+      {"a device in a folder", NoModesText("out.bin", "sub\\con.inf"),
+       "Binary File specified as out.bin\n"
+       "Unable to open output file: sub\\con.inf (a device name on Windows)\n",
+       1, {}},
+      // A folder, with either separator or a drive, stays out of the INF.
+      {"a folder", NoModesText("sub\\out.bin", "out.inf"),
+       NoModesAnnounce("sub\\out.bin", "out.inf", "out.bin"), 0,
+       {{"out.inf", NoModesInf("out.inf", "out.bin")}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -249,12 +259,54 @@ TEST(WindowsFiles, ReadsNamesThatAreNotUtf8InTheAnsiCodePage) {
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.out, NoModesAnnounce(binary, inf));
   EXPECT_EQ(run.err, "");
-  // The files carry the names in UTF-8 here, and the INF the text's bytes.
+  // The files carry the names in UTF-8 here, and the INF is the one of the
+  // same text saved as UTF-8: UTF-16, with the names as they read.
+  const std::string utf8Binary = "Gr\xC3\xB6\xC3\x9F" "e.bin";
+  const std::string utf8Inf = "Gr\xC3\xB6\xC3\x9F" "e.inf";
   const std::map<std::string, std::string> files = {
       {"in.txt", NoModesText(binary, inf)},
-      {"Gr\xC3\xB6\xC3\x9F" "e.bin", kNoModesBinary},
-      {"Gr\xC3\xB6\xC3\x9F" "e.inf", NoModesInf(inf, binary)}};
+      {utf8Binary, kNoModesBinary},
+      {utf8Inf, NoModesInf(utf8Inf, utf8Binary)}};
   ExpectFiles(dir.Files(), files, start, TodaysLocalDate());
+}
+
+// A disk id from a text that Notepad saved as "ANSI" goes into the INF as
+// that text saved as UTF-8 gives it; and once one of the names is not
+// UTF-8, every one is read in the ANSI code page, even bytes that happen to
+// make UTF-8, as Notepad wrote them all in one code page.
+TEST(WindowsFiles, GivesAnAnsiTextTheInfOfTheSameTextInUtf8) {
+  if (GetACP() != 1252) GTEST_SKIP() << "the ANSI code page is " << GetACP() << ", not 1252";
+  struct Case {
+    std::string binaryName;  // as the text holds them
+    std::string diskId;
+    std::string utf8BinaryName;  // as they read in code page 1252
+    std::string utf8DiskId;
+  } const cases[] = {
+      {"out.bin", "Caf\xE9 Disk", "out.bin", "Caf\xC3\xA9 Disk"},
+      // "é" in UTF-8 is "Ã©" in code page 1252.
+      {"\xE9.bin", "Caf\xC3\xA9", "\xC3\xA9.bin", "Caf\xC3\x83\xC2\xA9"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.utf8DiskId);
+    const std::string text = "binary_file " + c.binaryName + " inf_file out.inf disk_id \"" +
+                             c.diskId + "\" manual_display_mode_count 0\n";
+    ScratchDir dir;
+    dir.Write("in.txt", text);
+    const LocalDate start = TodaysLocalDate();
+    const ToolRun run = RunTool(kQvcustom, {"in.txt"}, dir.path());
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, "Binary File specified as " + c.binaryName +
+                           "\n.Inf File specified as out.inf\nDisk ID = \"" + c.diskId + "\"\n");
+    EXPECT_EQ(run.err, "");
+    std::string inf;
+    WriteDriverInf(InfVariant::kMode, inf, "out.inf", c.utf8DiskId, c.utf8BinaryName,
+                   static_cast<int64_t>(kNoModesBinary.size()), TodaysLocalDate());
+    ASSERT_TRUE(inf.starts_with("\xFF\xFE"));
+    // The binary file's name as Windows takes a name that is not UTF-8.
+    const std::string binaryFile = c.binaryName == "out.bin" ? "out.bin" : "\xC3\xA9.bin";
+    ExpectFiles(dir.Files(), {{"in.txt", text}, {binaryFile, kNoModesBinary}, {"out.inf", inf}},
+                start, TodaysLocalDate());
+  }
 }
 
 TEST(WindowsFiles, WritesOutputsWhosePathsAreLongerThan260Characters) {
@@ -271,10 +323,10 @@ TEST(WindowsFiles, WritesOutputsWhosePathsAreLongerThan260Characters) {
   const LocalDate start = TodaysLocalDate();
   const ToolRun run = RunTool(kQvcustom, {"in.txt"}, dir.path());
   EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.out, NoModesAnnounce(binary, inf));
+  EXPECT_EQ(run.out, NoModesAnnounce(binary, inf, "out.bin"));
   EXPECT_EQ(run.err, "");
   EXPECT_EQ(dir.Read(binary), kNoModesBinary);
-  ExpectFiles({{inf, dir.Read(inf)}}, {{inf, NoModesInf(inf, binary)}}, start,
+  ExpectFiles({{inf, dir.Read(inf)}}, {{inf, NoModesInf(inf, "out.bin")}}, start,
               TodaysLocalDate());
 }
 
