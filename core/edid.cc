@@ -430,6 +430,12 @@ std::string DescribeListedTimings(const EdidContents& contents) {
   return out;
 }
 
+bool DecodeDetailedTiming(std::string_view bytes, EdidDetailedTiming& timing) {
+  if (bytes.size() < kDescriptorSize || !IsTimingDescriptor(bytes)) return false;
+  timing = DecodeDescriptor(bytes, 0, 0, 0);
+  return true;
+}
+
 bool EncodeDetailedTiming(const EdidDetailedTiming& t, std::string& bytes, std::string& why) {
   if (!CheckWritable(t, why)) return false;
   const auto u = [](int64_t value) { return static_cast<char>(static_cast<uint8_t>(value & 0xFF)); };

@@ -130,6 +130,11 @@ bool ReadEdid(std::string_view input, EdidContents& contents, std::string& error
 /// 1920x1080@60; VICs 16 (native), 4"; empty when there are none.
 std::string DescribeListedTimings(const EdidContents& contents);
 
+/// Reads one 18-byte detailed timing descriptor, its block, offset and
+/// number 0. False for fewer than 18 bytes and for a display descriptor
+/// (its first two bytes 0).
+bool DecodeDetailedTiming(std::string_view bytes, EdidDetailedTiming& timing);
+
 /// The 18 bytes of `timing`. False, with the reason in `why`, for what a
 /// descriptor cannot hold: a clock of 0 or past 655.35 MHz, a negative
 /// number, an active size or sync of 0, a field past its width (12 bits for
