@@ -10,6 +10,7 @@
 namespace {
 
 constexpr uint64_t kLargestNumber = 0xFFFFFFFF;
+constexpr uint64_t kLargestPort = 255;
 
 struct KeyName {
   std::string_view name;
@@ -20,19 +21,29 @@ constexpr KeyName kKeys[] = {{"hdmi_timings", HdmiTimings::Key::kHdmi},
                              {"dpi_timings", HdmiTimings::Key::kDpi}};
 
 // Takes "hdmi_timings=" or "dpi_timings=" off the front of `text`.
-bool ReadKey(std::string_view& text, HdmiTimings::Key& key, std::string& error) {
+bool ReadKey(std::string_view& text, HdmiTimings::Key& key, int64_t& port, std::string& error) {
   const size_t equals = text.find('=');
   if (equals == std::string_view::npos) return true;
   std::string_view name = text.substr(0, equals);
   while (!name.empty() && IsNotationBlank(name.back())) name.remove_suffix(1);
+  while (!name.empty() && IsNotationBlank(name.front())) name.remove_prefix(1);
+  const size_t colon = name.find(':');
+  if (colon != std::string_view::npos) {
+    uint64_t number = 0;
+    if (!ReadBoundedNumber(name.substr(colon + 1), kLargestPort, false, number)) {
+      error = "the port of " + QuoteWord(name) + " is not a number of 0 to 255";
+      return false;
+    }
+    port = static_cast<int64_t>(number);
+  }
   for (const KeyName& known : kKeys) {
-    if (name == known.name) {
+    if (name.substr(0, colon) == known.name) {
       key = known.key;
       text.remove_prefix(equals + 1);
       return true;
     }
   }
-  error = QuoteWord(name) + " is neither hdmi_timings nor dpi_timings";
+  error = QuoteWord(name.substr(0, colon)) + " is neither hdmi_timings nor dpi_timings";
   return false;
 }
 
@@ -44,6 +55,10 @@ bool CheckBit(const HdmiTimings& t, int64_t HdmiTimings::*field, const char* nam
 }
 
 bool CheckWritable(const HdmiTimings& t, std::string& why) {
+  if (t.port < -1 || t.port > static_cast<int64_t>(kLargestPort)) {
+    why = "port " + std::to_string(t.port) + " is not one of 0 to 255";
+    return false;
+  }
   for (const HdmiField& f : kHdmiFields) {
     if (t.*f.field < 0 || t.*f.field > static_cast<int64_t>(kLargestNumber)) {
       why = std::string(f.name) + " " + std::to_string(t.*f.field) +
@@ -53,11 +68,10 @@ bool CheckWritable(const HdmiTimings& t, std::string& why) {
   }
   const HdmiField* zero = nullptr;
   for (const HdmiField& f : kHdmiFields) {
-    const bool mustCount = f.field == &HdmiTimings::h_active_pixels ||
-                           f.field == &HdmiTimings::h_sync_pulse ||
-                           f.field == &HdmiTimings::v_active_lines ||
-                           f.field == &HdmiTimings::v_sync_pulse ||
-                           f.field == &HdmiTimings::pixel_freq;
+    const bool mustCount =
+        f.field == &HdmiTimings::h_active_pixels || f.field == &HdmiTimings::h_sync_pulse ||
+        f.field == &HdmiTimings::v_active_lines || f.field == &HdmiTimings::v_sync_pulse ||
+        f.field == &HdmiTimings::pixel_freq;
     if (mustCount && t.*f.field == 0 && zero == nullptr) zero = &f;
   }
   if (zero != nullptr) {
@@ -70,8 +84,9 @@ bool CheckWritable(const HdmiTimings& t, std::string& why) {
     return false;
   }
   if (t.interlaced == 1) {
-    why = "an interlaced timing is not written: what its half-line sync offsets mean is not "
-          "settled";
+    why =
+        "an interlaced timing is not written: what its half-line sync offsets mean is not "
+        "settled";
     return false;
   }
   if (t.v_sync_offset_a != 0 || t.v_sync_offset_b != 0) {
@@ -89,7 +104,7 @@ bool CheckWritable(const HdmiTimings& t, std::string& why) {
 
 bool ReadHdmiTimings(std::string_view text, HdmiTimings& timings, std::string& error) {
   HdmiTimings t;
-  if (!ReadKey(text, t.key, error)) return false;
+  if (!ReadKey(text, t.key, t.port, error)) return false;
   size_t at = 0;
   size_t count = 0;
   while (true) {
@@ -105,8 +120,8 @@ bool ReadHdmiTimings(std::string_view text, HdmiTimings& timings, std::string& e
     const HdmiField& f = kHdmiFields[count];
     uint64_t value = 0;
     if (!ReadBoundedNumber(word, kLargestNumber, false, value)) {
-      error = std::string(f.name) + " " + QuoteWord(word) +
-              " is not a whole number of at most 32 bits";
+      error =
+          std::string(f.name) + " " + QuoteWord(word) + " is not a whole number of at most 32 bits";
       return false;
     }
     t.*f.field = static_cast<int64_t>(value);
@@ -118,10 +133,9 @@ bool ReadHdmiTimings(std::string_view text, HdmiTimings& timings, std::string& e
             "; it holds seventeen numbers";
     return false;
   }
-  for (const auto& [field, name] :
-       {std::pair{&HdmiTimings::h_sync_polarity, "h_sync_polarity"},
-        std::pair{&HdmiTimings::v_sync_polarity, "v_sync_polarity"},
-        std::pair{&HdmiTimings::interlaced, "interlaced"}}) {
+  for (const auto& [field, name] : {std::pair{&HdmiTimings::h_sync_polarity, "h_sync_polarity"},
+                                    std::pair{&HdmiTimings::v_sync_polarity, "v_sync_polarity"},
+                                    std::pair{&HdmiTimings::interlaced, "interlaced"}}) {
     if (!CheckBit(t, field, name, error)) return false;
   }
   timings = t;
@@ -132,6 +146,10 @@ bool WriteHdmiTimings(const HdmiTimings& t, std::string& out, std::string& why) 
   if (!CheckWritable(t, why)) return false;
   for (const KeyName& known : kKeys) {
     if (known.key == t.key) out += known.name;
+  }
+  if (t.port >= 0) {
+    out += ':';
+    AppendDecimal(out, t.port);
   }
   char separator = '=';
   for (const HdmiField& f : kHdmiFields) {

@@ -19,6 +19,9 @@
 struct HdmiTimings {
   /// Which key the line gave; a line of bare numbers reads as hdmi_timings.
   enum class Key : uint8_t { kHdmi, kDpi } key = Key::kHdmi;
+  /// The port of "hdmi_timings:1=" (the second HDMI port of boards that
+  /// have two), or -1 for a key without one.
+  int64_t port = -1;
   int64_t h_active_pixels = 0;
   int64_t h_sync_polarity = 0;
   int64_t h_front_porch = 0;
@@ -70,12 +73,12 @@ inline constexpr struct HdmiAspectRatio {
   int64_t height;
 } kHdmiAspectRatios[] = {{4, 3}, {14, 9}, {16, 9}, {5, 4}, {16, 10}, {15, 9}, {21, 9}, {64, 27}};
 
-/// Reads one line, with or without "hdmi_timings=" or "dpi_timings=" in
-/// front; blanks may stand around the "=" and at either end. False with the
+/// Reads one line, with or without "hdmi_timings=" or "dpi_timings=" (or
+/// "hdmi_timings:1=") in front; blanks may stand around the "=" and at either end. False with the
 /// first fault in `error`, naming the number by its field.
 bool ReadHdmiTimings(std::string_view text, HdmiTimings& timings, std::string& error);
 
-/// Appends the line with its key and a line feed. False, with the reason
+/// Appends the line with its key (and port) and a line feed. False, with the reason
 /// in `why` and nothing appended, for what the line cannot hold: a number
 /// that is negative or past 32 bits, an active size, sync or pixel_freq of
 /// 0, a polarity other than 0 and 1, an aspect_ratio code past 8, sync

@@ -8,7 +8,7 @@
 
 // Prints a record as its line when a comparison fails.
 void PrintTo(const HdmiTimings& t, std::ostream* os) {
-  *os << (t.key == HdmiTimings::Key::kDpi ? "dpi_timings=" : "hdmi_timings=");
+  *os << (t.key == HdmiTimings::Key::kDpi ? "dpi_timings" : "hdmi_timings") << ':' << t.port << '=';
   for (const HdmiField& f : kHdmiFields) *os << t.*f.field << ' ';
 }
 
@@ -59,6 +59,12 @@ HdmiTimings Interlaced() {
   return t;
 }
 
+HdmiTimings SecondPort() {
+  HdmiTimings t = FullHd();
+  t.port = 1;
+  return t;
+}
+
 struct ReadCase {
   const char* text;
   HdmiTimings expected;
@@ -69,6 +75,7 @@ const ReadCase kReadCases[] = {
     {"dpi_timings = 800 0 40 48 88 480 0 13 3 32 0 0 0 60 0 32000000 6\r\n", DpiPanel()},
     {"  1920 1 88 44 148 1080 1 4 5 36 0 0 0 60 0 148500000 3  ", FullHd()},
     {"hdmi_timings=1920 1 88 44 148 1080 1 4 5 36 0 1 0 30 1 148500000 3", Interlaced()},
+    {" hdmi_timings:1 = 1920 1 88 44 148 1080 1 4 5 36 0 0 0 60 0 148500000 3", SecondPort()},
 };
 
 TEST(HdmiTimings, ReadsTheSeventeenNumbers) {
@@ -93,6 +100,12 @@ TEST(HdmiTimings, NamesTheFirstFault) {
        "the line ends before aspect_ratio; it holds seventeen numbers"},
       {"hdmi_timings=1920 1 88 44 148 1080 1 4 5 36 0 0 0 60 0 148500000 3 7",
        "\"7\" follows the seventeen numbers"},
+      {"hdmi_timings:=1920 1 88 44 148 1080 1 4 5 36 0 0 0 60 0 148500000 3",
+       "the port of \"hdmi_timings:\" is not a number of 0 to 255"},
+      {"hdmi_timings:256=1920 1 88 44 148 1080 1 4 5 36 0 0 0 60 0 148500000 3",
+       "the port of \"hdmi_timings:256\" is not a number of 0 to 255"},
+      {"dpi:0=1920 1 88 44 148 1080 1 4 5 36 0 0 0 60 0 148500000 3",
+       "\"dpi\" is neither hdmi_timings nor dpi_timings"},
       {"hdmi_timings=1920 1 88 44 x 1080 1 4 5 36 0 0 0 60 0 148500000 3",
        "h_back_porch \"x\" is not a whole number of at most 32 bits"},
       {"hdmi_timings=1920 1 88 44 148 1080 1 4 5 36 0 0 0 60 0 4294967296 3",
@@ -119,9 +132,11 @@ TEST(HdmiTimings, WritesTheLineWithItsKey) {
   std::string why;
   ASSERT_TRUE(WriteHdmiTimings(FullHd(), out, why)) << why;
   ASSERT_TRUE(WriteHdmiTimings(DpiPanel(), out, why)) << why;
+  ASSERT_TRUE(WriteHdmiTimings(SecondPort(), out, why)) << why;
   EXPECT_EQ(out,
             "hdmi_timings=1920 1 88 44 148 1080 1 4 5 36 0 0 0 60 0 148500000 3\n"
-            "dpi_timings=800 0 40 48 88 480 0 13 3 32 0 0 0 60 0 32000000 6\n");
+            "dpi_timings=800 0 40 48 88 480 0 13 3 32 0 0 0 60 0 32000000 6\n"
+            "hdmi_timings:1=1920 1 88 44 148 1080 1 4 5 36 0 0 0 60 0 148500000 3\n");
 }
 
 TEST(HdmiTimings, RefusesWhatItCannotHold) {
@@ -129,6 +144,7 @@ TEST(HdmiTimings, RefusesWhatItCannotHold) {
     const char* why;
     void (*spoil)(HdmiTimings&);
   } const cases[] = {
+      {"port 256 is not one of 0 to 255", [](HdmiTimings& t) { t.port = 256; }},
       {"h_back_porch -1 is negative", [](HdmiTimings& t) { t.h_back_porch = -1; }},
       {"pixel_freq 4294967296 is past 32 bits", [](HdmiTimings& t) { t.pixel_freq = 1LL << 32; }},
       {"h_active_pixels is 0", [](HdmiTimings& t) { t.h_active_pixels = 0; }},
@@ -156,7 +172,7 @@ TEST(HdmiTimings, RefusesWhatItCannotHold) {
 }
 
 TEST(HdmiTimings, ReadsBackWhatItWrote) {
-  for (const HdmiTimings& written : {FullHd(), DpiPanel()}) {
+  for (const HdmiTimings& written : {FullHd(), DpiPanel(), SecondPort()}) {
     std::string line;
     std::string why;
     ASSERT_TRUE(WriteHdmiTimings(written, line, why)) << why;
