@@ -18,12 +18,12 @@ constexpr uint8_t kCtaTag = 0x02;
 constexpr uint8_t kStandardTimingsDescriptor = 0xFA;
 constexpr uint8_t kVideoDataBlock = 2;
 
-// The established timings, bit 7 of byte 35 first; empty names are bits
-// without a timing.
+// The established timings, from bit 7 of byte 35 to bit 7 of byte 37; the
+// other bits of byte 37 are the maker's own.
 constexpr const char* kEstablishedTimings[] = {
-    "720x400@70",  "720x400@88",  "640x480@60",   "640x480@67",  "640x480@72",   "640x480@75",
-    "800x600@56",  "800x600@60",  "800x600@72",   "800x600@75",  "832x624@75",   "1024x768@87i",
-    "1024x768@60", "1024x768@70", "1024x768@75",  "1280x1024@75", "1152x870@75",
+    "720x400@70",  "720x400@88",  "640x480@60",  "640x480@67",   "640x480@72",  "640x480@75",
+    "800x600@56",  "800x600@60",  "800x600@72",  "800x600@75",   "832x624@75",  "1024x768@87i",
+    "1024x768@60", "1024x768@70", "1024x768@75", "1280x1024@75", "1152x870@75",
 };
 constexpr size_t kEstablishedByte = 35;
 constexpr size_t kStandardByte = 38;
@@ -216,8 +216,8 @@ void ReadBaseBlock(std::string_view block, EdidContents& contents) {
   for (const size_t offset : kBaseDescriptors) {
     const std::string_view d = block.substr(offset, kDescriptorSize);
     if (IsTimingDescriptor(d)) {
-      contents.detailed.push_back(DecodeDescriptor(
-          d, 0, offset, static_cast<int64_t>(contents.detailed.size()) + 1));
+      contents.detailed.push_back(
+          DecodeDescriptor(d, 0, offset, static_cast<int64_t>(contents.detailed.size()) + 1));
     } else if (Byte(d, 3) == kStandardTimingsDescriptor) {
       for (size_t i = 0; i < 6; ++i) {
         AddStandardTiming(Byte(d, 5 + 2 * i), Byte(d, 6 + 2 * i), oldAspect, contents);
@@ -248,14 +248,16 @@ bool ReadCtaBlock(std::string_view block, size_t index, EdidContents& contents,
             ", outside bytes 4 to 127";
     return false;
   }
-  // The data blocks, from byte 4 to where the detailed timings start.
-  size_t at = 4;
+  // The data blocks, from byte 4 to where the detailed timings start;
+  // revisions before 3 keep those bytes reserved.
+  constexpr uint32_t kFirstRevisionWithDataBlocks = 3;
+  size_t at = Byte(block, 1) >= kFirstRevisionWithDataBlocks ? 4 : start;
   while (at < start) {
     const uint32_t header = Byte(block, at);
     const size_t length = header & 0x1F;
     if (at + 1 + length > start) {
-      error = Block(index) + ": the data block at byte " + std::to_string(at) +
-              " runs past byte " + std::to_string(start) + ", where the detailed timings start";
+      error = Block(index) + ": the data block at byte " + std::to_string(at) + " runs past byte " +
+              std::to_string(start) + ", where the detailed timings start";
       return false;
     }
     if (header >> 5 == kVideoDataBlock) ReadVideoDataBlock(block.substr(at + 1, length), contents);
@@ -310,8 +312,9 @@ bool CheckWritable(const EdidDetailedTiming& t, std::string& why) {
     const int64_t largest = (int64_t{1} << limit.bits) - 1;
     if (value < 0 || value > largest) {
       why = std::string(limit.what) + " " + std::to_string(value) +
-            (value < 0 ? " is negative" : " is past its " + std::to_string(limit.bits) +
-                                              " bits (" + std::to_string(largest) + ")");
+            (value < 0 ? " is negative"
+                       : " is past its " + std::to_string(limit.bits) + " bits (" +
+                             std::to_string(largest) + ")");
       return false;
     }
   }
@@ -319,10 +322,10 @@ bool CheckWritable(const EdidDetailedTiming& t, std::string& why) {
     why = "the pixel clock is 0";
     return false;
   }
-  for (const auto& [what, value] : {std::pair{"the horizontal active size", t.hactive},
-                                    std::pair{"the vertical active size", t.vactive},
-                                    std::pair{"the horizontal sync", t.hsync},
-                                    std::pair{"the vertical sync", t.vsync}}) {
+  for (const auto& [what, value] :
+       {std::pair{"the horizontal active size", t.hactive},
+        std::pair{"the vertical active size", t.vactive}, std::pair{"the horizontal sync", t.hsync},
+        std::pair{"the vertical sync", t.vsync}}) {
     if (value == 0) {
       why = std::string(what) + " is 0";
       return false;
@@ -378,8 +381,7 @@ bool ParseEdid(std::string_view bytes, EdidContents& contents, std::string& erro
   for (size_t i = 0; i < blocks; ++i) CheckSum(bytes.substr(i * kBlockSize, kBlockSize), i, read);
   if (bytes.size() > blocks * kBlockSize) {
     read.warnings.push_back(std::to_string(bytes.size() - blocks * kBlockSize) +
-                            " bytes after block " + std::to_string(blocks - 1) +
-                            " are not read");
+                            " bytes after block " + std::to_string(blocks - 1) + " are not read");
   }
   ReadBaseBlock(bytes.substr(0, kBlockSize), read);
   for (size_t i = 1; i < blocks; ++i) {
@@ -438,10 +440,12 @@ bool DecodeDetailedTiming(std::string_view bytes, EdidDetailedTiming& timing) {
 
 bool EncodeDetailedTiming(const EdidDetailedTiming& t, std::string& bytes, std::string& why) {
   if (!CheckWritable(t, why)) return false;
-  const auto u = [](int64_t value) { return static_cast<char>(static_cast<uint8_t>(value & 0xFF)); };
-  const int64_t flags = (t.interlaced ? 0x80 : 0) | t.stereo << 5 |
-                        int64_t{t.sync_type} << 3 | (t.sync_bit2 ? 4 : 0) |
-                        (t.sync_bit1 ? 2 : 0) | (t.stereo != 0 && t.stereo_bit0 ? 1 : 0);
+  const auto u = [](int64_t value) {
+    return static_cast<char>(static_cast<uint8_t>(value & 0xFF));
+  };
+  const int64_t flags = (t.interlaced ? 0x80 : 0) | t.stereo << 5 | int64_t{t.sync_type} << 3 |
+                        (t.sync_bit2 ? 4 : 0) | (t.sync_bit1 ? 2 : 0) |
+                        (t.stereo != 0 && t.stereo_bit0 ? 1 : 0);
   const char out[kDescriptorSize] = {
       u(t.pixel_clock),
       u(t.pixel_clock >> 8),

@@ -141,8 +141,7 @@ bool DecodeDetailedTiming(std::string_view bytes, EdidDetailedTiming& timing);
 /// the active sizes, the blankings and the image size, 10 for the
 /// horizontal porch and sync, 6 for the vertical ones, 8 for the borders),
 /// a blanking too short for its borders, porch and sync.
-bool EncodeDetailedTiming(const EdidDetailedTiming& timing, std::string& bytes,
-                          std::string& why);
+bool EncodeDetailedTiming(const EdidDetailedTiming& timing, std::string& bytes, std::string& why);
 
 /// Appends the 18 bytes of `timing` as two-digit upper-case hexadecimal
 /// numbers separated by blanks, and a line feed; refuses as

@@ -13,12 +13,12 @@
 
 // Prints a record field by field when a comparison fails.
 void PrintTo(const EdidDetailedTiming& t, std::ostream* os) {
-  *os << "{block " << t.block << " @" << t.offset << " #" << t.number << ": clock "
-      << t.pixel_clock << ", h " << t.hactive << '/' << t.hblank << ' ' << t.hfront << '+'
-      << t.hsync << ", v " << t.vactive << '/' << t.vblank << ' ' << t.vfront << '+' << t.vsync
-      << ", " << t.hsize_mm << 'x' << t.vsize_mm << " mm, border " << t.hborder << '/'
-      << t.vborder << (t.interlaced ? ", interlaced" : "") << ", stereo " << t.stereo
-      << t.stereo_bit0 << ", sync " << int{t.sync_type} << t.sync_bit2 << t.sync_bit1 << '}';
+  *os << "{block " << t.block << " @" << t.offset << " #" << t.number << ": clock " << t.pixel_clock
+      << ", h " << t.hactive << '/' << t.hblank << ' ' << t.hfront << '+' << t.hsync << ", v "
+      << t.vactive << '/' << t.vblank << ' ' << t.vfront << '+' << t.vsync << ", " << t.hsize_mm
+      << 'x' << t.vsize_mm << " mm, border " << t.hborder << '/' << t.vborder
+      << (t.interlaced ? ", interlaced" : "") << ", stereo " << t.stereo << t.stereo_bit0
+      << ", sync " << int{t.sync_type} << t.sync_bit2 << t.sync_bit1 << '}';
 }
 
 namespace {
@@ -36,12 +36,10 @@ EdidDetailedTiming Dtd(int64_t block, int64_t offset, int64_t number,
   t.offset = offset;
   t.number = number;
   int64_t EdidDetailedTiming::*const order[] = {
-      &EdidDetailedTiming::pixel_clock, &EdidDetailedTiming::hactive,
-      &EdidDetailedTiming::hblank,      &EdidDetailedTiming::vactive,
-      &EdidDetailedTiming::vblank,      &EdidDetailedTiming::hfront,
-      &EdidDetailedTiming::hsync,       &EdidDetailedTiming::vfront,
-      &EdidDetailedTiming::vsync,       &EdidDetailedTiming::hsize_mm,
-      &EdidDetailedTiming::vsize_mm,    &EdidDetailedTiming::hborder,
+      &EdidDetailedTiming::pixel_clock, &EdidDetailedTiming::hactive,  &EdidDetailedTiming::hblank,
+      &EdidDetailedTiming::vactive,     &EdidDetailedTiming::vblank,   &EdidDetailedTiming::hfront,
+      &EdidDetailedTiming::hsync,       &EdidDetailedTiming::vfront,   &EdidDetailedTiming::vsync,
+      &EdidDetailedTiming::hsize_mm,    &EdidDetailedTiming::vsize_mm, &EdidDetailedTiming::hborder,
       &EdidDetailedTiming::vborder};
   size_t i = 0;
   for (const int64_t value : fields) t.*order[i++] = value;
@@ -70,10 +68,11 @@ EdidContents SharpAquos() {
       Interlaced(Dtd(1, 34, 3, {7425, 1920, 280, 540, 22, 88, 44, 2, 5, 820, 460, 0, 0})),
       Dtd(1, 52, 4, {7425, 1280, 370, 720, 30, 110, 40, 5, 5, 820, 460, 0, 0}),
       Negative(Dtd(1, 70, 5, {2700, 720, 138, 480, 45, 16, 62, 9, 6, 615, 460, 0, 0})),
-      Negative(Interlaced(Dtd(1, 88, 6, {2700, 1440, 276, 240, 22, 38, 124, 4, 3, 615, 460, 0, 0}))),
+      Negative(
+          Interlaced(Dtd(1, 88, 6, {2700, 1440, 276, 240, 22, 38, 124, 4, 3, 615, 460, 0, 0}))),
   };
-  c.established = {"720x400@70", "640x480@60",  "640x480@72",  "640x480@75",
-                   "800x600@56", "800x600@60",  "800x600@72",  "800x600@75",
+  c.established = {"720x400@70",  "640x480@60",  "640x480@72", "640x480@75",
+                   "800x600@56",  "800x600@60",  "800x600@72", "800x600@75",
                    "1024x768@60", "1024x768@70", "1024x768@75"};
   c.standard = {{1920, 1080, 60}, {1600, 1200, 60}, {1400, 1050, 60}, {1280, 1024, 60}};
   c.vics = {{16, true}, {32, false}, {5, false}, {4, false}, {3, false},
@@ -85,7 +84,8 @@ EdidContents SharpAquos() {
 // that is not CTA-861.
 EdidContents AppleCinema() {
   EdidContents c;
-  EdidDetailedTiming first = Dtd(0, 54, 1, {7100, 1280, 160, 800, 23, 48, 32, 3, 6, 641, 401, 0, 0});
+  EdidDetailedTiming first =
+      Dtd(0, 54, 1, {7100, 1280, 160, 800, 23, 48, 32, 3, 6, 641, 401, 0, 0});
   EdidDetailedTiming second =
       Dtd(0, 72, 2, {26800, 2560, 160, 1600, 46, 48, 32, 3, 6, 641, 401, 0, 0});
   first.sync_bit2 = second.sync_bit2 = false;
@@ -110,26 +110,27 @@ std::string Bytes(std::initializer_list<unsigned> bytes) {
 // borders, stereo, a composite sync, a standard timing of the old 1:1
 // aspect code and a descriptor of standard timings.
 std::string BorderedEdid() {
-  std::string b = Bytes({0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x00,  // header
-                         0x45, 0x78, 0x01, 0x00, 0, 0, 0, 0, 0x01, 0x10,  // maker, week, year
-                         0x01, 0x02,                                      // EDID 1.2
-                         0x68, 0x20, 0x18, 0x78, 0x0A});                  // analog, 32x24 cm
+  std::string b =
+      Bytes({0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x00,              // header
+             0x45, 0x78, 0x01, 0x00, 0,    0,    0,    0,    0x01, 0x10,  // maker, week, year
+             0x01, 0x02,                                                  // EDID 1.2
+             0x68, 0x20, 0x18, 0x78, 0x0A});                              // analog, 32x24 cm
   b += std::string(10, '\0');                                             // chromaticity
-  b += Bytes({0x20, 0x00, 0x00});  // established: 640x480@60
-  b += Bytes({0x81, 0x00});        // standard: 1280 wide, code 0 (1:1 before 1.3), 60 Hz
+  b += Bytes({0x20, 0x00, 0x00});                                         // established: 640x480@60
+  b += Bytes({0x81, 0x00});  // standard: 1280 wide, code 0 (1:1 before 1.3), 60 Hz
   for (int i = 0; i < 7; ++i) b += Bytes({0x01, 0x01});
   // 640x480 at 72 Hz with borders of 8: 31.5 MHz, blanking 192 and 40 with
   // both borders in them, porches 16 and 1, syncs 40 and 3, 304x228 mm,
   // separate syncs, both negative.
-  b += Bytes({0x4E, 0x0C, 0x80, 0xC0, 0x20, 0xE0, 0x28, 0x10, 0x10, 0x28, 0x13, 0x00, 0x30,
-              0xE4, 0x10, 0x08, 0x08, 0x18});
+  b += Bytes({0x4E, 0x0C, 0x80, 0xC0, 0x20, 0xE0, 0x28, 0x10, 0x10, 0x28, 0x13, 0x00, 0x30, 0xE4,
+              0x10, 0x08, 0x08, 0x18});
   // 1024x768 at 65 MHz: field sequential stereo (bits 6-5 01, bit 0 set),
   // a digital composite sync, positive (bit 1).
-  b += Bytes({0x64, 0x19, 0x00, 0x40, 0x41, 0x00, 0x26, 0x30, 0x18, 0x88, 0x36, 0x00, 0x00,
-              0x00, 0x00, 0x00, 0x00, 0x33});
+  b += Bytes({0x64, 0x19, 0x00, 0x40, 0x41, 0x00, 0x26, 0x30, 0x18, 0x88, 0x36, 0x00, 0x00, 0x00,
+              0x00, 0x00, 0x00, 0x33});
   // Standard timings descriptor: 1920x1080@60 and five unused slots.
-  b += Bytes({0x00, 0x00, 0x00, 0xFA, 0x00, 0xD1, 0xC0, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01,
-              0x01, 0x01, 0x01, 0x01, 0x0A});
+  b += Bytes({0x00, 0x00, 0x00, 0xFA, 0x00, 0xD1, 0xC0, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01,
+              0x01, 0x01, 0x01, 0x0A});
   b += Bytes({0x00, 0x00, 0x00, 0xFC, 0x00});  // name
   b += "QV BORDERS\n  ";
   b += Bytes({0x00, 0x00});  // no extension, checksum
@@ -196,6 +197,20 @@ TEST(Edid, WarnsOfChecksumsAndBytesPastTheBlocks) {
   EXPECT_EQ(contents, expected);
 }
 
+// Before revision 3 a CTA-861 block has no data blocks: the bytes before
+// its detailed timings are not read as VICs.
+TEST(Edid, ReadsDataBlocksFromCtaRevisionThreeOn) {
+  std::string edid = Slurp(kFixtures + "sharp-aquos-hdmi.bin");
+  edid[129] = 1;
+  EdidContents expected = SharpAquos();
+  expected.vics.clear();
+  expected.warnings = {"block 1 checksum is 0xFE, not 0"};
+  EdidContents contents;
+  std::string error;
+  ASSERT_TRUE(ParseEdid(edid, contents, error)) << error;
+  EXPECT_EQ(contents, expected);
+}
+
 TEST(Edid, NamesTheFirstFault) {
   const std::string sharp = Slurp(kFixtures + "sharp-aquos-hdmi.bin");
   const auto with = [&sharp](size_t at, unsigned value) {
@@ -209,7 +224,8 @@ TEST(Edid, NamesTheFirstFault) {
     const char* error;
   } const cases[] = {
       {"no byte at all", "", "the EDID has 0 bytes, less than a block of 128"},
-      {"a block cut short", sharp.substr(0, 127), "the EDID has 127 bytes, less than a block of 128"},
+      {"a block cut short", sharp.substr(0, 127),
+       "the EDID has 127 bytes, less than a block of 128"},
       {"a binary EDID with a broken header", with(7, 0xFF),
        "block 0 does not begin with 00 FF FF FF FF FF FF 00"},
       {"the extension cut off", sharp.substr(0, 200),
@@ -241,6 +257,26 @@ TEST(Edid, NamesTheFirstFault) {
     EXPECT_EQ(error, c.error);
     EXPECT_EQ(contents, EdidContents{});
   }
+}
+
+// The most blocks byte 126 can count: every detailed timing of each is
+// read and numbered.
+TEST(Edid, ReadsTheMostExtensionBlocks) {
+  const std::string sharp = Slurp(kFixtures + "sharp-aquos-hdmi.bin");
+  std::string base = sharp.substr(0, 128);
+  base[126] = static_cast<char>(255);
+  SetChecksum(base);
+  std::string edid = base;
+  for (int i = 0; i < 255; ++i) edid += sharp.substr(128);
+  EdidContents contents;
+  std::string error;
+  ASSERT_TRUE(ParseEdid(edid, contents, error)) << error;
+  EXPECT_TRUE(contents.warnings.empty());
+  ASSERT_EQ(contents.detailed.size(), 2u + 255u * 4u);
+  EXPECT_EQ(contents.detailed.back(),
+            Negative(Interlaced(
+                Dtd(255, 88, 1022, {2700, 1440, 276, 240, 22, 38, 124, 4, 3, 615, 460, 0, 0}))));
+  EXPECT_EQ(contents.vics.size(), 255u * 9u);
 }
 
 TEST(Edid, NamesTheListedTimingsInOneLine) {
