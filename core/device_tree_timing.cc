@@ -20,9 +20,9 @@ struct Token {
 };
 
 bool IsWordByte(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-         c == ',' || c == '.' || c == '_' || c == '+' || c == '*' || c == '#' || c == '?' ||
-         c == '@' || c == '-';
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == ',' ||
+         c == '.' || c == '_' || c == '+' || c == '*' || c == '#' || c == '?' || c == '@' ||
+         c == '-';
 }
 
 bool IsPreprocessorWord(std::string_view word) {
@@ -59,8 +59,9 @@ class Lexer {
     if (c == '/') {
       // "/dts-v1/", "/delete-node/": a directive; else "/" alone (the root).
       size_t end = at_ + 1;
-      while (end < text_.size() && ((text_[end] >= 'a' && text_[end] <= 'z') ||
-                                    (text_[end] >= '0' && text_[end] <= '9') || text_[end] == '-')) {
+      while (end < text_.size() &&
+             ((text_[end] >= 'a' && text_[end] <= 'z') ||
+              (text_[end] >= '0' && text_[end] <= '9') || text_[end] == '-')) {
         ++end;
       }
       if (end > at_ + 1 && end < text_.size() && text_[end] == '/') {
@@ -221,8 +222,8 @@ class Reader {
       }
     }
     if (!open_.empty()) {
-      error_ = At(open_.back().line, "the node " + QuoteWord(open_.back().name) +
-                                         " opened here is not closed");
+      error_ = At(open_.back().line,
+                  "the node " + QuoteWord(open_.back().name) + " opened here is not closed");
       return false;
     }
     if (timings_.empty()) {
@@ -242,8 +243,7 @@ class Reader {
 
   bool Expect(char mark, std::string_view where) {
     if (!IsMark(token_, mark)) {
-      return Fault(Describe(token_) + " where \"" + mark + "\" was expected " +
-                   std::string(where));
+      return Fault(Describe(token_) + " where \"" + mark + "\" was expected " + std::string(where));
     }
     return Advance();
   }
@@ -443,8 +443,8 @@ class Reader {
       const Token& cell = value.cells[value.cells.size() == 3 ? 1 : 0];
       uint64_t number = 0;
       if (cell.kind != TokenKind::kWord || !ReadCell(cell.text, number)) {
-        error_ = At(cell.line, what + ": " + QuoteWord(cell.text) +
-                                   " is not a number of at most 32 bits");
+        error_ = At(cell.line,
+                    what + ": " + QuoteWord(cell.text) + " is not a number of at most 32 bits");
         return false;
       }
       timing.*property.field = static_cast<int64_t>(number);
@@ -481,15 +481,14 @@ class Reader {
 };
 
 bool IsNameByte(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-         c == ',' || c == '.' || c == '_' || c == '+' || c == '-' || c == '@';
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == ',' ||
+         c == '.' || c == '_' || c == '+' || c == '-' || c == '@';
 }
 
 bool IsLabel(std::string_view label) {
   if (label.empty() || (label[0] >= '0' && label[0] <= '9')) return false;
   for (const char c : label) {
-    if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-          c == '_')) {
+    if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_')) {
       return false;
     }
   }

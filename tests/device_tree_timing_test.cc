@@ -197,13 +197,15 @@ TEST(DeviceTreeTiming, NamesTheFirstFaultWithItsLine) {
       {"panel-timing {\n\tvactive = <08>;\n};\n",
        "2: vactive: \"08\" is not a number of at most 32 bits"},
       {"panel-timing {\n\thactive = <1920\n};\n", "3: the cell list is not closed with \">\""},
-      {"panel-timing {\n\thactive = <1920> }\n", "2: \"}\" where \",\" or \";\" was expected in a value"},
+      {"panel-timing {\n\thactive = <1920> }\n",
+       "2: \"}\" where \",\" or \";\" was expected in a value"},
       {"panel-timing {\n\thactive = ;\n};\n", "2: \";\" where a value was expected"},
       {"panel-timing {\n\thactive <1920>;\n};\n",
        "2: \"<\" where \";\" was expected after the property \"hactive\""},
       {"panel-timing {\n}\nhactive;\n",
        "3: \"hactive\" where \";\" was expected after the \"}\" that closes a node"},
-      {"panel-timing {\n\thactive = <1920>;\n", "1: the node \"panel-timing\" opened here is not closed"},
+      {"panel-timing {\n\thactive = <1920>;\n",
+       "1: the node \"panel-timing\" opened here is not closed"},
       {"};\n", "1: a \"}\" closes no node"},
       {"/* a comment\n\nthat never ends", "1: the comment opened here is not closed"},
       {"x {\n\ty = \"a string\n\n", "2: the string opened here is not closed"},
@@ -217,6 +219,31 @@ TEST(DeviceTreeTiming, NamesTheFirstFaultWithItsLine) {
     EXPECT_EQ(error, c.error);
     EXPECT_TRUE(timings.empty());
   }
+}
+
+// Nodes are held on a list, not in recursion, and the native timing is
+// moved to the front of its node once.
+TEST(DeviceTreeTiming, ReadsDeepAndLongSources) {
+  std::string deep;
+  for (int i = 0; i < 100000; ++i) deep += "a {\n";
+  std::vector<DeviceTreeTiming> timings;
+  std::string error;
+  EXPECT_FALSE(ReadDeviceTreeTimings(deep, timings, error));
+  EXPECT_EQ(error, "100000: the node \"a\" opened here is not closed");
+
+  std::string many = "display-timings {\n\tnative-mode = <&t9999>;\n";
+  for (int i = 0; i < 10000; ++i) {
+    many += "\tt" + std::to_string(i) + ": t" + std::to_string(i) + " { hactive = <" +
+            std::to_string(i) + ">; };\n";
+  }
+  many += "};\n";
+  ASSERT_TRUE(ReadDeviceTreeTimings(many, timings, error)) << error;
+  ASSERT_EQ(timings.size(), 10000u);
+  EXPECT_EQ(timings[0],
+            Timing("t9999", "t9999", 10002, true, {{&DeviceTreeTiming::hactive, 9999}}));
+  EXPECT_EQ(timings[1], Timing("t0", "t0", 3, false, {{&DeviceTreeTiming::hactive, 0}}));
+  EXPECT_EQ(timings[9999],
+            Timing("t9998", "t9998", 10001, false, {{&DeviceTreeTiming::hactive, 9998}}));
 }
 
 constexpr const char* kWritten = R"(display-timings {
