@@ -207,10 +207,9 @@ bool ReadWords(const std::vector<Word>& words, Modeline& m, std::string& error) 
       return false;
     }
     uint64_t value = 0;
-    if (words[at].quoted ||
-        !ReadBoundedNumber(words[at].text, kLargestPosition, false, value)) {
-      error = std::string(position.what) + " " + QuoteWord(words[at].text) +
-              " is not a whole number";
+    if (words[at].quoted || !ReadBoundedNumber(words[at].text, kLargestPosition, false, value)) {
+      error =
+          std::string(position.what) + " " + QuoteWord(words[at].text) + " is not a whole number";
       return false;
     }
     m.*position.field = static_cast<int64_t>(value);

@@ -14,10 +14,10 @@ void PrintTo(const Modeline& m, std::ostream* os) {
   };
   *os << "{\"" << m.name << "\" " << m.clock_hz << " Hz  " << m.hdisplay << ' ' << m.hsyncstart
       << ' ' << m.hsyncend << ' ' << m.htotal << "  " << m.vdisplay << ' ' << m.vsyncstart << ' '
-      << m.vsyncend << ' ' << m.vtotal << "  h" << polarity(m.hsync) << " v"
-      << polarity(m.vsync) << (m.interlace ? " interlace" : "")
-      << (m.doublescan ? " doublescan" : "") << (m.composite ? " composite" : "") << " c"
-      << polarity(m.csync) << " hskew " << m.hskew << " vscan " << m.vscan << '}';
+      << m.vsyncend << ' ' << m.vtotal << "  h" << polarity(m.hsync) << " v" << polarity(m.vsync)
+      << (m.interlace ? " interlace" : "") << (m.doublescan ? " doublescan" : "")
+      << (m.composite ? " composite" : "") << " c" << polarity(m.csync) << " hskew " << m.hskew
+      << " vscan " << m.vscan << '}';
 }
 
 namespace {
@@ -46,8 +46,8 @@ Modeline Mode(std::string name, int64_t hz, std::array<int64_t, 8> p, SyncPolari
 
 // 1080i as the CTA table has it, the frame's vertical numbers.
 Modeline Interlaced1080() {
-  Modeline m = Mode("1920x1080i", 74250000, {1920, 2008, 2052, 2200, 1080, 1084, 1094, 1125},
-                    kPlus, kPlus);
+  Modeline m =
+      Mode("1920x1080i", 74250000, {1920, 2008, 2052, 2200, 1080, 1084, 1094, 1125}, kPlus, kPlus);
   m.interlace = true;
   return m;
 }
@@ -83,7 +83,8 @@ const ReadCase kReadCases[] = {
      Mode("1920x1080_60.00", 172800000, {1920, 2040, 2248, 2576, 1080, 1081, 1084, 1118}, kMinus,
           kPlus)},
     {"xorg.conf: ModeLine in any case, a comment after it, CRLF",
-     "    ModeLine     \"1024x768\" 65.0 1024 1048 1184 1344 768 771 777 806 -hsync -vsync  # XGA\r\n",
+     "    ModeLine     \"1024x768\" 65.0 1024 1048 1184 1344 768 771 777 806 -hsync -vsync  # "
+     "XGA\r\n",
      Mode("1024x768", 65000000, {1024, 1048, 1184, 1344, 768, 771, 777, 806}, kMinus, kMinus)},
     {"an interlaced xorg.conf modeline",
      "Modeline \"1920x1080i\" 74.25 1920 2008 2052 2200 1080 1084 1094 1125 Interlace +HSync "
@@ -198,7 +199,8 @@ TEST(Modeline, RefusesWhatItCannotHold) {
     void (*spoil)(Modeline&);
   } const cases[] = {
       {"a modeline needs a name", [](Modeline& m) { m.name.clear(); }},
-      {"the name \"say \"hi\"\" cannot stand in quotes", [](Modeline& m) { m.name = "say \"hi\""; }},
+      {"the name \"say \"hi\"\" cannot stand in quotes",
+       [](Modeline& m) { m.name = "say \"hi\""; }},
       {"the name \"two?lines\" cannot stand in quotes", [](Modeline& m) { m.name = "two\nlines"; }},
       {"the clock is 0", [](Modeline& m) { m.clock_hz = 0; }},
       {"the clock is negative", [](Modeline& m) { m.clock_hz = -1; }},
