@@ -347,12 +347,16 @@ bool CheckWritable(const EdidDetailedTiming& t, std::string& why) {
 bool FindEdidBytes(std::string_view input, std::string& bytes, std::string& error) {
   std::string found;
   bool ok = true;
-  if (input.starts_with(kHeader) || LooksBinary(input)) {
+  // The marks first: a decoder's or xrandr's output may hold bytes past
+  // ASCII in the lines around the rows.
+  if (input.starts_with(kHeader)) {
     found = std::string(input);
   } else if (HasLine(input, IsDecoderStart)) {
     ok = ReadRowsAfter(input, IsDecoderStart, true, "\"edid-decode (hex):\"", found, error);
   } else if (HasLine(input, IsXrandrStart)) {
     ok = ReadRowsAfter(input, IsXrandrStart, false, "\"EDID:\"", found, error);
+  } else if (LooksBinary(input)) {
+    found = std::string(input);
   } else {
     ok = ReadPlainHex(input, found, error);
   }

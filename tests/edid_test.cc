@@ -246,6 +246,9 @@ TEST(Edid, NamesTheFirstFault) {
        "block 0 does not begin with 00 FF FF FF FF FF FF 00"},
       {"a decoder's mark without rows", "edid-decode (hex):\n\n----------------\n",
        "line 1: no rows of hexadecimal bytes follow \"edid-decode (hex):\""},
+      {"a decoder's dump with a byte past ASCII around its rows",
+       "edid-decode (hex):\n\n00 ff ff\n\nDisplay Product Name: 'caf\xc3\xa9'\n",
+       "the EDID has 3 bytes, less than a block of 128"},
       {"xrandr's mark without rows", "HDMI-1 connected\n\tEDID: \n\tnon-desktop: 0\n",
        "line 2: no rows of hexadecimal bytes follow \"EDID:\""},
   };
