@@ -177,8 +177,6 @@ struct Value {
   // Exactly one <...> element without /bits/, and its cells.
   bool oneCellList = false;
   std::vector<Token> cells;
-  // The first element that is not a cell list, for a message.
-  Token other;
   // native-mode's "&label".
   std::string_view reference;
 };
@@ -378,14 +376,12 @@ class Reader {
         if (!ReadCells(first ? &value.cells : nullptr, value)) return false;
         value.oneCellList = first;
       } else if (IsMark(token_, '[')) {
-        if (elements == 1) value.other = token_;
         while (!IsMark(token_, ']')) {
           if (!Advance()) return false;
           if (token_.kind == TokenKind::kEnd) return Fault("the byte string is not closed");
         }
         if (!Advance()) return false;
       } else if (IsMark(token_, '&') || token_.kind == TokenKind::kString) {
-        if (elements == 1) value.other = token_;
         if (IsMark(token_, '&') && !Advance()) return false;
         if (!Advance()) return false;
       } else {
