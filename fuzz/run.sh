@@ -10,7 +10,8 @@ build="$root/build/fuzz/fuzz"
 seconds="${1:-60}"
 shift || true
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(values mode_compile mode_dump panel_compile panel_dump timing_source)
+[ ${#targets[@]} -gt 0 ] || targets=(values mode_compile mode_dump panel_compile panel_dump timing_source
+  modeline_read device_tree_read hdmi_read edid_read)
 
 # A fuzzer that stops at a finding leaves its scratch directory behind: keep
 # those in the build tree.
