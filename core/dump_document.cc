@@ -46,13 +46,14 @@ void WriteMessage(JsonWriter& json, std::string_view code, int32_t line, std::st
 
 void WriteWordMember(JsonWriter& json, std::string_view key, uint32_t value,
                      const ConstantGroup* constants) {
-  json.Key(key);
+  json.PlainKey(key);
   json.Unsigned(value);
+  if (constants == nullptr) return;
   std::string names;
-  if (constants == nullptr || !AppendConstantNames(names, *constants, value)) return;
+  if (!AppendConstantNames(names, *constants, value)) return;
   std::string namesKey(key);
   namesKey += "_names";
-  json.Key(namesKey);
+  json.PlainKey(namesKey);
   json.BeginInlineArray();
   // The names as --names prints them: one name, or "( A | B )".
   for (size_t at = 0; at < names.size();) {

@@ -13,6 +13,7 @@
 //   messages    [{code, text}], the refusal of a file the dump does not show
 //   the records of the tool, only when there is no refusal.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -51,9 +52,20 @@ bool WriteBinaryDumpDocument(const DumpDocumentTool& tool, std::string_view inpu
 /// (`line` > 0) and its text.
 void WriteMessage(JsonWriter& json, std::string_view code, int32_t line, std::string_view text);
 
-/// Writes the member `key` with the word `value` and, where the constants
-/// of the key write it as --names would print it, the member `key`_names
-/// with their names in the order --names gives them.
+/// True when every name of a key table needs no escape, as WriteWordMember
+/// takes them.
+template <typename Key, size_t N>
+constexpr bool AllNamesPlain(const Key (&keys)[N]) {
+  for (const Key& key : keys) {
+    if (!IsPlainName(key.name)) return false;
+  }
+  return true;
+}
+
+/// Writes the member `key`, a name that IsPlainName takes, with the word
+/// `value` and, where the constants of the key write it as --names would
+/// print it, the member `key`_names with their names in the order --names
+/// gives them.
 void WriteWordMember(JsonWriter& json, std::string_view key, uint32_t value,
                      const ConstantGroup* constants);
 

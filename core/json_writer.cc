@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "json_writer.h"
 
+#include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 
@@ -10,10 +12,24 @@ namespace {
 
 constexpr char kLowerDigits[] = "0123456789abcdef";
 
-// True for the bytes that a string holds as they are without a look: ASCII
-// but the control characters, the quote and the backslash.
-bool IsPlain(unsigned char byte) {
-  return byte >= 0x20 && byte < 0x80 && byte != '"' && byte != '\\';
+// The bytes that a string holds as they are without a look: ASCII but the
+// control characters, the quote and the backslash.
+constexpr auto kPlain = [] {
+  std::array<bool, 256> plain{};
+  for (size_t byte = 0x20; byte < 0x80; ++byte) plain[byte] = byte != '"' && byte != '\\';
+  return plain;
+}();
+
+bool IsPlain(char byte) { return kPlain[static_cast<unsigned char>(byte)]; }
+
+// A line break and the indent of up to 32 levels, appended in one piece.
+constexpr std::string_view kBreak =
+    "\n                                                                ";
+
+void AppendBreak(std::string& out, size_t depth) {
+  const size_t blanks = 2 * depth;
+  out.append(kBreak.data(), 1 + std::min(blanks, kBreak.size() - 1));
+  if (blanks >= kBreak.size()) out.append(blanks - (kBreak.size() - 1), ' ');
 }
 
 void AppendUnicodeEscape(std::string& out, unsigned char byte) {
@@ -39,8 +55,8 @@ void AppendQuoted(std::string& out, std::string_view bytes) {
   out += '"';
   for (size_t at = 0; at < bytes.size();) {
     size_t end = at;
-    while (end < bytes.size() && IsPlain(static_cast<unsigned char>(bytes[end]))) ++end;
-    out.append(bytes, at, end - at);
+    while (end < bytes.size() && IsPlain(bytes[end])) ++end;
+    out.append(bytes.data() + at, end - at);
     if (end == bytes.size()) break;
     const unsigned char byte = static_cast<unsigned char>(bytes[end]);
     at = end + 1;
@@ -71,8 +87,7 @@ void JsonWriter::Separate() {
   if (level.inlined) {
     if (!level.empty) out_ += ' ';
   } else {
-    out_ += '\n';
-    out_.append(2 * levels_.size(), ' ');
+    AppendBreak(out_, levels_.size());
   }
   level.empty = false;
 }
@@ -87,10 +102,7 @@ void JsonWriter::Begin(char mark, bool inlined) {
 void JsonWriter::End(char mark) {
   const Level level = levels_.back();
   levels_.pop_back();
-  if (!level.empty && !level.inlined) {
-    out_ += '\n';
-    out_.append(2 * levels_.size(), ' ');
-  }
+  if (!level.empty && !level.inlined) AppendBreak(out_, levels_.size());
   out_ += mark;
   sink_.FlushIfFull();
 }
@@ -106,6 +118,14 @@ void JsonWriter::Key(std::string_view name) {
   Separate();
   AppendQuoted(out_, name);
   out_ += ": ";
+  afterKey_ = true;
+}
+
+void JsonWriter::PlainKey(std::string_view name) {
+  Separate();
+  out_ += '"';
+  out_ += name;
+  out_ += "\": ";
   afterKey_ = true;
 }
 

@@ -9,6 +9,17 @@
 
 #include "text_sink.h"
 
+/// True for a member name that needs no escape: ASCII letters, digits and
+/// underscores. The writers of records check their tables' names with it
+/// at compile time.
+constexpr bool IsPlainName(std::string_view name) {
+  for (const char c : name) {
+    if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_'))
+      return false;
+  }
+  return !name.empty();
+}
+
 /// Writes one JSON document into a text sink as it goes, so that a document
 /// of any size takes no more memory than the sink's block. Members of
 /// objects and elements of arrays go one a line, indented by depth; an
@@ -30,6 +41,9 @@ class JsonWriter {
 
   /// The name of the next member of the object being written.
   void Key(std::string_view name);
+  /// Key for a name that IsPlainName takes, as the key tables' names are,
+  /// written without a look at its bytes.
+  void PlainKey(std::string_view name);
 
   /// A string of any bytes: valid UTF-8 as it is, quote, backslash and
   /// control characters escaped, and each byte that is not part of a valid

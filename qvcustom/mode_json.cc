@@ -10,6 +10,9 @@
 
 namespace {
 
+static_assert(AllNamesPlain(kModeKeys) && AllNamesPlain(kTimingKeys) && AllNamesPlain(kVopKeys) &&
+              AllNamesPlain(kVop601Keys));
+
 template <typename Record, typename Key, size_t N>
 void WriteKeys(JsonWriter& json, const Key (&keys)[N], const Record& record) {
   for (const Key& key : keys) WriteWordMember(json, key.name, record.*key.field, key.constants);

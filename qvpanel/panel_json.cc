@@ -3,6 +3,9 @@
 
 #include "panel_layout.h"
 
+static_assert(AllNamesPlain(kPanelSwitchKeys) && AllNamesPlain(kTimingKeys) &&
+              IsPlainName(kExtraWidthKey) && IsPlainName(kExtraHeightKey));
+
 void WritePanelRecords(std::string_view bytes, JsonWriter& json) {
   const PanelCustomization panel = LoadPanelRecord(bytes);
   json.Key("panel");
