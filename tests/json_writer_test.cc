@@ -90,6 +90,8 @@ TEST(JsonWriter, IndentsContainersAndKeepsInlineOnesOnOneLine) {
   json.EndArray();
   json.EndObject();
   json.EndArray();
+  json.Key("a \"key\"\n");
+  json.Unsigned(1);
   json.Key("limits");
   json.BeginInlineArray();
   json.Unsigned(std::numeric_limits<uint64_t>::max());
@@ -109,12 +111,13 @@ TEST(JsonWriter, IndentsContainersAndKeepsInlineOnesOnOneLine) {
       "    [-512, 511],\n"
       "    {\"base\": 234, \"flags\": [\"A\"]}\n"
       "  ],\n"
+      "  \"a \\\"key\\\"\\n\": 1,\n"
       "  \"limits\": [18446744073709551615, -9223372036854775808, true, false, null]\n"
       "}\n";
   EXPECT_EQ(sink.text(), expected);
   EXPECT_EQ(ordered_json::parse(sink.text()),
             ordered_json::parse(R"({"format": "x/1", "empty": [], "none": {},
-                "list": [[-512, 511], {"base": 234, "flags": ["A"]}],
+                "list": [[-512, 511], {"base": 234, "flags": ["A"]}], "a \"key\"\n": 1,
                 "limits": [18446744073709551615, -9223372036854775808, true, false, null]})"));
 }
 
