@@ -6,7 +6,7 @@
 // refused or cannot be read, 2 for a wrong command line or a text.
 
 #include <string>
-#include <string_view>
+#include <vector>
 
 #include "display_timing.h"
 #include "input_text.h"
@@ -16,12 +16,14 @@
 #include "text_sink.h"
 
 int main(int argc, char** argv) {
-  const std::string_view tool = argc == 3 ? argv[1] : "";
+  PrepareProcess();
+  const std::vector<std::string> arguments = CommandLineArguments(argc, argv);
+  const std::string tool = arguments.size() == 3 ? arguments[1] : "";
   if (tool != "qvcustom" && tool != "qvpanel") {
     WriteStandard(StandardStream::kError, "Usage: qv_json_dump qvcustom|qvpanel FILE\n");
     return 2;
   }
-  const std::string name = argv[2];
+  const std::string& name = arguments[2];
   InputFile file;
   std::string input;
   if (ReadInput(name, false, file, input) != 0) return 1;
