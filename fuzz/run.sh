@@ -11,7 +11,7 @@ seconds="${1:-60}"
 shift || true
 targets=("$@")
 [ ${#targets[@]} -gt 0 ] || targets=(values mode_compile mode_dump panel_compile panel_dump timing_source
-  modeline_read device_tree_read hdmi_read edid_read)
+  modeline_read device_tree_read hdmi_read edid_read json_escape)
 
 # A fuzzer that stops at a finding leaves its scratch directory behind: keep
 # those in the build tree.

@@ -1,0 +1,24 @@
+// SPDX-License-Identifier: MIT
+#ifndef QV_QVCUSTOM_MODE_JSON_H_
+#define QV_QVCUSTOM_MODE_JSON_H_
+
+#include <string_view>
+
+#include "dump_document.h"
+#include "mode_dumper.h"
+#include "json_writer.h"
+
+/// Writes the records of a checked mode binary file as the members of its
+/// dump document: manual_display_mode_count as the text gives it, then
+/// "modes", one object a mode with the keys of its text in their order, and
+/// its sections as members named by their last part: manual_timings,
+/// vop_settings (holding vop601), custom_hcoeff and custom_vcoeff (one
+/// array of coefficients an entry), premode_smbus and postmode_smbus (one
+/// object an entry). A section is there when the text dump prints it.
+void WriteModeRecords(std::string_view bytes, JsonWriter& json);
+
+/// The dump document of qvcustom's binary files.
+inline constexpr DumpDocumentTool kModeDumpDocument = {"qvcustom", FindModeFileFault,
+                                                       WriteModeRecords};
+
+#endif  // QV_QVCUSTOM_MODE_JSON_H_
