@@ -10,8 +10,7 @@ build="$root/build/fuzz/fuzz"
 seconds="${1:-60}"
 shift || true
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(values mode_compile mode_dump panel_compile panel_dump timing_source
-  modeline_read device_tree_read hdmi_read edid_read json_escape)
+[ ${#targets[@]} -gt 0 ] || mapfile -t targets < "$root/fuzz/targets"
 
 # A fuzzer that stops at a finding leaves its scratch directory behind: keep
 # those in the build tree.
