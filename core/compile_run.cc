@@ -9,6 +9,7 @@
 #include "termination.h"
 #include "test_hooks.h"
 #include "text_encoding.h"
+#include "utf8.h"
 
 namespace {
 
@@ -63,7 +64,7 @@ bool OpenOutput(const OutputPlace& place, const OutputName& name, OutputFile& fi
 SettingsHeader InfNames(const SettingsHeader& header) {
   SettingsHeader names = header;
   names.binaryName = NameWithoutFolder(header.binaryName);
-  if (IsUtf8Text(names.binaryName) && IsUtf8Text(names.infName) && IsUtf8Text(names.diskId)) {
+  if (IsUtf8(names.binaryName) && IsUtf8(names.infName) && IsUtf8(names.diskId)) {
     return names;
   }
   SettingsHeader read = names;

@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "utf8.h"
+
 namespace {
 
 constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
@@ -56,38 +58,6 @@ void AppendUnitLittle(std::string& out, uint32_t unit) {
   out += static_cast<char>(unit >> 8);
 }
 
-// The character that starts at `text[at]` and its length in bytes, or a
-// length of 0 when no valid UTF-8 character starts there.
-struct Utf8Character {
-  uint32_t c;
-  size_t length;
-};
-
-Utf8Character ReadUtf8(std::string_view text, size_t at) {
-  const uint32_t lead = static_cast<unsigned char>(text[at]);
-  if (lead < 0x80) return {lead, 1};
-  // The length that the lead byte gives, the lead's own bits, and the least
-  // character of that length: a smaller one would be an overlong form.
-  size_t length = 0;
-  if (lead >= 0xC0 && lead < 0xE0) {
-    length = 2;
-  } else if (lead >= 0xE0 && lead < 0xF0) {
-    length = 3;
-  } else if (lead >= 0xF0 && lead < 0xF8) {
-    length = 4;
-  }
-  if (length == 0 || text.size() - at < length) return {0, 0};
-  constexpr uint32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
-  uint32_t c = lead & (0x7F >> length);
-  for (size_t i = 1; i < length; ++i) {
-    const uint32_t byte = static_cast<unsigned char>(text[at + i]);
-    if ((byte & 0xC0) != 0x80) return {0, 0};
-    c = c << 6 | (byte & 0x3F);
-  }
-  if (c < kLeast[length] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return {0, 0};
-  return {c, length};
-}
-
 }  // namespace
 
 bool DecodeText(std::string_view bytes, std::string& converted, std::string_view& text) {
@@ -107,15 +77,6 @@ bool DecodeText(std::string_view bytes, std::string& converted, std::string_view
 
 bool IsUtf16Text(std::string_view head) {
   return head.starts_with(kUtf16LittleMark) || head.starts_with(kUtf16BigMark);
-}
-
-bool IsUtf8Text(std::string_view text) {
-  for (size_t at = 0; at < text.size();) {
-    const size_t length = ReadUtf8(text, at).length;
-    if (length == 0) return false;
-    at += length;
-  }
-  return true;
 }
 
 bool AppendUtf16LittleText(std::string& out, std::string_view text) {

@@ -15,9 +15,6 @@ bool DecodeText(std::string_view bytes, std::string& converted, std::string_view
 /// True when a text whose first bytes are `head` opens with a UTF-16 mark.
 bool IsUtf16Text(std::string_view head);
 
-/// True when `text` is valid UTF-8 throughout (see AppendUtf16LittleText).
-bool IsUtf8Text(std::string_view text);
-
 /// Appends to `out` the UTF-8 `text` as a UTF-16 little-endian text: its
 /// mark FF FE, then the text's characters. False, with `out` as it was,
 /// when `text` is not valid UTF-8: a byte that starts no character, a
