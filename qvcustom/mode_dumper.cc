@@ -7,6 +7,7 @@
 
 #include "le32.h"
 #include "mode_file.h"
+#include "mode_layout.h"
 #include "number_format.h"
 #include "record_bytes.h"
 #include "dump_header.h"
@@ -22,23 +23,10 @@ constexpr size_t kCoefficientKeyWidth = 24;
 constexpr size_t kPremodeKeyWidth = 23;
 constexpr size_t kPostmodeKeyWidth = 22;
 
-uint64_t RecordPosition(int32_t j) {
-  return kModeFileHeaderSize + uint64_t{sizeof(ManualMode)} * static_cast<uint32_t>(j);
-}
-
-// The record of mode j, which the caller has checked lies inside `bytes`.
-ManualMode LoadMode(std::string_view bytes, int32_t j) {
-  return LoadRecord<ManualMode>(bytes, RecordPosition(j));
-}
-
-bool HasCoefficients(const ManualMode& mode) {
-  return mode.hcoeff_offset != 0 && mode.vcoeff_offset != 0;
-}
-
 // True when `size` bytes at table offset `offset` lie inside the file;
 // raises `end` to the end of those bytes.
 bool Fits(std::string_view bytes, uint32_t offset, uint64_t size, uint64_t& end) {
-  const uint64_t tableEnd = kModeFileHeaderSize + uint64_t{offset} + size;
+  const uint64_t tableEnd = TablePosition(offset) + size;
   end = std::max(end, tableEnd);
   return tableEnd <= bytes.size();
 }
@@ -115,7 +103,7 @@ void AppendCoefficientBlock(TextSink& sink, const std::string& mode, std::string
   const std::string vSection = mode + kVcoeffSection;
   std::string& out = sink.text();
   for (uint32_t k = 0; k < kHcoeffEntries; ++k) {
-    const uint64_t at = kModeFileHeaderSize + uint64_t{record.hcoeff_offset} + 8 * k;
+    const uint64_t at = TablePosition(record.hcoeff_offset) + 8 * k;
     const uint32_t w0 = LoadLe32(bytes, at);
     const uint32_t w1 = LoadLe32(bytes, at + 4);
     for (int i = 0; i < 3; ++i) AppendCoefficient(out, hSection, keys.h[k][i], CoefficientAt(w0, i));
@@ -124,8 +112,7 @@ void AppendCoefficientBlock(TextSink& sink, const std::string& mode, std::string
   }
   sink.FlushIfFull();
   for (uint32_t k = 0; k < kVcoeffEntries; ++k) {
-    const uint32_t w =
-        LoadLe32(bytes, kModeFileHeaderSize + uint64_t{record.vcoeff_offset} + 4 * k);
+    const uint32_t w = LoadLe32(bytes, TablePosition(record.vcoeff_offset) + 4 * k);
     for (int i = 0; i < 3; ++i) AppendCoefficient(out, vSection, keys.v[k][i], CoefficientAt(w, i));
   }
   out += '\n';
@@ -138,8 +125,7 @@ void AppendSmbusBlock(TextSink& sink, const std::string& section, std::string_vi
   std::string key;
   // A negative count prints no entry.
   for (int32_t k = 0; k < static_cast<int32_t>(count); ++k) {
-    const uint64_t at =
-        kModeFileHeaderSize + uint64_t{offset} + sizeof(SmbusWrite) * static_cast<uint64_t>(k);
+    const uint64_t at = TablePosition(offset) + sizeof(SmbusWrite) * static_cast<uint64_t>(k);
     for (size_t i = 0; i < std::size(kSmbusKeyPrefixes); ++i) {
       key = kSmbusKeyPrefixes[i];
       AppendDecimal(key, k);
@@ -154,7 +140,7 @@ void AppendSmbusBlock(TextSink& sink, const std::string& section, std::string_vi
 }
 
 void DumpMode(TextSink& sink, std::string_view bytes, int32_t j, ValueStyle style) {
-  const ManualMode record = LoadMode(bytes, j);
+  const ManualMode record = LoadModeRecord(bytes, j);
   const std::string mode = "manual_mode_" + std::to_string(j);
   std::string& out = sink.text();
   AppendMainBlock(out, mode, record, style);
@@ -183,13 +169,13 @@ void DumpMode(TextSink& sink, std::string_view bytes, int32_t j, ValueStyle styl
 
 std::string FindModeFileFault(std::string_view bytes) {
   if (bytes.size() < kModeFileHeaderSize) return Missing(bytes, "the mode count");
-  const int32_t count = static_cast<int32_t>(LoadLe32(bytes, kModeCountOffset));
+  const int32_t count = LoadModeCount(bytes);
   // The end of the last part the dump shows; a negative count shows none.
-  uint64_t end = RecordPosition(std::max(count, 0));
+  uint64_t end = ModeRecordPosition(std::max(count, 0));
   for (int32_t j = 0; j < count; ++j) {
-    if (RecordPosition(j) + sizeof(ManualMode) > bytes.size())
+    if (ModeRecordPosition(j) + sizeof(ManualMode) > bytes.size())
       return Missing(bytes, "the record of mode ", j);
-    const ManualMode mode = LoadMode(bytes, j);
+    const ManualMode mode = LoadModeRecord(bytes, j);
     if (HasCoefficients(mode) && (!Fits(bytes, mode.hcoeff_offset, kHcoeffTableSize, end) ||
                                   !Fits(bytes, mode.vcoeff_offset, kVcoeffTableSize, end))) {
       return Missing(bytes, "the coefficient tables of mode ", j);
@@ -213,7 +199,7 @@ std::string FindModeFileFault(std::string_view bytes) {
 
 void DumpModeFile(std::string_view inputName, std::string_view bytes, TextSink& out,
                   ValueStyle style) {
-  const int32_t count = static_cast<int32_t>(LoadLe32(bytes, kModeCountOffset));
+  const int32_t count = LoadModeCount(bytes);
   std::string& text = out.text();
   AppendDumpHeader(text, inputName);
   text += "manual_display_mode_count ";
@@ -223,12 +209,12 @@ void DumpModeFile(std::string_view inputName, std::string_view bytes, TextSink& 
 }
 
 size_t CountModeTimingSets(std::string_view bytes) {
-  return static_cast<size_t>(std::max(static_cast<int32_t>(LoadLe32(bytes, kModeCountOffset)), 0));
+  return static_cast<size_t>(std::max(LoadModeCount(bytes), 0));
 }
 
 TimingSet LoadModeTimingSet(std::string_view bytes, size_t index) {
   const int32_t j = static_cast<int32_t>(index);
   const std::string mode = "manual_mode_" + std::to_string(j);
-  const ManualMode record = LoadMode(bytes, j);
+  const ManualMode record = LoadModeRecord(bytes, j);
   return {mode, mode + kTimingSection, record.timing, true, DrivesCrt(record.output_path)};
 }

@@ -6,6 +6,7 @@
 #include "le32.h"
 #include "number_format.h"
 #include "panel_file.h"
+#include "panel_layout.h"
 #include "record_bytes.h"
 #include "dump_header.h"
 
@@ -19,11 +20,6 @@ void AppendValueLine(std::string& out, std::string_view key, uint32_t value,
   AppendDumpValue(out, value, constants, style);
   out += '\n';
 }
-
-PanelCustomization LoadPanel(std::string_view bytes) {
-  return LoadRecord<PanelCustomization>(bytes, kPanelRecordOffset);
-}
-
 
 // True when qvcustom reads `bytes`, shorter than a panel file, whole: the
 // only such mode file is the magic and a count that shows no mode.
@@ -46,7 +42,7 @@ std::string FindPanelFileFault(std::string_view bytes) {
   // The record as the dump's text gives it back: the words that no key
   // fills are 0 in every file the tool writes. A mode file, for one, holds
   // other words there.
-  const PanelCustomization panel = LoadPanel(bytes);
+  const PanelCustomization panel = LoadPanelRecord(bytes);
   PanelCustomization shown{};
   for (const PanelKey& key : kPanelSwitchKeys) shown.*key.field = panel.*key.field;
   for (const TimingKey& key : kTimingKeys) {
@@ -65,7 +61,7 @@ std::string FindPanelFileFault(std::string_view bytes) {
 
 void DumpPanelFile(std::string_view inputName, std::string_view bytes, TextSink& out,
                    ValueStyle style) {
-  const PanelCustomization panel = LoadPanel(bytes);
+  const PanelCustomization panel = LoadPanelRecord(bytes);
   std::string& text = out.text();
   AppendDumpHeader(text, inputName);
   for (const PanelKey& key : kPanelSwitchKeys) {
@@ -79,10 +75,9 @@ void DumpPanelFile(std::string_view inputName, std::string_view bytes, TextSink&
     if (key.inPanel) AppendValueLine(text, key.name, panel.timing.*key.field, key.constants, style);
   }
   text += '\n';
-  const size_t count = (bytes.size() - kPanelFileHeaderSize) / sizeof(ExtraSize);
+  const size_t count = CountExtraSizes(bytes);
   for (size_t i = 0; i < count; ++i) {
-    const size_t at = kPanelFileHeaderSize + sizeof(ExtraSize) * i;
-    const ExtraSize size = LoadRecord<ExtraSize>(bytes, at);
+    const ExtraSize size = LoadExtraSize(bytes, i);
     AppendValueLine(text, kExtraWidthKey, size.extra_width);
     AppendValueLine(text, kExtraHeightKey, size.extra_height);
     out.FlushIfFull();
@@ -92,5 +87,5 @@ void DumpPanelFile(std::string_view inputName, std::string_view bytes, TextSink&
 size_t CountPanelTimingSets(std::string_view) { return 1; }
 
 TimingSet LoadPanelTimingSet(std::string_view bytes, size_t) {
-  return {"panel", "", LoadPanel(bytes).timing, false};
+  return {"panel", "", LoadPanelRecord(bytes).timing, false};
 }
