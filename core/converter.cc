@@ -11,6 +11,7 @@
 #include "compile_run.h"
 #include "console.h"
 #include "display_timing.h"
+#include "dump_document.h"
 #include "input_text.h"
 #include "number_format.h"
 #include "platform_file.h"
@@ -26,9 +27,8 @@ bool AcceptBinary(const ConverterTool& tool, std::string_view inputName, std::st
                   std::string& errors) {
   const std::string fault = tool.findFault(bytes);
   if (fault.empty()) return true;
-  errors += "Invalid binary file: ";
-  errors += inputName;
-  errors += " - " + fault + "\n";
+  errors += InvalidBinaryMessage(inputName, fault);
+  errors += '\n';
   return false;
 }
 
