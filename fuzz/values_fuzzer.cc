@@ -17,9 +17,14 @@
 
 namespace {
 
-// Line feeds in text[from, to).
-int32_t LineFeeds(std::string_view text, size_t from, size_t to) {
-  return static_cast<int32_t>(std::count(text.begin() + from, text.begin() + to, '\n'));
+// Line ends in text[from, to): a line feed, a carriage return, and CR LF
+// as one.
+int32_t LineEnds(std::string_view text, size_t from, size_t to) {
+  int32_t ends = 0;
+  for (size_t i = from; i < to; ++i) {
+    if (text[i] == '\r' || (text[i] == '\n' && (i == 0 || text[i - 1] != '\r'))) ++ends;
+  }
+  return ends;
 }
 
 bool IsWellFormed(std::string_view token) {
@@ -79,7 +84,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const size_t printed = g_console.size();
     if (!buffer.ReadToken(token, quiet)) {
       Check(buffer.Position() == text.size(), "a failed read left text unread");
-      Check(g_lineNumber == line + LineFeeds(text, before, text.size()),
+      Check(g_lineNumber == line + LineEnds(text, before, text.size()),
             "the end was reported on a wrong line");
       Check((g_console.size() == printed) == quiet, "a quiet read printed, or a loud one did not");
       break;
@@ -89,13 +94,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
               token == text.substr(after - token.size(), token.size()),
           "a token is not the text just read");
     Check(IsWellFormed(token), "a token holds a delimiter");
-    line += LineFeeds(text, before, after);
-    Check(g_lineNumber == line, "the line counter lost a line feed");
+    line += LineEnds(text, before, after);
+    Check(g_lineNumber == line, "the line counter lost a line end");
     CheckNumber(token);
     uint32_t field = 0;
     if (!ReadFieldValue(buffer, token, field)) break;
-    line += LineFeeds(text, after, buffer.Position());
-    Check(g_lineNumber == line, "an OR-list lost a line feed");
+    line += LineEnds(text, after, buffer.Position());
+    Check(g_lineNumber == line, "an OR-list lost a line end");
   }
   return 0;
 }
