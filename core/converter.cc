@@ -64,23 +64,66 @@ int PrintUsage(const ConverterTool& tool, bool asked) {
   return 0;
 }
 
-// --timing: the text of the standard timings that the sources name, on
-// standard output; every source that makes none is named on standard
-// error, and then nothing is printed.
+// The most bytes a --timing source reads of its file: far more than any
+// EDID or device tree source holds.
+constexpr size_t kMostSourceBytes = size_t{4} << 20;
+
+// Reads the file of a --timing source, at most kMostSourceBytes of it;
+// false after adding why to `errors`.
+bool ReadSourceFile(std::string_view source, const std::string& name, std::string& bytes,
+                    std::string& errors) {
+  InputFile file;
+  int error = name == "-" ? OpenStandardInput(file) : OpenInput(name, file);
+  bool tooLarge = false;
+  if (error == 0) {
+    char piece[65536];
+    size_t count = 0;
+    while ((error = ReadSome(file, piece, sizeof piece, count)) == 0 && count != 0) {
+      if (bytes.size() + count > kMostSourceBytes) {
+        tooLarge = true;
+        break;
+      }
+      bytes.append(piece, count);
+    }
+    CloseInput(file);
+  }
+  if (error != 0) {
+    errors += std::string(source) + ": cannot read " + name + " (" + ErrorText(error) + ")\n";
+    return false;
+  }
+  if (tooLarge) {
+    errors += std::string(source) + ": the file is larger than 4 MiB\n";
+    return false;
+  }
+  return true;
+}
+
+// --timing: the text of the timings that the sources name, on standard
+// output; every source that makes none is named on standard error, and
+// then nothing is printed. A tool that takes one timing takes the first
+// of a file's.
 int PrintTimingText(const ConverterTool& tool, const std::vector<std::string>& sources) {
-  std::vector<StandardTiming> timings(sources.size());
+  std::vector<StandardTiming> timings;
+  // The source of each timing, for a refusal.
+  std::vector<size_t> sourceOf;
   std::string errors;
   bool made = true;
+  const bool firstOnly = tool.mostTimings == 1;
   for (size_t i = 0; i < sources.size(); ++i) {
-    std::string message;
-    made = MakeSourceTiming(sources[i], timings[i], message) && made;
-    if (!message.empty()) errors += message + "\n";
+    const std::string file(SourceFile(sources[i]));
+    std::string input;
+    if (!file.empty() && !ReadSourceFile(sources[i], file, input, errors)) {
+      made = false;
+      continue;
+    }
+    made = MakeSourceTimings(sources[i], input, firstOnly, timings, errors) && made;
+    sourceOf.resize(timings.size(), i);
   }
   std::string text;
   size_t refused = 0;
   std::string why;
   if (made && !tool.writeTimingText(timings, text, refused, why)) {
-    errors += sources[refused] + ": " + why + "\n";
+    errors += sources[sourceOf[refused]] + ": " + why + "\n";
     made = false;
   }
   if (!errors.empty()) WriteStandard(StandardStream::kError, errors);

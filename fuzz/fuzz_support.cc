@@ -6,8 +6,8 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <initializer_list>
 #include <fstream>
+#include <initializer_list>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -91,8 +91,7 @@ std::string ReadFile(const std::string& name) {
 int Compile(const ConverterTool& tool, std::string_view input, std::string& binary,
             size_t bufferSize = 0) {
   g_console.clear();
-  return CompileText(tool, "in.txt", input, {{}, ScratchDirectory().string()}, &binary,
-                     bufferSize);
+  return CompileText(tool, "in.txt", input, {{}, ScratchDirectory().string()}, &binary, bufferSize);
 }
 
 std::string Dump(const ConverterTool& tool, std::string_view bytes,
@@ -173,7 +172,8 @@ bool Reported(const CheckRun& run) {
 // whose line is the last to end in a double quote (an id holds no quote but
 // one right after the opening quote).
 uint32_t CompileWarnings(const std::string& compileMessages) {
-  return CountWarningLines(std::string_view(compileMessages).substr(compileMessages.rfind("\"\n") + 2));
+  return CountWarningLines(
+      std::string_view(compileMessages).substr(compileMessages.rfind("\"\n") + 2));
 }
 
 // The check of a text that compiled and the check of the file it compiled
@@ -240,8 +240,7 @@ int FuzzCompile(const ConverterTool& tool, std::string_view input) {
   const int status = Compile(tool, text.view(), binary);
   const std::string compileMessages = g_console;
   Check((status == 0) != binary.empty(), "the exit status disagrees with the outcome");
-  Check(status == refilledStatus && binary == refilledBinary &&
-            compileMessages == refilledMessages,
+  Check(status == refilledStatus && binary == refilledBinary && compileMessages == refilledMessages,
         "a text read through a small buffer compiles otherwise");
   // A check fails only where the compile does; the compile also fails on
   // outputs that cannot be written, which the check does not open.
@@ -305,4 +304,21 @@ int FuzzDump(const ConverterTool& tool, std::string_view input) {
   if (!namedBinary.empty()) CheckNoTextWarning();
   ClearScratchDirectory();
   return 0;
+}
+
+void CheckNotationTiming(const NotationResult& result, const StandardTiming& timing) {
+  if (!result.made) {
+    Check(!result.why.empty(), "a refused timing has no reason");
+    return;
+  }
+  const DisplayTiming w = TimingWords(timing);
+  Check(w.hactive > 0 && w.vactive > 0, "a timing has no active size");
+  Check(w.hactive <= w.hblankstart && w.hblankstart <= w.hsyncstart && w.hsyncstart <= w.hsyncend &&
+            w.hsyncend <= w.hblankend && w.hblankend <= w.htotal && w.htotal <= 6 * 65535,
+        "the horizontal words are out of order");
+  Check(w.vactive <= w.vblankstart && w.vblankstart <= w.vsyncstart && w.vsyncstart <= w.vsyncend &&
+            w.vsyncend <= w.vblankend && w.vblankend <= w.vtotal && w.vtotal <= 6 * 65535,
+        "the vertical words are out of order");
+  Check(timing.clockKhz > 0 && FrequencyKhz(w.frequency) == timing.clockKhz,
+        "a clock does not read back from its word");
 }

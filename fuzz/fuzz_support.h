@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "converter.h"
+#include "notation_timing.h"
 
 /// Stops the run with `what` on standard error when `condition` is false,
 /// so that the fuzzer keeps the input as a finding.
@@ -37,5 +38,10 @@ int FuzzCompile(const ConverterTool& tool, std::string_view input);
 /// when it compiles, the compiled file dumps to the same text; the dump with
 /// names compiles exactly when the dump does, to the same bytes.
 int FuzzDump(const ConverterTool& tool, std::string_view input);
+
+/// Checks the conversion of a record read from a notation: a refusal says
+/// why; a timing made has its active size, a clock its word holds, and
+/// sizes short of 16 bits, so that its words are in scan order.
+void CheckNotationTiming(const NotationResult& result, const StandardTiming& timing);
 
 #endif  // QV_FUZZ_FUZZ_SUPPORT_H_
