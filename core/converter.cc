@@ -17,6 +17,7 @@
 #include "platform_file.h"
 #include "settings_header.h"
 #include "termination.h"
+#include "timing_export.h"
 #include "timing_source.h"
 
 namespace {
@@ -137,6 +138,41 @@ int PrintTimingText(const ConverterTool& tool, const std::vector<std::string>& s
   return 0;
 }
 
+// --export: every timing set of the file, read as --check reads it, in
+// another notation on standard output; the sets it cannot hold are named on
+// standard error, and the others still written.
+int ExportInput(const ConverterTool& tool, const std::string& format, const std::string& inputName,
+                std::string_view input) {
+  CompiledText compiled;
+  std::string errors;
+  const bool binary = HasMagic(input);
+  const bool read = binary
+                        ? AcceptBinary(tool, inputName, input, errors)
+                        : CompileSettingsText(tool, inputName, {input}, nullptr, compiled, nullptr);
+  // The compile's messages are no part of the notation's text.
+  errors.insert(0, g_console);
+  g_console.clear();
+  std::string out;
+  bool all = read;
+  if (read) {
+    const std::string compiledBytes = binary ? std::string() : compiled.image.Bytes();
+    const std::string_view bytes = binary ? input : std::string_view(compiledBytes);
+    std::vector<TimingSet> sets;
+    for (size_t i = 0; i < tool.countTimingSets(bytes); ++i) {
+      sets.push_back(tool.loadTimingSet(bytes, i));
+    }
+    all = ExportTimingSets(format, inputName, sets, out, errors);
+  }
+  if (!errors.empty()) WriteStandard(StandardStream::kError, errors);
+  TextSink sink(StandardStream::kOutput);
+  sink.text() = std::move(out);
+  if (!sink.Flush()) {
+    ReportLostStandardOutput(sink.error());
+    return 1;
+  }
+  return all ? 0 : 1;
+}
+
 int Convert(const std::vector<std::string>& arguments, const ConverterTool& tool) {
   const std::optional<CommandLine> line = ParseCommandLine(
       std::span<const std::string>(arguments).subspan(std::min<size_t>(arguments.size(), 1)),
@@ -154,6 +190,18 @@ int Convert(const std::vector<std::string>& arguments, const ConverterTool& tool
     return PrintTimingText(tool, sources);
   }
   const std::string& inputName = *line->file;
+  if (line->Has(OptionId::kExport)) {
+    const std::string& format = line->options.front().value;
+    if (!IsExportFormat(format)) {
+      WriteStandard(StandardStream::kError, "Unknown export format: " + format + " (" +
+                                                std::string(kExportFormats) + ")\n");
+      return 2;
+    }
+    InputFile file;
+    std::string input;
+    if (ReadInput(inputName, false, file, input) != 0) return 1;
+    return ExportInput(tool, format, inputName, input);
+  }
   const bool names = line->Has(OptionId::kNames);
   const bool check = line->Has(OptionId::kCheck);
   InputFile file;

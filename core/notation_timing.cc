@@ -5,6 +5,7 @@
 
 #include "display_timing.h"
 #include "number_format.h"
+#include "symbol_table.h"
 
 namespace {
 
@@ -279,4 +280,247 @@ NotationResult FromEdid(const EdidDetailedTiming& d, StandardTiming& timing) {
                            " sync; positive hsync and vsync are taken");
   }
   return Finish(l, timing, result);
+}
+
+namespace {
+
+uint32_t ModeFlag(const char* name) { return SymbolTable[FindSymbol(name)].value; }
+
+// The positions of one direction of a set's words, named for a message.
+struct Direction {
+  const char* names[6];
+  int64_t at[6];
+};
+
+Direction Horizontal(const DisplayTiming& w) {
+  return {{"hactive", "hblankstart", "hsyncstart", "hsyncend", "hblankend", "htotal"},
+          {w.hactive, w.hblankstart, w.hsyncstart, w.hsyncend, w.hblankend, w.htotal}};
+}
+
+Direction Vertical(const DisplayTiming& w) {
+  return {{"vactive", "vblankstart", "vsyncstart", "vsyncend", "vblankend", "vtotal"},
+          {w.vactive, w.vblankstart, w.vsyncstart, w.vsyncend, w.vblankend, w.vtotal}};
+}
+
+// The lengths of one direction: active, border, front porch, sync, back
+// porch; false when a position comes before the one it follows, the active
+// size or sync is 0, or the two borders differ.
+bool Lengths5(const Direction& d, int64_t (&length)[5], std::string& why) {
+  for (size_t k = 1; k < 6; ++k) {
+    if (d.at[k] < d.at[k - 1]) {
+      why = std::string(d.names[k]) + " " + Number(d.at[k]) + " is before " + d.names[k - 1] + " " +
+            Number(d.at[k - 1]);
+      return false;
+    }
+  }
+  if (d.at[0] == 0) {
+    why = std::string(d.names[0]) + " is 0";
+    return false;
+  }
+  if (d.at[3] == d.at[2]) {
+    why = std::string(d.names[3]) + " is " + d.names[2] + ": the sync has no length";
+    return false;
+  }
+  const int64_t border = d.at[1] - d.at[0];
+  if (d.at[5] - d.at[4] != border) {
+    why = std::string(d.names[1]) + " is " + Number(border) + " past " + d.names[0] + " but " +
+          d.names[4] + " " + Number(d.at[5] - d.at[4]) + " short of " + d.names[5] +
+          ": the borders differ";
+    return false;
+  }
+  length[0] = d.at[0];
+  length[1] = border;
+  length[2] = d.at[2] - d.at[1];
+  length[3] = d.at[3] - d.at[2];
+  length[4] = d.at[4] - d.at[3];
+  return true;
+}
+
+// The frame position of a field position p of an interlaced timing.
+int64_t Frame(int64_t p) { return 2 * p; }
+
+// The field positions of `t` vertically: active, sync start, sync end and
+// total, from the first active line.
+struct FieldPositions {
+  int64_t active, syncStart, syncEnd, total;
+};
+
+FieldPositions Field(const StandardTiming& t) {
+  const int64_t active = FieldLines(t);
+  const int64_t syncStart = active + t.vborder + t.vfront;
+  const int64_t syncEnd = syncStart + t.vsync;
+  return {active, syncStart, syncEnd, syncEnd + t.vback + t.vborder};
+}
+
+bool NoBorders(const StandardTiming& t, const char* notation, std::string& why) {
+  if (t.hborder == 0 && t.vborder == 0) return true;
+  why = std::string(t.hborder != 0 ? "hblankstart is not hactive" : "vblankstart is not vactive") +
+        ": " + notation + " has no borders";
+  return false;
+}
+
+}  // namespace
+
+bool TimingOfWords(const DisplayTiming& w, StandardTiming& timing, std::string& why) {
+  static const uint32_t negH = ModeFlag("VG_MODEFLAG_NEG_HSYNC");
+  static const uint32_t negV = ModeFlag("VG_MODEFLAG_NEG_VSYNC");
+  static const uint32_t interlaced = ModeFlag("VG_MODEFLAG_INTERLACED");
+  int64_t h[5];
+  int64_t v[5];
+  if (!Lengths5(Horizontal(w), h, why) || !Lengths5(Vertical(w), v, why)) return false;
+  if (w.frequency == 0) {
+    why = "frequency is 0";
+    return false;
+  }
+  StandardTiming t{};
+  t.interlaced = (w.flags & interlaced) != 0;
+  const bool evenZero = w.vactive_even == 0 && w.vblankstart_even == 0 && w.vsyncstart_even == 0 &&
+                        w.vsyncend_even == 0 && w.vblankend_even == 0 && w.vtotal_even == 0;
+  const bool evenHalfLine = w.vactive_even == w.vactive && w.vblankstart_even == w.vblankstart &&
+                            w.vsyncstart_even == w.vsyncstart && w.vsyncend_even == w.vsyncend &&
+                            w.vblankend_even == w.vblankend &&
+                            uint64_t{w.vtotal_even} == uint64_t{w.vtotal} + 1;
+  if (t.interlaced && !evenZero && !evenHalfLine) {
+    why = "the even field is not the odd one with the half line (vtotal_even " +
+          Number(w.vtotal_even) + ", vtotal " + Number(w.vtotal) + ")";
+    return false;
+  }
+  t.origin = TimingOrigin::kModeline;
+  t.hactive = static_cast<uint32_t>(h[0]);
+  t.hborder = static_cast<uint32_t>(h[1]);
+  t.hfront = static_cast<uint32_t>(h[2]);
+  t.hsync = static_cast<uint32_t>(h[3]);
+  t.hback = static_cast<uint32_t>(h[4]);
+  t.vactive = static_cast<uint32_t>(t.interlaced ? 2 * v[0] : v[0]);
+  t.vborder = static_cast<uint32_t>(v[1]);
+  t.vfront = static_cast<uint32_t>(v[2]);
+  t.vsync = static_cast<uint32_t>(v[3]);
+  t.vback = static_cast<uint32_t>(v[4]);
+  t.hsyncNegative = (w.flags & negH) != 0;
+  t.vsyncNegative = (w.flags & negV) != 0;
+  t.clockKhz = FrequencyKhz(w.frequency);
+  if (t.clockKhz == 0) {
+    why = "frequency " + Number(w.frequency) + " is less than a kHz";
+    return false;
+  }
+  timing = t;
+  return true;
+}
+
+bool ToModeline(const StandardTiming& t, const std::string& name, Modeline& m, std::string& why) {
+  if (!NoBorders(t, "a modeline", why)) return false;
+  Modeline out;
+  out.name = name;
+  out.clock_hz = int64_t{t.clockKhz} * 1000;
+  out.hdisplay = t.hactive;
+  out.hsyncstart = out.hdisplay + t.hfront;
+  out.hsyncend = out.hsyncstart + t.hsync;
+  out.htotal = out.hsyncend + t.hback;
+  const FieldPositions f = Field(t);
+  if (t.interlaced) {
+    out.vdisplay = Frame(f.active);
+    out.vsyncstart = Frame(f.syncStart);
+    out.vsyncend = Frame(f.syncEnd);
+    out.vtotal = Frame(f.total) + 1;
+  } else {
+    out.vdisplay = f.active;
+    out.vsyncstart = f.syncStart;
+    out.vsyncend = f.syncEnd;
+    out.vtotal = f.total;
+  }
+  out.hsync = Polarity(!t.hsyncNegative);
+  out.vsync = Polarity(!t.vsyncNegative);
+  out.interlace = t.interlaced;
+  m = out;
+  return true;
+}
+
+bool ToDeviceTree(const StandardTiming& t, const std::string& name, DeviceTreeTiming& node,
+                  std::string& why) {
+  if (!NoBorders(t, "a device tree", why)) return false;
+  DeviceTreeTiming out;
+  out.label = name;
+  out.name = name;
+  for (char& c : out.name) c = c == '_' ? '-' : c;
+  out.clock_frequency = int64_t{t.clockKhz} * 1000;
+  out.hactive = t.hactive;
+  out.hfront_porch = t.hfront;
+  out.hsync_len = t.hsync;
+  out.hback_porch = t.hback;
+  const FieldPositions f = Field(t);
+  const bool i = t.interlaced;
+  out.vactive = i ? Frame(f.active) : f.active;
+  out.vfront_porch = i ? Frame(f.syncStart) - Frame(f.active) : t.vfront;
+  out.vsync_len = i ? Frame(f.syncEnd) - Frame(f.syncStart) : t.vsync;
+  out.vback_porch = i ? Frame(f.total) + 1 - Frame(f.syncEnd) : t.vback;
+  out.hsync_active = t.hsyncNegative ? 0 : 1;
+  out.vsync_active = t.vsyncNegative ? 0 : 1;
+  out.interlaced = i;
+  for (const DeviceTreeProperty& property : kDeviceTreeProperties) {
+    // The edges of data enable and the clocks are no word of ours.
+    const std::string_view n = property.name;
+    if (n == "de-active" || n == "pixelclk-active" || n == "syncclk-active") continue;
+    out.given |= DeviceTreeBit(property.field);
+  }
+  node = out;
+  return true;
+}
+
+bool ToHdmiTimings(const StandardTiming& t, HdmiTimings& line, std::string& why) {
+  if (!NoBorders(t, "an hdmi_timings line", why)) return false;
+  if (t.interlaced) {
+    why = "an interlaced timing is not written: what its sync offsets mean is not settled";
+    return false;
+  }
+  HdmiTimings out;
+  out.h_active_pixels = t.hactive;
+  out.h_sync_polarity = t.hsyncNegative ? 0 : 1;
+  out.h_front_porch = t.hfront;
+  out.h_sync_pulse = t.hsync;
+  out.h_back_porch = t.hback;
+  out.v_active_lines = t.vactive;
+  out.v_sync_polarity = t.vsyncNegative ? 0 : 1;
+  out.v_front_porch = t.vfront;
+  out.v_sync_pulse = t.vsync;
+  out.v_back_porch = t.vback;
+  out.pixel_freq = int64_t{t.clockKhz} * 1000;
+  const int64_t pixels = (int64_t{t.hactive} + t.hfront + t.hsync + t.hback) *
+                         (int64_t{t.vactive} + t.vfront + t.vsync + t.vback);
+  out.frame_rate = (out.pixel_freq + pixels / 2) / pixels;
+  for (size_t k = 0; k < std::size(kHdmiAspectRatios); ++k) {
+    const HdmiAspectRatio& r = kHdmiAspectRatios[k];
+    if (r.width * out.v_active_lines == r.height * out.h_active_pixels) {
+      out.aspect_ratio = static_cast<int64_t>(k + 1);
+    }
+  }
+  line = out;
+  return true;
+}
+
+EdidDetailedTiming ToEdid(const StandardTiming& t, std::string& note) {
+  EdidDetailedTiming out;
+  out.pixel_clock = (int64_t{t.clockKhz} + 5) / 10;
+  if (t.clockKhz % 10 != 0) {
+    std::string was;
+    AppendMilli(was, t.clockKhz);
+    std::string is;
+    AppendMilli(is, static_cast<uint64_t>(out.pixel_clock) * 10);
+    note = "the clock of " + was + " MHz is written as " + is + " MHz: a descriptor counts 10 kHz";
+  }
+  const FieldPositions f = Field(t);
+  out.hactive = t.hactive;
+  out.hblank = int64_t{t.hfront} + t.hsync + t.hback + 2 * int64_t{t.hborder};
+  out.hfront = t.hfront;
+  out.hsync = t.hsync;
+  out.hborder = t.hborder;
+  out.vactive = f.active;
+  out.vblank = f.total - f.active;
+  out.vfront = t.vfront;
+  out.vsync = t.vsync;
+  out.vborder = t.vborder;
+  out.interlaced = t.interlaced;
+  out.sync_type = EdidDetailedTiming::kDigitalSeparate;
+  out.sync_bit1 = !t.hsyncNegative;
+  out.sync_bit2 = !t.vsyncNegative;
+  return out;
 }

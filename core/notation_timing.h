@@ -34,4 +34,24 @@ NotationResult FromDeviceTree(const DeviceTreeTiming& node, StandardTiming& timi
 NotationResult FromHdmiTimings(const HdmiTimings& line, StandardTiming& timing);
 NotationResult FromEdid(const EdidDetailedTiming& descriptor, StandardTiming& timing);
 
+/// The timing of a set's words, for writing it in a notation. False, with
+/// the reason naming the word in `why`, for words no notation holds: an
+/// active size or sync of 0, a position before the one it follows, borders
+/// that differ on the two sides, a frequency of 0, and even-field words
+/// that are neither 0 (the driver's) nor the odd field's with the half line
+/// (vtotal_even one more than vtotal).
+bool TimingOfWords(const DisplayTiming& words, StandardTiming& timing, std::string& why);
+
+/// `timing` in a notation; false with the reason in `why` for what the
+/// notation cannot hold (borders but in an EDID, an interlaced timing in an
+/// hdmi_timings line). The writers of the records refuse the rest.
+bool ToModeline(const StandardTiming& timing, const std::string& name, Modeline& modeline,
+                std::string& why);
+bool ToDeviceTree(const StandardTiming& timing, const std::string& name, DeviceTreeTiming& node,
+                  std::string& why);
+bool ToHdmiTimings(const StandardTiming& timing, HdmiTimings& line, std::string& why);
+/// An EDID's clock counts 10 kHz: another clock is rounded to them, and
+/// `note` says so. Its writer refuses the fields past their widths.
+EdidDetailedTiming ToEdid(const StandardTiming& timing, std::string& note);
+
 #endif  // QV_CORE_NOTATION_TIMING_H_

@@ -335,11 +335,37 @@ std::string Count(size_t count, const char* what) {
   return text + ' ' + what;
 }
 
+constexpr size_t kDescriptor = 18;
+
+// Whether `bytes` are detailed timing descriptors alone, as --export
+// writes them: fewer than a block's bytes, 18 for each.
+bool AreDescriptors(std::string_view bytes) {
+  return !bytes.empty() && bytes.size() < 128 && bytes.size() % kDescriptor == 0;
+}
+
+// Reads descriptors alone; false with the fault for one that is no timing.
+bool ReadDescriptors(std::string_view bytes, EdidContents& contents, std::string& error) {
+  for (size_t at = 0; at < bytes.size(); at += kDescriptor) {
+    EdidDetailedTiming timing;
+    if (!DecodeDetailedTiming(bytes.substr(at, kDescriptor), timing)) {
+      error = "descriptor " + std::to_string(at / kDescriptor + 1) +
+              " is a display descriptor, no detailed timing";
+      return false;
+    }
+    timing.number = static_cast<int64_t>(at / kDescriptor + 1);
+    contents.detailed.push_back(timing);
+  }
+  return true;
+}
+
 bool MakeEdidTimings(const std::string& name, std::string_view input, bool firstOnly,
                      std::vector<StandardTiming>& timings, std::string& messages) {
   EdidContents contents;
   std::string error;
-  if (!ReadEdid(input, contents, error)) {
+  std::string bytes;
+  if (!FindEdidBytes(input, bytes, error) ||
+      !(AreDescriptors(bytes) ? ReadDescriptors(bytes, contents, error)
+                              : ParseEdid(bytes, contents, error))) {
     messages += name + ": " + error + "\n";
     return false;
   }
