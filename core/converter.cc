@@ -158,7 +158,8 @@ int ExportInput(const ConverterTool& tool, const std::string& format, const std:
     const std::string compiledBytes = binary ? std::string() : compiled.image.Bytes();
     const std::string_view bytes = binary ? input : std::string_view(compiledBytes);
     std::vector<TimingSet> sets;
-    for (size_t i = 0; i < tool.countTimingSets(bytes); ++i) {
+    const size_t count = tool.countTimingSets(bytes);
+    for (size_t i = 0; i < count; ++i) {
       sets.push_back(tool.loadTimingSet(bytes, i));
     }
     all = ExportTimingSets(format, inputName, sets, out, errors);

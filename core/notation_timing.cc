@@ -306,6 +306,15 @@ Direction Vertical(const DisplayTiming& w) {
 // porch; false when a position comes before the one it follows, the active
 // size or sync is 0, or the two borders differ.
 bool Lengths5(const Direction& d, int64_t (&length)[5], std::string& why) {
+  // Past every timing a notation is read as, and small enough that no
+  // product of two of them overflows.
+  constexpr int64_t kMostPosition = (int64_t{1} << 20) - 1;
+  for (size_t k = 0; k < 6; ++k) {
+    if (d.at[k] > kMostPosition) {
+      why = std::string(d.names[k]) + " " + Number(d.at[k]) + " is past " + Number(kMostPosition);
+      return false;
+    }
+  }
   for (size_t k = 1; k < 6; ++k) {
     if (d.at[k] < d.at[k - 1]) {
       why = std::string(d.names[k]) + " " + Number(d.at[k]) + " is before " + d.names[k - 1] + " " +
@@ -385,6 +394,7 @@ bool TimingOfWords(const DisplayTiming& w, StandardTiming& timing, std::string& 
           Number(w.vtotal_even) + ", vtotal " + Number(w.vtotal) + ")";
     return false;
   }
+  // The origin names no table here: writing takes no name from it.
   t.origin = TimingOrigin::kModeline;
   t.hactive = static_cast<uint32_t>(h[0]);
   t.hborder = static_cast<uint32_t>(h[1]);

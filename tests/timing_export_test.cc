@@ -121,6 +121,8 @@ TEST(TimingExport, RefusesWhatTheNotationCannotHoldNamingTheSetAndWord) {
        "t.txt, manual_mode_0: hsyncend is hsyncstart: the sync has no length\n"},
       {"no active size", [](DisplayTiming& w) { w.hactive = 0, w.hblankstart = 0; }, "hdmi",
        "t.txt, manual_mode_0: hactive is 0\n"},
+      {"past 20 bits", [](DisplayTiming& w) { w.htotal = 0xFFFFFFFF; }, "hdmi",
+       "t.txt, manual_mode_0: htotal 4294967295 is past 1048575\n"},
       {"no clock", [](DisplayTiming& w) { w.frequency = 0; }, "edid",
        "t.txt, manual_mode_0: frequency is 0\n"},
       {"clock past 655.35 MHz", [](DisplayTiming& w) { w.frequency = FrequencyWord(700000); },
