@@ -9,9 +9,10 @@
 
 namespace {
 
-// The largest length, in pixels or lines, that a timing read from a
-// notation may have: a size of our words is 16 bits wide in every use.
-constexpr int64_t kMostLength = 65535;
+// The largest position, in pixels or lines, of a timing read or written in
+// a notation, both ways the same so that what one writes the other reads:
+// far past any display, and small enough that no product of two overflows.
+constexpr int64_t kMostPosition = (int64_t{1} << 20) - 1;
 
 // A timing in the lengths the notations share, before the checks.
 struct Lengths {
@@ -74,9 +75,9 @@ NotationResult Finish(Lengths l, StandardTiming& timing, NotationResult result) 
       result.why = std::string("the ") + length.what + " is 0";
       return result;
     }
-    if (length.value > kMostLength) {
-      result.why =
-          std::string("the ") + length.what + " " + Number(length.value) + " is past 65535";
+    if (length.value > kMostPosition) {
+      result.why = std::string("the ") + length.what + " " + Number(length.value) + " is past " +
+                   Number(kMostPosition);
       return result;
     }
   }
@@ -116,7 +117,14 @@ NotationResult Finish(Lengths l, StandardTiming& timing, NotationResult result) 
   t.vborder = static_cast<uint32_t>(l.vborder);
   t.hsyncNegative = l.hpolarity == SyncPolarity::kNegative;
   t.vsyncNegative = l.vpolarity == SyncPolarity::kNegative;
-  t.rateMilliHz = FieldRate(TimingWords(t), t.clockKhz, t.interlaced);
+  const DisplayTiming words = TimingWords(t);
+  if (words.htotal > kMostPosition || words.vtotal > kMostPosition) {
+    const bool h = words.htotal > kMostPosition;
+    result.why = std::string(h ? "the horizontal total " : "the vertical total ") +
+                 Number(h ? words.htotal : words.vtotal) + " is past " + Number(kMostPosition);
+    return result;
+  }
+  t.rateMilliHz = FieldRate(words, t.clockKhz, t.interlaced);
   timing = t;
   result.made = true;
   return result;
@@ -306,9 +314,6 @@ Direction Vertical(const DisplayTiming& w) {
 // porch; false when a position comes before the one it follows, the active
 // size or sync is 0, or the two borders differ.
 bool Lengths5(const Direction& d, int64_t (&length)[5], std::string& why) {
-  // Past every timing a notation is read as, and small enough that no
-  // product of two of them overflows.
-  constexpr int64_t kMostPosition = (int64_t{1} << 20) - 1;
   for (size_t k = 0; k < 6; ++k) {
     if (d.at[k] > kMostPosition) {
       why = std::string(d.names[k]) + " " + Number(d.at[k]) + " is past " + Number(kMostPosition);

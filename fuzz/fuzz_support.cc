@@ -3,6 +3,7 @@
 
 #include <stdlib.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -18,6 +19,8 @@
 #include "settings_header.h"
 #include "text_encoding.h"
 #include "timing_check.h"
+#include "timing_export.h"
+#include "timing_source.h"
 #include "token_reader.h"
 
 namespace {
@@ -270,6 +273,39 @@ int FuzzCompile(const ConverterTool& tool, std::string_view input) {
   return 0;
 }
 
+// Writes the first sets of a checked binary file in every notation, and
+// checks that a set written reads back as the timing of its words (an
+// EDID's clock rounded to its 10 kHz), and that a refused one wrote nothing.
+void CheckExportReadsBack(const ConverterTool& tool, std::string_view bytes) {
+  const size_t count = std::min<size_t>(tool.countTimingSets(bytes), 4);
+  for (size_t i = 0; i < count; ++i) {
+    const TimingSet set = tool.loadTimingSet(bytes, i);
+    StandardTiming timing;
+    std::string why;
+    const bool held = TimingOfWords(set.timing, timing, why);
+    for (const std::string format : {"modeline", "dt", "hdmi", "edid"}) {
+      std::string out;
+      std::string errors;
+      if (!ExportTimingSets(format, "f", {&set, 1}, out, errors)) {
+        Check(out.empty() && !errors.empty(), "a refused set was written or not named");
+        continue;
+      }
+      Check(held, "a set was written that has no timing");
+      const bool text = format == "modeline" || format == "hdmi";
+      const std::string source = text ? format + ":" + out : format + ":-";
+      std::vector<StandardTiming> read;
+      std::string messages;
+      Check(MakeSourceTimings(source, text ? "" : out, false, read, messages) && read.size() == 1,
+            "a written set does not read back");
+      StandardTiming expected = timing;
+      if (format == "edid") expected.clockKhz = (timing.clockKhz + 5) / 10 * 10;
+      const DisplayTiming a = TimingWords(read[0]);
+      const DisplayTiming b = TimingWords(expected);
+      Check(std::memcmp(&a, &b, sizeof a) == 0, "a written set reads back as other words");
+    }
+  }
+}
+
 int FuzzDump(const ConverterTool& tool, std::string_view input) {
   std::string file(input);
   if (!HasMagic(file)) file.insert(0, kMagic);
@@ -282,6 +318,7 @@ int FuzzDump(const ConverterTool& tool, std::string_view input) {
   }
   Check(binaryCheck.errors.empty() && Reported(binaryCheck),
         "a check refuses a file that the dump takes");
+  CheckExportReadsBack(tool, bytes.view());
   const std::string text = Dump(tool, bytes.view());
   Check(Dump(tool, bytes.view()) == text, "two dumps of one file differ");
   ScratchDirectory();

@@ -36,7 +36,8 @@ int FuzzCompile(const ConverterTool& tool, std::string_view input);
 /// Dumps a binary file (the magic is put in front when the input lacks it)
 /// and checks that the dump is a function of the bytes alone and that,
 /// when it compiles, the compiled file dumps to the same text; the dump with
-/// names compiles exactly when the dump does, to the same bytes.
+/// names compiles exactly when the dump does, to the same bytes; and that
+/// its first sets, written in each notation that holds them, read back.
 int FuzzDump(const ConverterTool& tool, std::string_view input);
 
 /// Checks the conversion of a record read from a notation: a refusal says
