@@ -86,6 +86,10 @@ NotationResult Finish(Lengths l, StandardTiming& timing, NotationResult result) 
     return result;
   }
   const int64_t khz = (l.clockHz + 500) / 1000;
+  if (khz == 0) {
+    result.why = "the clock of " + Number(l.clockHz) + " Hz is less than half a kHz";
+    return result;
+  }
   if (khz > kMaxClockKhz) {
     result.why = "the clock of " + Number(l.clockHz) + " Hz is past 65535.999 MHz";
     return result;

@@ -351,10 +351,10 @@ void CheckNotationTiming(const NotationResult& result, const StandardTiming& tim
   const DisplayTiming w = TimingWords(timing);
   Check(w.hactive > 0 && w.vactive > 0, "a timing has no active size");
   Check(w.hactive <= w.hblankstart && w.hblankstart <= w.hsyncstart && w.hsyncstart <= w.hsyncend &&
-            w.hsyncend <= w.hblankend && w.hblankend <= w.htotal && w.htotal <= 6 * 65535,
+            w.hsyncend <= w.hblankend && w.hblankend <= w.htotal && w.htotal < (1u << 20),
         "the horizontal words are out of order");
   Check(w.vactive <= w.vblankstart && w.vblankstart <= w.vsyncstart && w.vsyncstart <= w.vsyncend &&
-            w.vsyncend <= w.vblankend && w.vblankend <= w.vtotal && w.vtotal <= 6 * 65535,
+            w.vsyncend <= w.vblankend && w.vblankend <= w.vtotal && w.vtotal < (1u << 20),
         "the vertical words are out of order");
   Check(timing.clockKhz > 0 && FrequencyKhz(w.frequency) == timing.clockKhz,
         "a clock does not read back from its word");

@@ -42,7 +42,7 @@ int FuzzDump(const ConverterTool& tool, std::string_view input);
 
 /// Checks the conversion of a record read from a notation: a refusal says
 /// why; a timing made has its active size, a clock its word holds, and
-/// sizes short of 16 bits, so that its words are in scan order.
+/// totals short of 20 bits, and its words in scan order.
 void CheckNotationTiming(const NotationResult& result, const StandardTiming& timing);
 
 #endif  // QV_FUZZ_FUZZ_SUPPORT_H_

@@ -207,6 +207,9 @@ TEST(NotationSources, SaysWhatTheNotationLeftOpenAndRefusesWhatOurWordsCannotHol
       {"hdmi:720 0 16 62 60 480 0 9 6 30 0 0 1 60 0 27000000 1", "", false,
        "hdmi:720 0 16 62 60 480 0 9 6 30 0 0 1 60 0 27000000 1: pixel_rep 1 repeats each pixel, "
        "which our words cannot\n"},
+      {"hdmi:1920 1 88 44 148 1080 1 4 5 36 0 0 0 60 0 148 3", "", false,
+       "hdmi:1920 1 88 44 148 1080 1 4 5 36 0 0 0 60 0 148 3: the clock of 148 Hz is less than "
+       "half a kHz\n"},
       {"hdmi:1920 1 88 44 148 1080 1 2 5 15 0 0 0 60 1 74250000 3", "", false,
        "hdmi:1920 1 88 44 148 1080 1 2 5 15 0 0 0 60 1 74250000 3: an interlaced line is not "
        "read: what its sync offsets mean is not settled\n"},
