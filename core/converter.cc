@@ -17,6 +17,7 @@
 #include "platform_file.h"
 #include "settings_header.h"
 #include "termination.h"
+#include "timing_export.h"
 #include "timing_source.h"
 
 namespace {
@@ -64,23 +65,66 @@ int PrintUsage(const ConverterTool& tool, bool asked) {
   return 0;
 }
 
-// --timing: the text of the standard timings that the sources name, on
-// standard output; every source that makes none is named on standard
-// error, and then nothing is printed.
+// The most bytes a --timing source reads of its file: far more than any
+// EDID or device tree source holds.
+constexpr size_t kMostSourceBytes = size_t{4} << 20;
+
+// Reads the file of a --timing source, at most kMostSourceBytes of it;
+// false after adding why to `errors`.
+bool ReadSourceFile(std::string_view source, const std::string& name, std::string& bytes,
+                    std::string& errors) {
+  InputFile file;
+  int error = name == "-" ? OpenStandardInput(file) : OpenInput(name, file);
+  bool tooLarge = false;
+  if (error == 0) {
+    char piece[65536];
+    size_t count = 0;
+    while ((error = ReadSome(file, piece, sizeof piece, count)) == 0 && count != 0) {
+      if (bytes.size() + count > kMostSourceBytes) {
+        tooLarge = true;
+        break;
+      }
+      bytes.append(piece, count);
+    }
+    CloseInput(file);
+  }
+  if (error != 0) {
+    errors += std::string(source) + ": cannot read " + name + " (" + ErrorText(error) + ")\n";
+    return false;
+  }
+  if (tooLarge) {
+    errors += std::string(source) + ": the file is larger than 4 MiB\n";
+    return false;
+  }
+  return true;
+}
+
+// --timing: the text of the timings that the sources name, on standard
+// output; every source that makes none is named on standard error, and
+// then nothing is printed. A tool that takes one timing takes the first
+// of a file's.
 int PrintTimingText(const ConverterTool& tool, const std::vector<std::string>& sources) {
-  std::vector<StandardTiming> timings(sources.size());
+  std::vector<StandardTiming> timings;
+  // The source of each timing, for a refusal.
+  std::vector<size_t> sourceOf;
   std::string errors;
   bool made = true;
+  const bool firstOnly = tool.mostTimings == 1;
   for (size_t i = 0; i < sources.size(); ++i) {
-    std::string message;
-    made = MakeSourceTiming(sources[i], timings[i], message) && made;
-    if (!message.empty()) errors += message + "\n";
+    const std::string file(SourceFile(sources[i]));
+    std::string input;
+    if (!file.empty() && !ReadSourceFile(sources[i], file, input, errors)) {
+      made = false;
+      continue;
+    }
+    made = MakeSourceTimings(sources[i], input, firstOnly, timings, errors) && made;
+    sourceOf.resize(timings.size(), i);
   }
   std::string text;
   size_t refused = 0;
   std::string why;
   if (made && !tool.writeTimingText(timings, text, refused, why)) {
-    errors += sources[refused] + ": " + why + "\n";
+    errors += sources[sourceOf[refused]] + ": " + why + "\n";
     made = false;
   }
   if (!errors.empty()) WriteStandard(StandardStream::kError, errors);
@@ -92,6 +136,42 @@ int PrintTimingText(const ConverterTool& tool, const std::vector<std::string>& s
     return 1;
   }
   return 0;
+}
+
+// --export: every timing set of the file, read as --check reads it, in
+// another notation on standard output; the sets it cannot hold are named on
+// standard error, and the others still written.
+int ExportInput(const ConverterTool& tool, const std::string& format, const std::string& inputName,
+                std::string_view input) {
+  CompiledText compiled;
+  std::string errors;
+  const bool binary = HasMagic(input);
+  const bool read = binary
+                        ? AcceptBinary(tool, inputName, input, errors)
+                        : CompileSettingsText(tool, inputName, {input}, nullptr, compiled, nullptr);
+  // The compile's messages are no part of the notation's text.
+  errors.insert(0, g_console);
+  g_console.clear();
+  std::string out;
+  bool all = read;
+  if (read) {
+    const std::string compiledBytes = binary ? std::string() : compiled.image.Bytes();
+    const std::string_view bytes = binary ? input : std::string_view(compiledBytes);
+    std::vector<TimingSet> sets;
+    const size_t count = tool.countTimingSets(bytes);
+    for (size_t i = 0; i < count; ++i) {
+      sets.push_back(tool.loadTimingSet(bytes, i));
+    }
+    all = ExportTimingSets(format, inputName, sets, out, errors);
+  }
+  if (!errors.empty()) WriteStandard(StandardStream::kError, errors);
+  TextSink sink(StandardStream::kOutput);
+  sink.text() = std::move(out);
+  if (!sink.Flush()) {
+    ReportLostStandardOutput(sink.error());
+    return 1;
+  }
+  return all ? 0 : 1;
 }
 
 int Convert(const std::vector<std::string>& arguments, const ConverterTool& tool) {
@@ -111,6 +191,18 @@ int Convert(const std::vector<std::string>& arguments, const ConverterTool& tool
     return PrintTimingText(tool, sources);
   }
   const std::string& inputName = *line->file;
+  if (line->Has(OptionId::kExport)) {
+    const std::string& format = line->options.front().value;
+    if (!IsExportFormat(format)) {
+      WriteStandard(StandardStream::kError, "Unknown export format: " + format + " (" +
+                                                std::string(kExportFormats) + ")\n");
+      return 2;
+    }
+    InputFile file;
+    std::string input;
+    if (ReadInput(inputName, false, file, input) != 0) return 1;
+    return ExportInput(tool, format, inputName, input);
+  }
   const bool names = line->Has(OptionId::kNames);
   const bool check = line->Has(OptionId::kCheck);
   InputFile file;

@@ -113,6 +113,18 @@ void AppendStandardName(std::string& out, const StandardTiming& timing) {
     case TimingOrigin::kGtf:
       out += "GTF";
       return;
+    case TimingOrigin::kModeline:
+      out += "modeline";
+      return;
+    case TimingOrigin::kDeviceTree:
+      out += "device tree";
+      return;
+    case TimingOrigin::kHdmi:
+      out += "hdmi_timings";
+      return;
+    case TimingOrigin::kEdid:
+      out += "EDID";
+      return;
   }
 }
 

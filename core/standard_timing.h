@@ -34,6 +34,11 @@ enum class TimingOrigin : uint8_t {
   /// CVT reduced blanking v2 at 1000/1001 of the rate, for video.
   kCvtRb2Video,
   kGtf,
+  /// Read from another program's notation; these are never recognised.
+  kModeline,
+  kDeviceTree,
+  kHdmi,
+  kEdid,
 };
 
 struct StandardTiming {
@@ -84,7 +89,8 @@ inline constexpr uint32_t kMaxClockKhz = 65535999;
 uint32_t FrequencyKhz(uint32_t word);
 
 /// "DMT 0x0a", "CTA VIC 16", "CVT", "CVT-RB", "CVT-RB2",
-/// "CVT-RB2 video-optimised", "GTF".
+/// "CVT-RB2 video-optimised", "GTF", and for a timing read from another
+/// notation "modeline", "device tree", "hdmi_timings", "EDID".
 std::string StandardName(const StandardTiming& timing);
 void AppendStandardName(std::string& out, const StandardTiming& timing);
 

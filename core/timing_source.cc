@@ -3,6 +3,7 @@
 
 #include <cctype>
 
+#include "notation_timing.h"
 #include "number_format.h"
 #include "timing_formulas.h"
 
@@ -22,7 +23,8 @@ constexpr SourceKind kKinds[] = {
 
 constexpr std::string_view kForms =
     "not a timing source (dmt:0x52, dmt:1920x1080@60, vic:16, cvt:1920x1080@60, "
-    "cvt-rb:..., cvt-rb2:..., cvt-rb2v:... or gtf:...)";
+    "cvt-rb:..., cvt-rb2:..., cvt-rb2v:..., gtf:..., modeline:..., edid:FILE, dt:FILE "
+    "or hdmi:...)";
 
 constexpr uint32_t kMostSize = 65535;
 constexpr uint32_t kLeastRate = 1000;    // mHz
@@ -258,14 +260,21 @@ bool Make(std::string_view source, TimingOrigin origin, Cursor& c, StandardTimin
 }  // namespace
 
 const std::string_view kTimingSourceHelp =
-    "   A source is one word:\n"
+    "   A source is one argument (quoted where it holds blanks):\n"
     "     dmt:0x52, dmt:1920x1080@60   the VESA DMT timing of that id, or of that size and rate\n"
     "     vic:16                       the CTA-861 format of that VIC\n"
     "     cvt:1920x1080@60             CVT; cvt-rb: and cvt-rb2: with reduced blanking v1\n"
     "                                  and v2, cvt-rb2v: v2 video-optimised (rate * 1000/1001)\n"
     "     gtf:1024x768@75              GTF\n"
     "   A rate may have three decimals (@59.94); a height ending in i (1920x1080i@30)\n"
-    "   makes a formula interlaced at that frame rate.\n";
+    "   makes a formula interlaced at that frame rate.\n"
+    "     modeline:\"1920x1080\" 148.5 1920 2008 2052 2200 1080 1084 1089 1125 +hsync +vsync\n"
+    "                                  an X modeline, with or without Modeline and its name\n"
+    "     edid:FILE                    each detailed timing of an EDID, binary or hexadecimal\n"
+    "     dt:FILE                      each timing node of a device tree source\n"
+    "     hdmi:1920 1 88 44 148 1080 1 4 5 36 0 0 0 60 0 148500000 3\n"
+    "                                  a Raspberry Pi hdmi_timings or dpi_timings line\n"
+    "   A FILE of - reads standard input.\n";
 
 bool MakeSourceTiming(std::string_view source, StandardTiming& timing, std::string& message) {
   message.clear();
@@ -283,4 +292,171 @@ bool MakeSourceTiming(std::string_view source, StandardTiming& timing, std::stri
   }
   if (!made) message = std::string(source) + ": " + message;
   return made;
+}
+
+namespace {
+
+enum class NotationKind : uint8_t { kModeline, kEdid, kDeviceTree, kHdmi };
+
+constexpr struct NotationSource {
+  std::string_view prefix;
+  NotationKind kind;
+  bool readsFile;
+} kNotations[] = {
+    {"modeline:", NotationKind::kModeline, false},
+    {"edid:", NotationKind::kEdid, true},
+    {"dt:", NotationKind::kDeviceTree, true},
+    {"hdmi:", NotationKind::kHdmi, false},
+};
+
+const NotationSource* FindNotation(std::string_view source) {
+  for (const NotationSource& n : kNotations) {
+    if (source.starts_with(n.prefix)) return &n;
+  }
+  return nullptr;
+}
+
+// Adds the timing of one record, its notes and its refusal to `messages`
+// under `label`; false when refused.
+bool Take(const NotationResult& result, const StandardTiming& timing, const std::string& label,
+          std::vector<StandardTiming>& timings, std::string& messages) {
+  for (const std::string& note : result.notes) messages += label + ": " + note + "\n";
+  if (!result.made) {
+    messages += label + ": " + result.why + "\n";
+    return false;
+  }
+  timings.push_back(timing);
+  return true;
+}
+
+std::string Count(size_t count, const char* what) {
+  std::string text;
+  AppendDecimal(text, static_cast<int64_t>(count));
+  return text + ' ' + what;
+}
+
+constexpr size_t kDescriptor = 18;
+
+// Whether `bytes` are detailed timing descriptors alone, as --export
+// writes them: fewer than a block's bytes, 18 for each.
+bool AreDescriptors(std::string_view bytes) {
+  return !bytes.empty() && bytes.size() < 128 && bytes.size() % kDescriptor == 0;
+}
+
+// Reads descriptors alone; false with the fault for one that is no timing.
+bool ReadDescriptors(std::string_view bytes, EdidContents& contents, std::string& error) {
+  for (size_t at = 0; at < bytes.size(); at += kDescriptor) {
+    EdidDetailedTiming timing;
+    if (!DecodeDetailedTiming(bytes.substr(at, kDescriptor), timing)) {
+      error = "descriptor " + std::to_string(at / kDescriptor + 1) +
+              " is a display descriptor, no detailed timing";
+      return false;
+    }
+    timing.number = static_cast<int64_t>(at / kDescriptor + 1);
+    contents.detailed.push_back(timing);
+  }
+  return true;
+}
+
+bool MakeEdidTimings(const std::string& name, std::string_view input, bool firstOnly,
+                     std::vector<StandardTiming>& timings, std::string& messages) {
+  EdidContents contents;
+  std::string error;
+  std::string bytes;
+  if (!FindEdidBytes(input, bytes, error) ||
+      !(AreDescriptors(bytes) ? ReadDescriptors(bytes, contents, error)
+                              : ParseEdid(bytes, contents, error))) {
+    messages += name + ": " + error + "\n";
+    return false;
+  }
+  for (const std::string& warning : contents.warnings) messages += name + ": " + warning + "\n";
+  const std::string listed = DescribeListedTimings(contents);
+  if (!listed.empty()) messages += name + ": listed, not made modes: " + listed + "\n";
+  if (contents.detailed.empty()) {
+    messages += name + ": the EDID has no detailed timing\n";
+    return false;
+  }
+  if (firstOnly && contents.detailed.size() > 1) {
+    messages += name + ": " + Count(contents.detailed.size(), "detailed timings") +
+                "; the first is taken\n";
+  }
+  bool made = true;
+  for (const EdidDetailedTiming& d : contents.detailed) {
+    StandardTiming timing;
+    const NotationResult result = FromEdid(d, timing);
+    std::string label = name + ", detailed timing ";
+    AppendDecimal(label, d.number);
+    made = Take(result, timing, label, timings, messages) && made;
+    if (firstOnly) break;
+  }
+  return made;
+}
+
+bool MakeDeviceTreeTimings(const std::string& name, std::string_view input, bool firstOnly,
+                           std::vector<StandardTiming>& timings, std::string& messages) {
+  std::vector<DeviceTreeTiming> nodes;
+  std::string error;
+  if (!ReadDeviceTreeTimings(input, nodes, error)) {
+    // A fault on a line reads "12: what", after which the file name takes
+    // the colon of a compiler's message.
+    const bool onLine = !error.empty() && IsDigit(error.front());
+    messages += name + (onLine ? ":" : ": ") + error + "\n";
+    return false;
+  }
+  if (firstOnly && nodes.size() > 1) {
+    messages += name + ": " + Count(nodes.size(), "timing nodes") + "; the first, " +
+                nodes.front().name + ", is taken\n";
+  }
+  bool made = true;
+  for (const DeviceTreeTiming& node : nodes) {
+    StandardTiming timing;
+    const NotationResult result = FromDeviceTree(node, timing);
+    made = Take(result, timing, name + ", " + node.name, timings, messages) && made;
+    if (firstOnly) break;
+  }
+  return made;
+}
+
+}  // namespace
+
+std::string_view SourceFile(std::string_view source) {
+  const NotationSource* notation = FindNotation(source);
+  if (notation == nullptr || !notation->readsFile) return {};
+  return source.substr(notation->prefix.size());
+}
+
+bool MakeSourceTimings(std::string_view source, std::string_view input, bool firstOnly,
+                       std::vector<StandardTiming>& timings, std::string& messages) {
+  const NotationSource* notation = FindNotation(source);
+  const std::string name(source);
+  if (notation == nullptr) {
+    StandardTiming timing;
+    std::string message;
+    const bool made = MakeSourceTiming(source, timing, message);
+    if (!message.empty()) messages += message + "\n";
+    if (made) timings.push_back(timing);
+    return made;
+  }
+  const std::string_view text = source.substr(notation->prefix.size());
+  std::string error;
+  switch (notation->kind) {
+    case NotationKind::kModeline: {
+      Modeline modeline;
+      if (!ReadModeline(text, modeline, error)) break;
+      StandardTiming timing;
+      return Take(FromModeline(modeline, timing), timing, name, timings, messages);
+    }
+    case NotationKind::kHdmi: {
+      HdmiTimings line;
+      if (!ReadHdmiTimings(text, line, error)) break;
+      StandardTiming timing;
+      return Take(FromHdmiTimings(line, timing), timing, name, timings, messages);
+    }
+    case NotationKind::kEdid:
+      return MakeEdidTimings(name, input, firstOnly, timings, messages);
+    case NotationKind::kDeviceTree:
+      return MakeDeviceTreeTimings(name, input, firstOnly, timings, messages);
+  }
+  messages += name + ": " + error + "\n";
+  return false;
 }

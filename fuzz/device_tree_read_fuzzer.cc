@@ -3,6 +3,8 @@
 // the text and ends, names the line of a fault, and the timing nodes it
 // reads that a device tree can hold are written and read back as the same
 // records, the first of them native.
+// Each record read converts to the words of a timing in scan order, or
+// says why it cannot.
 
 #include <cstddef>
 #include <cstdint>
@@ -22,6 +24,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return 0;
   }
   Check(!timings.empty(), "a text was read without a timing");
+  for (const DeviceTreeTiming& node : timings) {
+    StandardTiming timing;
+    CheckNotationTiming(FromDeviceTree(node, timing), timing);
+  }
   std::string text;
   std::string why;
   if (!WriteDisplayTimings(timings, text, why)) {

@@ -3,6 +3,8 @@
 // the reader stays inside the bytes, says why when it refuses, numbers the
 // detailed timings in order, and every one it reads that a descriptor can
 // hold is written and read back as the same record.
+// Each record read converts to the words of a timing in scan order, or
+// says why it cannot.
 
 #include <cstddef>
 #include <cstdint>
@@ -24,6 +26,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   int64_t number = 0;
   for (const EdidDetailedTiming& timing : contents.detailed) {
     Check(timing.number == ++number, "the detailed timings are not numbered in order");
+    StandardTiming converted;
+    CheckNotationTiming(FromEdid(timing, converted), converted);
     std::string descriptor;
     std::string why;
     if (!EncodeDetailedTiming(timing, descriptor, why)) {

@@ -3,11 +3,12 @@
 
 #include <stdlib.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <initializer_list>
 #include <fstream>
+#include <initializer_list>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -18,6 +19,8 @@
 #include "settings_header.h"
 #include "text_encoding.h"
 #include "timing_check.h"
+#include "timing_export.h"
+#include "timing_source.h"
 #include "token_reader.h"
 
 namespace {
@@ -91,8 +94,7 @@ std::string ReadFile(const std::string& name) {
 int Compile(const ConverterTool& tool, std::string_view input, std::string& binary,
             size_t bufferSize = 0) {
   g_console.clear();
-  return CompileText(tool, "in.txt", input, {{}, ScratchDirectory().string()}, &binary,
-                     bufferSize);
+  return CompileText(tool, "in.txt", input, {{}, ScratchDirectory().string()}, &binary, bufferSize);
 }
 
 std::string Dump(const ConverterTool& tool, std::string_view bytes,
@@ -173,7 +175,8 @@ bool Reported(const CheckRun& run) {
 // whose line is the last to end in a double quote (an id holds no quote but
 // one right after the opening quote).
 uint32_t CompileWarnings(const std::string& compileMessages) {
-  return CountWarningLines(std::string_view(compileMessages).substr(compileMessages.rfind("\"\n") + 2));
+  return CountWarningLines(
+      std::string_view(compileMessages).substr(compileMessages.rfind("\"\n") + 2));
 }
 
 // The check of a text that compiled and the check of the file it compiled
@@ -240,8 +243,7 @@ int FuzzCompile(const ConverterTool& tool, std::string_view input) {
   const int status = Compile(tool, text.view(), binary);
   const std::string compileMessages = g_console;
   Check((status == 0) != binary.empty(), "the exit status disagrees with the outcome");
-  Check(status == refilledStatus && binary == refilledBinary &&
-            compileMessages == refilledMessages,
+  Check(status == refilledStatus && binary == refilledBinary && compileMessages == refilledMessages,
         "a text read through a small buffer compiles otherwise");
   // A check fails only where the compile does; the compile also fails on
   // outputs that cannot be written, which the check does not open.
@@ -271,6 +273,39 @@ int FuzzCompile(const ConverterTool& tool, std::string_view input) {
   return 0;
 }
 
+// Writes the first sets of a checked binary file in every notation, and
+// checks that a set written reads back as the timing of its words (an
+// EDID's clock rounded to its 10 kHz), and that a refused one wrote nothing.
+void CheckExportReadsBack(const ConverterTool& tool, std::string_view bytes) {
+  const size_t count = std::min<size_t>(tool.countTimingSets(bytes), 4);
+  for (size_t i = 0; i < count; ++i) {
+    const TimingSet set = tool.loadTimingSet(bytes, i);
+    StandardTiming timing;
+    std::string why;
+    const bool held = TimingOfWords(set.timing, timing, why);
+    for (const std::string format : {"modeline", "dt", "hdmi", "edid"}) {
+      std::string out;
+      std::string errors;
+      if (!ExportTimingSets(format, "f", {&set, 1}, out, errors)) {
+        Check(out.empty() && !errors.empty(), "a refused set was written or not named");
+        continue;
+      }
+      Check(held, "a set was written that has no timing");
+      const bool text = format == "modeline" || format == "hdmi";
+      const std::string source = text ? format + ":" + out : format + ":-";
+      std::vector<StandardTiming> read;
+      std::string messages;
+      Check(MakeSourceTimings(source, text ? "" : out, false, read, messages) && read.size() == 1,
+            "a written set does not read back");
+      StandardTiming expected = timing;
+      if (format == "edid") expected.clockKhz = (timing.clockKhz + 5) / 10 * 10;
+      const DisplayTiming a = TimingWords(read[0]);
+      const DisplayTiming b = TimingWords(expected);
+      Check(std::memcmp(&a, &b, sizeof a) == 0, "a written set reads back as other words");
+    }
+  }
+}
+
 int FuzzDump(const ConverterTool& tool, std::string_view input) {
   std::string file(input);
   if (!HasMagic(file)) file.insert(0, kMagic);
@@ -283,6 +318,7 @@ int FuzzDump(const ConverterTool& tool, std::string_view input) {
   }
   Check(binaryCheck.errors.empty() && Reported(binaryCheck),
         "a check refuses a file that the dump takes");
+  CheckExportReadsBack(tool, bytes.view());
   const std::string text = Dump(tool, bytes.view());
   Check(Dump(tool, bytes.view()) == text, "two dumps of one file differ");
   ScratchDirectory();
@@ -305,4 +341,21 @@ int FuzzDump(const ConverterTool& tool, std::string_view input) {
   if (!namedBinary.empty()) CheckNoTextWarning();
   ClearScratchDirectory();
   return 0;
+}
+
+void CheckNotationTiming(const NotationResult& result, const StandardTiming& timing) {
+  if (!result.made) {
+    Check(!result.why.empty(), "a refused timing has no reason");
+    return;
+  }
+  const DisplayTiming w = TimingWords(timing);
+  Check(w.hactive > 0 && w.vactive > 0, "a timing has no active size");
+  Check(w.hactive <= w.hblankstart && w.hblankstart <= w.hsyncstart && w.hsyncstart <= w.hsyncend &&
+            w.hsyncend <= w.hblankend && w.hblankend <= w.htotal && w.htotal < (1u << 20),
+        "the horizontal words are out of order");
+  Check(w.vactive <= w.vblankstart && w.vblankstart <= w.vsyncstart && w.vsyncstart <= w.vsyncend &&
+            w.vsyncend <= w.vblankend && w.vblankend <= w.vtotal && w.vtotal < (1u << 20),
+        "the vertical words are out of order");
+  Check(timing.clockKhz > 0 && FrequencyKhz(w.frequency) == timing.clockKhz,
+        "a clock does not read back from its word");
 }

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "converter.h"
+#include "notation_timing.h"
 
 /// Stops the run with `what` on standard error when `condition` is false,
 /// so that the fuzzer keeps the input as a finding.
@@ -35,7 +36,13 @@ int FuzzCompile(const ConverterTool& tool, std::string_view input);
 /// Dumps a binary file (the magic is put in front when the input lacks it)
 /// and checks that the dump is a function of the bytes alone and that,
 /// when it compiles, the compiled file dumps to the same text; the dump with
-/// names compiles exactly when the dump does, to the same bytes.
+/// names compiles exactly when the dump does, to the same bytes; and that
+/// its first sets, written in each notation that holds them, read back.
 int FuzzDump(const ConverterTool& tool, std::string_view input);
+
+/// Checks the conversion of a record read from a notation: a refusal says
+/// why; a timing made has its active size, a clock its word holds, and
+/// totals short of 20 bits, and its words in scan order.
+void CheckNotationTiming(const NotationResult& result, const StandardTiming& timing);
 
 #endif  // QV_FUZZ_FUZZ_SUPPORT_H_

@@ -2,6 +2,8 @@
 // Reads arbitrary text as an hdmi_timings line: the reader stays inside the
 // text, says why when it refuses, and a line it reads that the writer
 // takes is written and read back as the same record.
+// Each record read converts to the words of a timing in scan order, or
+// says why it cannot.
 
 #include <cstddef>
 #include <cstdint>
@@ -19,6 +21,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Check(timings == HdmiTimings{}, "a refused line changed the record");
     return 0;
   }
+  StandardTiming timing;
+  CheckNotationTiming(FromHdmiTimings(timings, timing), timing);
   std::string line;
   std::string why;
   if (!WriteHdmiTimings(timings, line, why)) {

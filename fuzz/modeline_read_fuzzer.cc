@@ -2,6 +2,8 @@
 // Reads arbitrary text as a modeline: the reader stays inside the text,
 // says why when it refuses, and a modeline it reads that a modeline can
 // hold is written and read back as the same record.
+// Each record read converts to the words of a timing in scan order, or
+// says why it cannot.
 
 #include <cstddef>
 #include <cstdint>
@@ -19,6 +21,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Check(modeline == Modeline{}, "a refused modeline changed the record");
     return 0;
   }
+  StandardTiming timing;
+  CheckNotationTiming(FromModeline(modeline, timing), timing);
   if (modeline.name.empty()) modeline.name = "unnamed";
   std::string line;
   std::string why;

@@ -37,16 +37,19 @@ std::string WithCrLf(const std::string& text) {
 
 TEST(CommandLine, ListsTheOptionsAfterTheUsageText) {
   EXPECT_EQ(HelpOptions("qvpanel"),
-            std::string("   qvpanel -                 reads the file from standard input\n"
-                        "   qvpanel --names file      dumps a binary file with constants by name\n"
-                        "   qvpanel --check file      says whether the file's timings can work\n"
-                        "   qvpanel --timing source   prints a text for a standard timing\n"
-                        "   qvpanel --help | -h       prints this help\n"
-                        "   qvpanel -?                prints this help\n") +
-                (IsSystemHelpSwitch("/?") ? "   qvpanel /?                prints this help\n"
+            std::string(
+                "   qvpanel -                      reads the file from standard input\n"
+                "   qvpanel --names file           dumps a binary file with constants by name\n"
+                "   qvpanel --check file           says whether the file's timings can work\n"
+                "   qvpanel --timing source        prints a text for the timings a source names\n"
+                "   qvpanel --export format file   prints the file's timings as modeline, dt, hdmi "
+                "or edid\n"
+                "   qvpanel --help | -h            prints this help\n"
+                "   qvpanel -?                     prints this help\n") +
+                (IsSystemHelpSwitch("/?") ? "   qvpanel /?                     prints this help\n"
                                           : "") +
-                "   qvpanel --version         prints the version\n"
-                "   qvpanel -- file           reads a file whose name looks like an option\n");
+                "   qvpanel --version              prints the version\n"
+                "   qvpanel -- file                reads a file whose name looks like an option\n");
 }
 
 // The parse of `words` by `options`, in a line: each option given and its

@@ -67,14 +67,17 @@ TEST(TimingSource, SaysWhichSourceAndWhy) {
   } const cases[] = {
       {"",
        ": not a timing source (dmt:0x52, dmt:1920x1080@60, vic:16, cvt:1920x1080@60, "
-       "cvt-rb:..., cvt-rb2:..., cvt-rb2v:... or gtf:...)"},
+       "cvt-rb:..., cvt-rb2:..., cvt-rb2v:..., gtf:..., modeline:..., "
+       "edid:FILE, dt:FILE or hdmi:...)"},
       {"DMT:0x52",
        "DMT:0x52: not a timing source (dmt:0x52, dmt:1920x1080@60, vic:16, "
-       "cvt:1920x1080@60, cvt-rb:..., cvt-rb2:..., cvt-rb2v:... or gtf:...)"},
+       "cvt:1920x1080@60, cvt-rb:..., cvt-rb2:..., cvt-rb2v:..., gtf:..., modeline:..., "
+       "edid:FILE, dt:FILE or hdmi:...)"},
       {"cvt-rb3:640x480@60",
        "cvt-rb3:640x480@60: not a timing source (dmt:0x52, "
        "dmt:1920x1080@60, vic:16, cvt:1920x1080@60, cvt-rb:..., "
-       "cvt-rb2:..., cvt-rb2v:... or gtf:...)"},
+       "cvt-rb2:..., cvt-rb2v:..., gtf:..., modeline:..., "
+       "edid:FILE, dt:FILE or hdmi:...)"},
       {"dmt:", "dmt:: expected the width, a decimal number, after the colon"},
       {"dmt:0x", "dmt:0x: expected hexadecimal digits after 0x"},
       {"dmt:0x52 ", "dmt:0x52 : unexpected   after the id"},
