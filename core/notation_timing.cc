@@ -422,6 +422,12 @@ bool TimingOfWords(const DisplayTiming& w, StandardTiming& timing, std::string& 
     why = "frequency " + Number(w.frequency) + " is less than a kHz";
     return false;
   }
+  // The last words of the frequency read as 65536 MHz, one kHz past what a
+  // frequency word holds, so no notation could give the set back.
+  if (t.clockKhz > kMaxClockKhz) {
+    why = "frequency " + Number(w.frequency) + " is past 65535.999 MHz";
+    return false;
+  }
   timing = t;
   return true;
 }

@@ -125,6 +125,9 @@ TEST(TimingExport, RefusesWhatTheNotationCannotHoldNamingTheSetAndWord) {
        "t.txt, manual_mode_0: htotal 4294967295 is past 1048575\n"},
       {"no clock", [](DisplayTiming& w) { w.frequency = 0; }, "edid",
        "t.txt, manual_mode_0: frequency is 0\n"},
+      // The last frequency words read as 65536 MHz, which no source gives back.
+      {"clock past the frequency word", [](DisplayTiming& w) { w.frequency = 0xFFFFFFFF; },
+       "modeline", "t.txt, manual_mode_0: frequency 4294967295 is past 65535.999 MHz\n"},
       {"clock past 655.35 MHz", [](DisplayTiming& w) { w.frequency = FrequencyWord(700000); },
        "edid",
        "t.txt, manual_mode_0: the pixel clock (10 kHz units) 70000 is past its 16 bits (65535)\n"},
