@@ -4,6 +4,7 @@
 #include "console.h"
 #include "converter.h"
 #include "inf_names.h"
+#include "messages.h"
 #include "output_commit.h"
 #include "platform_file.h"
 #include "termination.h"
@@ -27,7 +28,8 @@ bool OpenOutput(const OutputPlace& place, const OutputName& name, OutputFile& fi
   // A dump of standard input names its binary file "-", which would become
   // a file of that name.
   if (value == "-") {
-    g_console += "Unable to open output file: - (it names standard input: write a file name)\n";
+    Report(g_console, MessageKind::kOutputUnopenable, 0,
+           "Unable to open output file: - (it names standard input: write a file name)\n");
     return false;
   }
   // Windows sends what is written to a device name to the device, and an
@@ -37,18 +39,21 @@ bool OpenOutput(const OutputPlace& place, const OutputName& name, OutputFile& fi
   const std::string refusal =
       IsWindowsDeviceName(value) ? "a device name on Windows" : InfCannotCarry(value, binary);
   if (!refusal.empty()) {
-    g_console += "Unable to open output file: " + value + " (" + refusal + ")\n";
+    Report(g_console, MessageKind::kOutputUnopenable, 0,
+           "Unable to open output file: " + value + " (" + refusal + ")\n");
     return false;
   }
   PauseForTest("open-" + std::string(name.key));
   const std::string path = OutputPath(place.folder, value);
   // Checked before the open, which would create, lock or block on the file.
   if (IsSameFile(path, place.input)) {
-    g_console += "Unable to open output file: " + value + " (it is the input file)\n";
+    Report(g_console, MessageKind::kOutputUnopenable, 0,
+           "Unable to open output file: " + value + " (it is the input file)\n");
     return false;
   }
   if (const int error = file.Open(path)) {
-    g_console += "Unable to open output file: " + value + " (" + file.Why(error) + ")\n";
+    Report(g_console, MessageKind::kOutputUnopenable, 0,
+           "Unable to open output file: " + value + " (" + file.Why(error) + ")\n");
     return false;
   }
   g_console += binary ? "Binary File specified as " : ".Inf File specified as ";
@@ -79,7 +84,7 @@ SettingsHeader InfNames(const SettingsHeader& header) {
 
 bool CompileSettingsText(const ConverterTool& tool, std::string_view inputName, TextInput input,
                          const OutputNameHandler& onOutputName, CompiledText& compiled,
-                         TimingLines* lines) {
+                         TimingLines* lines, std::vector<int32_t>* settingLines) {
   g_lineNumber = 1;
   g_warningCount = 0;
   InputText text;
@@ -93,10 +98,12 @@ bool CompileSettingsText(const ConverterTool& tool, std::string_view inputName, 
   if (onOutputName) {
     const std::string_view alone = NameWithoutFolder(header.binaryName);
     if (alone != header.binaryName) {
-      g_console += "Warning: the INF names the binary file as " + std::string(alone) +
-                   ", without its folder\n";
+      Report(g_console, MessageKind::kNameWithFolder, 0,
+             "Warning: the INF names the binary file as " + std::string(alone) +
+                 ", without its folder\n");
     }
   }
+  text.Buffer().KeepSettingLines(settingLines);
   const bool compiledText = tool.compile(text.Buffer(), compiled.image, lines);
   compiled.warnings = g_warningCount;
   return compiledText;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "console.h"
 
+#include "messages.h"
 #include "platform_file.h"
 
 std::string g_console;
@@ -14,5 +15,6 @@ bool WriteMessages() {
 
 void ReportLostStandardOutput(int error) {
   WriteStandard(StandardStream::kError,
-                "Unable to write standard output (" + ErrorText(error) + ")\n");
+                Logged(MessageKind::kStandardOutputLost,
+                       "Unable to write standard output (" + ErrorText(error) + ")\n"));
 }

@@ -3,6 +3,7 @@
 
 #include "console.h"
 #include "display_timing.h"
+#include "messages.h"
 #include "text_encoding.h"
 
 namespace {
@@ -51,8 +52,10 @@ int InputSource::Finish() {
 }
 
 void ReportInputError(std::string_view inputName, int error) {
-  WriteStandard(StandardStream::kError, "Unable to open input file: " + std::string(inputName) +
-                                            " (" + ErrorText(error) + ")\n");
+  WriteStandard(StandardStream::kError,
+                Logged(MessageKind::kInputUnreadable, "Unable to open input file: " +
+                                                          std::string(inputName) + " (" +
+                                                          ErrorText(error) + ")\n"));
 }
 
 size_t InputText::ChainedSource::Read(char* data, size_t size) {
@@ -73,9 +76,8 @@ bool InputText::Open(std::string_view inputName, TextInput input) {
   }
   std::string_view decoded;
   if (!DecodeText(input.head, converted_, decoded)) {
-    g_console += "Invalid file: ";
-    g_console += inputName;
-    g_console += " is not valid UTF-16 text\n";
+    Report(g_console, MessageKind::kInvalidUtf16, 0,
+           "Invalid file: " + std::string(inputName) + " is not valid UTF-16 text\n");
     return false;
   }
   if (!converted_.empty() || (input.bufferSize == 0 && input.rest == nullptr)) {

@@ -2,13 +2,15 @@
 #include "output_commit.h"
 
 #include "console.h"
+#include "messages.h"
 #include "termination.h"
 #include "test_hooks.h"
 
 namespace {
 
 bool ReportWriteFailure(const PendingOutput& output, int error) {
-  g_console += "Unable to write output file: " + output.name + " (" + ErrorText(error) + ")\n";
+  Report(g_console, MessageKind::kOutputWriteFailed, 0,
+         "Unable to write output file: " + output.name + " (" + ErrorText(error) + ")\n");
   return false;
 }
 
@@ -27,7 +29,8 @@ class SignalsHeldForCommit {
 void ReportKeptBackup(const PendingOutput& output) {
   const std::string backup = output.file.BackupPath();
   if (!backup.empty()) {
-    g_console += "The old version of " + output.name + " is kept as " + backup + "\n";
+    Report(g_console, MessageKind::kOldVersionKept, 0,
+           "The old version of " + output.name + " is kept as " + backup + "\n");
   }
 }
 
@@ -48,9 +51,13 @@ std::vector<PendingOutput*> ReplacementOrder(std::span<PendingOutput> outputs) {
 void WarnOfLostAttributes(const PendingOutput& output) {
   const LostAttributes& lost = output.file.Lost();
   if (!lost.group.empty()) {
-    g_console += "Warning: " + output.name + " loses its group " + lost.group + "\n";
+    Report(g_console, MessageKind::kLosesGroup, 0,
+           "Warning: " + output.name + " loses its group " + lost.group + "\n");
   }
-  if (lost.capabilities) g_console += "Warning: " + output.name + " loses its file capabilities\n";
+  if (lost.capabilities) {
+    Report(g_console, MessageKind::kLosesCapabilities, 0,
+           "Warning: " + output.name + " loses its file capabilities\n");
+  }
 }
 
 }  // namespace
@@ -75,8 +82,9 @@ bool CommitOutputs(std::span<PendingOutput> outputs) {
   const auto putBack = [&order](size_t count) {
     for (size_t j = 0; j < count; ++j) {
       if (const int error = order[j]->file.PutBack()) {
-        g_console += "Unable to put back output file: " + order[j]->name + " (" +
-                     ErrorText(error) + ")\n";
+        Report(g_console, MessageKind::kPutBackFailed, 0,
+               "Unable to put back output file: " + order[j]->name + " (" + ErrorText(error) +
+                   ")\n");
         ReportKeptBackup(*order[j]);
       }
     }

@@ -6,6 +6,7 @@
 #include <iterator>
 #include <new>
 
+#include "messages.h"
 #include "termination.h"
 #include "test_hooks.h"
 
@@ -322,8 +323,10 @@ int OutputFile::ReplaceByRename() {
     case ReplaceOutcome::kStranded: {
       // The other program's save stays, named. After an exchange the name
       // holds the run's new version; after a move aside it holds none.
-      WriteStandard(StandardStream::kError, "The version that another program saved is kept as " +
-                                                PathBeside(held_, done.stranded) + "\n");
+      WriteStandard(StandardStream::kError,
+                    Logged(MessageKind::kOtherVersionKept,
+                           "The version that another program saved is kept as " +
+                               PathBeside(held_, done.stranded) + "\n"));
       const bool exchanged = done.stranded == staged_;
       if (exchanged) staged_.clear();
       DropBackup();
@@ -382,9 +385,10 @@ void OutputFile::DropBackup() {
 void OutputFile::RemoveBesideOrSay(const std::string& name) const {
   const int error = Faulted("remove", [&] { return RemoveBeside(held_, name); });
   if (error == 0) return;
-  WriteStandard(StandardStream::kError, "Unable to remove temporary file " +
-                                            PathBeside(held_, name) + " (" + ErrorText(error) +
-                                            ")\n");
+  WriteStandard(StandardStream::kError,
+                Logged(MessageKind::kTemporaryNotRemoved, "Unable to remove temporary file " +
+                                                              PathBeside(held_, name) + " (" +
+                                                              ErrorText(error) + ")\n"));
 }
 
 std::string OutputFile::BackupPath() const {

@@ -2,6 +2,7 @@
 #include "settings_header.h"
 
 #include "console.h"
+#include "messages.h"
 
 namespace {
 
@@ -38,15 +39,16 @@ bool ReadOutputName(TextBuffer& text, std::string& name) {
 // Reads a key and its value, the name of an output, and hands the name on
 // before the text after it is read.
 bool ReadOutputLine(TextBuffer& text, HeaderOutput output, std::string_view key,
-                    std::string_view syntaxMessage, std::string& name,
-                    const OutputNameHandler& onOutputName) {
+                    MessageKind kind, std::string_view syntaxMessage, std::string& name,
+                    int32_t& line, const OutputNameHandler& onOutputName) {
   std::string_view keyToken;
   if (!text.ReadToken(keyToken, false)) return false;
   // The key is compared before the name is read, which moves on in the text.
   const bool keyRead = keyToken == key;
   if (!ReadOutputName(text, name)) return false;
+  line = g_lineNumber;
   if (!keyRead) {
-    g_console += syntaxMessage;
+    Report(g_console, kind, g_lineNumber, syntaxMessage);
     return false;
   }
   return !onOutputName || onOutputName({output, key, name});
@@ -74,9 +76,9 @@ bool CutDiskId(TextBuffer& text, std::string& diskId, int32_t& openLine) {
 // Ctrl-Z.
 bool RefuseUnwritableDiskId(std::string_view diskId, int32_t openLine) {
   if (diskId.find_first_of("\r\n\x1A") == std::string_view::npos) return true;
-  g_console += "Error on line ";
-  g_console += std::to_string(openLine);
-  g_console += " - the disk id holds a line break or a Ctrl-Z, which an INF cannot carry\n";
+  Report(g_console, MessageKind::kDiskIdLineBreak, openLine,
+         "Error on line " + std::to_string(openLine) +
+             " - the disk id holds a line break or a Ctrl-Z, which an INF cannot carry\n");
   return false;
 }
 
@@ -97,30 +99,35 @@ bool ReadsBackAs(const std::string& written, std::string_view name) {
 
 bool ReadSettingsHeader(TextBuffer& text, SettingsHeader& header,
                         const OutputNameHandler& onOutputName) {
-  if (!ReadOutputLine(text, HeaderOutput::kBinary, "binary_file", kFirstLineMessage,
-                      header.binaryName, onOutputName) ||
-      !ReadOutputLine(text, HeaderOutput::kInf, "inf_file", kSecondLineMessage, header.infName,
-                      onOutputName)) {
+  if (!ReadOutputLine(text, HeaderOutput::kBinary, "binary_file",
+                      MessageKind::kExpectedBinaryFile, kFirstLineMessage,
+                      header.binaryName, header.binaryLine, onOutputName) ||
+      !ReadOutputLine(text, HeaderOutput::kInf, "inf_file",
+                      MessageKind::kExpectedInfFile, kSecondLineMessage, header.infName,
+                      header.infLine, onOutputName)) {
     return false;
   }
   std::string_view token;
   if (!text.ReadToken(token, false)) return false;
   int32_t openLine = 0;
   if (token != "disk_id" || !CutDiskId(text, header.diskId, openLine)) {
-    g_console += kThirdLineMessage;
+    Report(g_console, MessageKind::kExpectedDiskId, g_lineNumber, kThirdLineMessage);
     return false;
   }
+  header.diskIdLine = openLine;
   if (!RefuseUnwritableDiskId(header.diskId, openLine)) return false;
   // The token that begins with the closing quote is read and dropped; a
   // word glued to the quote goes with it.
   if (!text.ReadToken(token, false)) return false;
   header.afterDiskId = token.substr(1);
+  header.read = true;
   return true;
 }
 
 void WarnOfTextAfterDiskId(const SettingsHeader& header) {
   if (header.afterDiskId.empty()) return;
-  PrintLineWarning("the disk id ends at its second quote; \"" + header.afterDiskId +
+  PrintLineWarning(MessageKind::kTextAfterDiskId,
+                   "the disk id ends at its second quote; \"" + header.afterDiskId +
                    "\" after it is not read\n");
 }
 

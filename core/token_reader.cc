@@ -135,20 +135,22 @@ void TextBuffer::SkipText(size_t length) {
 }
 
 void PrintExpected(std::string_view expected, std::string_view read) {
-  g_console += "Error on line ";
-  g_console += std::to_string(g_lineNumber);
-  g_console += " - Expected ";
-  g_console += expected;
-  g_console += "  Read ";
-  g_console += read;
-  g_console += '\n';
+  std::string text = "Error on line ";
+  text += std::to_string(g_lineNumber);
+  text += " - Expected ";
+  text += expected;
+  text += "  Read ";
+  text += read;
+  text += '\n';
+  Report(g_console, MessageKind::kUnexpectedKey, g_lineNumber, text);
 }
 
-void PrintLineWarning(std::string_view message) {
-  g_console += "Warning: line ";
-  g_console += std::to_string(g_lineNumber);
-  g_console += " - ";
-  g_console += message;
+void PrintLineWarning(MessageKind kind, std::string_view message) {
+  std::string text = "Warning: line ";
+  text += std::to_string(g_lineNumber);
+  text += " - ";
+  text += message;
+  Report(g_console, kind, g_lineNumber, text);
   ++g_warningCount;
 }
 
@@ -159,21 +161,22 @@ bool WarnOfClosingCtrlZ(TextBuffer& text, std::string_view token) {
   const bool more = text.ReadToken(next, true);
   g_lineNumber = line;
   if (more) return false;
-  PrintLineWarning("the Ctrl-Z (0x1A) that ends the text is not read\n");
+  PrintLineWarning(MessageKind::kClosingCtrlZ,
+                   "the Ctrl-Z (0x1A) that ends the text is not read\n");
   return true;
 }
 
-void PrintWarning(std::string_view line) {
-  g_console += line;
+void PrintWarning(MessageKind kind, std::string_view line) {
+  Report(g_console, kind, 0, line);
   ++g_warningCount;
 }
 
 bool TextBuffer::ReadTokenAcrossRefills(std::string_view& token, bool quiet) {
   if (!SkipToToken()) {
     if (!quiet) {
-      g_console += "Invalid File! - File ended abruptly on line ";
-      g_console += std::to_string(g_lineNumber);
-      g_console += '\n';
+      Report(g_console, MessageKind::kEndOfFile, g_lineNumber,
+             "Invalid File! - File ended abruptly on line " + std::to_string(g_lineNumber) +
+                 "\n");
     }
     return false;
   }

@@ -6,6 +6,9 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "messages.h"
 
 /// Where the bytes of a text come from when they are read piece by piece.
 class TextSource {
@@ -28,6 +31,10 @@ class StringSource : public TextSource {
   std::string_view text_;
   size_t piece_;
 };
+
+/// The line of the last token read, 1-based; only the token reader's
+/// functions change it, and a compile sets it to 1 where it starts.
+extern int32_t g_lineNumber;
 
 /// The not yet consumed rest of a registry settings file. A text held in
 /// memory is read where it lies; a text from a TextSource goes through one
@@ -79,6 +86,15 @@ class TextBuffer {
   /// itself (a quoted text), counting their line ends.
   void SkipText(size_t length);
 
+  /// Keeps the line of each setting that the compile reads from now on in
+  /// `lines`, in the order of the text, or none when it is null.
+  void KeepSettingLines(std::vector<int32_t>* lines) { settingLines_ = lines; }
+  /// Called by the compilers once a setting's value is read: notes the line
+  /// on which it ends, when lines are kept.
+  void NoteSettingLine() {
+    if (settingLines_ != nullptr) settingLines_->push_back(g_lineNumber);
+  }
+
  private:
   // Skips the blanks at the read position, in however many refills,
   // counting their line ends; false when the text ends first.
@@ -100,11 +116,8 @@ class TextBuffer {
   std::string storage_;
   bool ended_ = true;  // no more bytes come from the source
   bool afterCr_ = false;  // the last byte read was a CR, whose line is counted
+  std::vector<int32_t>* settingLines_ = nullptr;
 };
-
-/// The line of the last token read, 1-based; only the token reader's
-/// functions change it, and a compile sets it to 1 where it starts.
-extern int32_t g_lineNumber;
 
 /// The warnings printed since the compile started, which --check counts as
 /// findings; only PrintLineWarning and PrintWarning add to it.
@@ -118,9 +131,9 @@ bool IsDelimiter(char c);
 /// last token read.
 void PrintExpected(std::string_view expected, std::string_view read);
 
-/// Prints "Warning: line N - " and `message`, which ends the line; N is the
-/// line of the last token read.
-void PrintLineWarning(std::string_view message);
+/// Prints "Warning: line N - " and `message`, which ends the line, a
+/// message of `kind`; N is the line of the last token read.
+void PrintLineWarning(MessageKind kind, std::string_view message);
 
 /// When `token`, the first word that a compile leaves unread, is a Ctrl-Z
 /// that ends the text (as DOS editors end a file), prints the warning that
@@ -128,7 +141,7 @@ void PrintLineWarning(std::string_view message);
 /// line as it was, and returns false.
 bool WarnOfClosingCtrlZ(TextBuffer& text, std::string_view token);
 
-/// Prints `line`, a warning that names no line of the text.
-void PrintWarning(std::string_view line);
+/// Prints `line`, a warning of `kind` that names no line of the text.
+void PrintWarning(MessageKind kind, std::string_view line);
 
 #endif  // QV_CORE_TOKEN_READER_H_

@@ -98,7 +98,7 @@ uint32_t ParseTextValue(std::string_view token) {
     message += " is not a number or a known constant; read as 0x";
     AppendHex(message, value);
     message += '\n';
-    PrintLineWarning(message);
+    PrintLineWarning(MessageKind::kUnknownValue, message);
   }
   return value;
 }

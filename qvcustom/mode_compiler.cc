@@ -10,6 +10,7 @@
 
 #include "console.h"
 #include "le32.h"
+#include "messages.h"
 #include "mode_file.h"
 #include "number_format.h"
 #include "record_bytes.h"
@@ -22,10 +23,8 @@ constexpr std::string_view kCoefficientSum = "Coefficients do not add up to 512\
 
 // Prints "ERROR: line N - " and `message`, for a value out of its range.
 void PrintLineError(std::string_view message) {
-  g_console += "ERROR: line ";
-  g_console += std::to_string(g_lineNumber);
-  g_console += " - ";
-  g_console += message;
+  Report(g_console, MessageKind::kValueOutOfRange, g_lineNumber,
+         "ERROR: line " + std::to_string(g_lineNumber) + " - " + std::string(message));
 }
 
 // Reads one setting line: the section, the key and the value, which may be
@@ -52,7 +51,9 @@ bool ReadSetting(TextBuffer& text, std::string_view section, std::string_view ke
     PrintExpected(expected, *wrong);
     return false;
   }
-  return ReadFieldValue(text, token, value);
+  if (!ReadFieldValue(text, token, value)) return false;
+  text.NoteSettingLine();
+  return true;
 }
 
 template <typename Record, typename Key, size_t N>
@@ -100,7 +101,7 @@ bool CheckCoefficient(bool tooLarge) {
 }
 
 void CheckCoefficientSum(int64_t sum) {
-  if (sum != 512) PrintLineWarning(kCoefficientSum);
+  if (sum != 512) PrintLineWarning(MessageKind::kCoefficientSum, kCoefficientSum);
 }
 
 // A horizontal coefficient below the 10-bit range keeps only its low bits
@@ -112,7 +113,7 @@ void CheckCoefficientRange(int32_t value) {
   message += " lies below -512; stored as ";
   AppendDecimal(message, CoefficientAt(static_cast<uint32_t>(value), 0));
   message += '\n';
-  PrintLineWarning(message);
+  PrintLineWarning(MessageKind::kCoefficientBelowRange, message);
 }
 
 uint32_t PackCoefficients(const int32_t* c, int n) {
@@ -125,7 +126,7 @@ uint32_t PackCoefficients(const int32_t* c, int n) {
 bool ReadCoefficientSections(ModeCompile& c, ManualMode& mode) {
   const uint64_t offset = c.NextTableOffset();
   if (offset + kCoefficientBlockSize > UINT32_MAX) {
-    g_console += "Error allocating coefficient buffer.  Exiting...\n";
+    Report(g_console, MessageKind::kTooLarge, 0, "Error allocating coefficient buffer.  Exiting...\n");
     return false;
   }
   mode.hcoeff_offset = static_cast<uint32_t>(offset);
@@ -192,7 +193,7 @@ bool ReadSmbusSection(ModeCompile& c, const SmbusList& list, uint32_t count, uin
   const uint64_t size = uint64_t{12} * count;
   const uint64_t start = c.NextTableOffset();
   if (static_cast<int32_t>(count) < 0 || size > UINT32_MAX || start + size > UINT32_MAX) {
-    g_console += list.allocationMessage;
+    Report(g_console, MessageKind::kTooLarge, 0, list.allocationMessage);
     return false;
   }
   offset = static_cast<uint32_t>(start);
@@ -271,23 +272,24 @@ bool CompileModeFile(TextBuffer& text, BinaryImage& image, TimingLines* lines) {
   std::string_view value;
   if (!text.ReadToken(value, false)) return false;
   if (!countKey) {
-    g_console +=
-        "Invalid File Syntax!  Fourth line should be 'manual_display_mode_count xxxx'\n";
+    Report(g_console, MessageKind::kExpectedModeCount, g_lineNumber,
+           "Invalid File Syntax!  Fourth line should be 'manual_display_mode_count xxxx'\n");
     if (panelKey) {
-      g_console += kPanelTextHint;
-      g_console += '\n';
+      Report(g_console, MessageKind::kOtherToolsText, g_lineNumber,
+             std::string(kPanelTextHint) + "\n");
     }
     return false;
   }
   const int32_t count = static_cast<int32_t>(ParseTextValue(value));
+  text.NoteSettingLine();
   if (count < 0 || uint64_t{sizeof(ManualMode)} * static_cast<uint32_t>(count) > UINT32_MAX) {
-    g_console += "Unable to allocate memory.  Exiting...\n";
+    Report(g_console, MessageKind::kTooLarge, 0, "Unable to allocate memory.  Exiting...\n");
     return false;
   }
   if (count > 0 && !CompileModeText(text, count, image, lines)) return false;
   std::string_view unread;
   if (text.ReadToken(unread, true) && !WarnOfClosingCtrlZ(text, unread)) {
-    PrintLineWarning("the text after the last mode is not read\n");
+    PrintLineWarning(MessageKind::kTextAfterModes, "the text after the last mode is not read\n");
   }
   image.head = kMagic;
   AppendLe32(image.head, static_cast<uint32_t>(count));

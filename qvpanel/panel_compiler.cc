@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "console.h"
+#include "messages.h"
 #include "panel_file.h"
 #include "record_bytes.h"
 #include "value_parser.h"
@@ -23,19 +24,21 @@ bool ReadKeyLine(TextBuffer& text, std::string_view expected, uint32_t& field) {
   if (!wrongKey.empty()) {
     PrintExpected(expected, wrongKey);
     if (expected == kPanelFirstKey && wrongKey == kModeCountKey) {
-      g_console += kModeTextHint;
-      g_console += '\n';
+      Report(g_console, MessageKind::kOtherToolsText, g_lineNumber,
+             std::string(kModeTextHint) + "\n");
     }
     return false;
   }
-  return ReadFieldValue(text, token, field);
+  if (!ReadFieldValue(text, token, field)) return false;
+  text.NoteSettingLine();
+  return true;
 }
 
 bool AppendExtraSize(BlockBytes& sizes, const ExtraSize& size) {
   try {
     sizes.AppendRecord(size);
   } catch (const std::bad_alloc&) {
-    g_console += "Failed to allocate space for new modes!\n";
+    Report(g_console, MessageKind::kOutOfMemory, 0, "Failed to allocate space for new modes!\n");
     return false;
   }
   return true;
@@ -58,10 +61,12 @@ ExtraSizeRead ReadExtraSize(TextBuffer& text, BlockBytes& sizes) {
   ExtraSize size;
   if (token != kExtraWidthKey || !text.ReadToken(token, true)) return ExtraSizeRead::kListEnds;
   size.extra_width = ParseTextValue(token);
+  text.NoteSettingLine();
   if (!text.ReadToken(token, true) || token != kExtraHeightKey || !text.ReadToken(token, true)) {
     return ExtraSizeRead::kListEnds;
   }
   size.extra_height = ParseTextValue(token);
+  text.NoteSettingLine();
   return AppendExtraSize(sizes, size) ? ExtraSizeRead::kAppended : ExtraSizeRead::kNoMemory;
 }
 
@@ -85,7 +90,7 @@ bool CompilePanelText(TextBuffer& text, PanelCustomization& panel, BlockBytes& s
   }
   if (lines != nullptr) lines->push_back(keyLines);
   if (panel.timing.hactive != panel.timing.panel_width) {
-    PrintWarning("WARNING: Panel width does not match hactive.\n");
+    PrintWarning(MessageKind::kPanelWidthMismatch, "WARNING: Panel width does not match hactive.\n");
   }
   for (;;) {
     switch (ReadExtraSize(text, sizes)) {
@@ -95,7 +100,8 @@ bool CompilePanelText(TextBuffer& text, PanelCustomization& panel, BlockBytes& s
       case ExtraSizeRead::kCtrlZ:
         return true;
       case ExtraSizeRead::kListEnds:
-        PrintLineWarning("the extra-size list ends here; the rest of the file is not read\n");
+        PrintLineWarning(MessageKind::kTextAfterExtraSizes,
+                         "the extra-size list ends here; the rest of the file is not read\n");
         return true;
       case ExtraSizeRead::kNoMemory:
         return false;

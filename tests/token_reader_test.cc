@@ -175,7 +175,7 @@ TEST(TokenReader, MessagesNameTheLineOfTheLastToken) {
   ASSERT_TRUE(buffer.ReadToken(token, false));
   ASSERT_TRUE(buffer.ReadToken(token, false));
   PrintExpected("bpp_mask", token);
-  PrintLineWarning("the text after the last mode is not read\n");
+  PrintLineWarning(MessageKind::kTextAfterModes, "the text after the last mode is not read\n");
   EXPECT_EQ(g_console,
             "Error on line 3 - Expected bpp_mask  Read bpp_masks\n"
             "Warning: line 3 - the text after the last mode is not read\n");
