@@ -19,7 +19,16 @@
 #include <vector>
 
 /// What an option asks for.
-enum class OptionId : uint8_t { kNames, kCheck, kTiming, kExport, kHelp, kVersion, kEndOfOptions };
+enum class OptionId : uint8_t {
+  kNames,
+  kCheck,
+  kJson,
+  kTiming,
+  kExport,
+  kHelp,
+  kVersion,
+  kEndOfOptions,
+};
 
 /// The bit of `id` in CommandOption::goesWith.
 constexpr uint32_t OptionBit(OptionId id) { return uint32_t{1} << static_cast<unsigned>(id); }

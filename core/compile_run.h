@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "binary_image.h"
 #include "display_timing.h"
@@ -31,12 +32,13 @@ struct CompiledText {
 
 /// Reads the header of the text of the file `inputName`, from its line 1,
 /// handing each output name to `onOutputName` when given, and compiles the
-/// rest, adding the lines of the timing values to `lines` when given. A run
-/// that opens its outputs (a handler given) says the disk id too, as it
-/// says their names. False after a message.
+/// rest, adding the lines of the timing values to `lines` and of every
+/// setting after the header, in the order of the text, to `settingLines`
+/// when given. A run that opens its outputs (a handler given) says the disk
+/// id too, as it says their names. False after a message.
 bool CompileSettingsText(const ConverterTool& tool, std::string_view inputName, TextInput input,
                          const OutputNameHandler& onOutputName, CompiledText& compiled,
-                         TimingLines* lines);
+                         TimingLines* lines, std::vector<int32_t>* settingLines = nullptr);
 
 /// The text path of a run: compiles the text, opening each output in
 /// `place` as the header names it, and replaces both outputs or neither.

@@ -13,6 +13,8 @@
 #include "display_timing.h"
 #include "dump_document.h"
 #include "input_text.h"
+#include "json_run.h"
+#include "messages.h"
 #include "number_format.h"
 #include "platform_file.h"
 #include "settings_header.h"
@@ -20,31 +22,35 @@
 #include "timing_export.h"
 #include "timing_source.h"
 
-namespace {
-
-// Adds to `errors` why the dump refuses the binary file `inputName`, if it
-// does; false then.
 bool AcceptBinary(const ConverterTool& tool, std::string_view inputName, std::string_view bytes,
                   std::string& errors) {
   const std::string fault = tool.findFault(bytes);
   if (fault.empty()) return true;
-  errors += InvalidBinaryMessage(inputName, fault);
-  errors += '\n';
+  Report(errors, MessageKind::kInvalidBinary, 0, InvalidBinaryMessage(inputName, fault));
   return false;
 }
 
-int DumpBinary(const ConverterTool& tool, std::string_view inputName, std::string_view bytes,
-               ValueStyle style) {
-  std::string errors = "Binary Input File: ";
+bool AcceptBinaryForDump(const ConverterTool& tool, std::string_view inputName,
+                         std::string_view bytes, std::string& errors) {
+  errors += "Binary Input File: ";
   errors += inputName;
   errors += '\n';
   const bool accepted = AcceptBinary(tool, inputName, bytes, errors);
   std::string written;
   if (accepted && !WriteOutputName(inputName, written)) {
-    errors += "Warning: the name ";
-    errors += inputName;
-    errors += " cannot be written so that this text compiles back to it\n";
+    Report(errors, MessageKind::kUnwritableName, 0,
+           "Warning: the name " + std::string(inputName) +
+               " cannot be written so that this text compiles back to it\n");
   }
+  return accepted;
+}
+
+namespace {
+
+int DumpBinary(const ConverterTool& tool, std::string_view inputName, std::string_view bytes,
+               ValueStyle style) {
+  std::string errors;
+  const bool accepted = AcceptBinaryForDump(tool, inputName, bytes, errors);
   WriteStandard(StandardStream::kError, errors);
   if (!accepted) return 1;
   TextSink out(StandardStream::kOutput);
@@ -207,6 +213,22 @@ int Convert(const std::vector<std::string>& arguments, const ConverterTool& tool
   const bool check = line->Has(OptionId::kCheck);
   InputFile file;
   std::string input;
+  if (line->Has(OptionId::kJson)) {
+    MessageLog log;
+    const bool read = ReadInput(inputName, false, file, input) == 0;
+    TextSink out(StandardStream::kOutput);
+    std::string errors;
+    const int status =
+        WriteJsonDocument(tool, inputName, read ? std::optional<std::string_view>(input)
+                                                : std::nullopt,
+                          check, log, out, errors);
+    if (!errors.empty()) WriteStandard(StandardStream::kError, errors);
+    if (!out.Flush()) {
+      ReportLostStandardOutput(out.error());
+      return 1;
+    }
+    return status;
+  }
   if (ReadInput(inputName, !check && !names, file, input) != 0) return 1;
   if (check) {
     std::string errors;
@@ -218,8 +240,9 @@ int Convert(const std::vector<std::string>& arguments, const ConverterTool& tool
   const ValueStyle style = names ? ValueStyle::kNames : ValueStyle::kNumbers;
   if (HasMagic(input)) return DumpBinary(tool, inputName, input, style);
   if (names) {
-    g_console += "The option --names applies to binary files only: " + inputName +
-                 " is a registry settings text\n";
+    Report(g_console, MessageKind::kNamesOnText, 0,
+           "The option --names applies to binary files only: " + inputName +
+               " is a registry settings text\n");
     return 2;
   }
   CatchTerminationSignals();
@@ -268,7 +291,7 @@ int RunConverter(int argc, char** argv, const ConverterTool& tool) {
   try {
     status = Convert(CommandLineArguments(argc, argv), tool);
   } catch (const std::bad_alloc&) {
-    g_console += "Unable to allocate memory.  Exiting...\n";
+    Report(g_console, MessageKind::kOutOfMemory, 0, "Unable to allocate memory.  Exiting...\n");
     status = 1;
   }
   // Help, the version and the messages of a failed compile are what the

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "binary_image.h"
+#include "dump_document.h"
 // The compile of a text, which tests and fuzz targets run in the process.
 #include "compile_run.h"
 #include "inf_writer.h"
@@ -48,6 +49,11 @@ struct ConverterTool {
   /// reason in `why`.
   bool (*writeTimingText)(std::span<const StandardTiming> timings, std::string& text,
                           size_t& refused, std::string& why);
+  /// Writes the records of a checked binary file as members of its dump
+  /// document, with the lines of a text's settings when `lines` is given;
+  /// lines of the document's own members go to `documentLines`.
+  void (*writeRecords)(std::string_view bytes, JsonWriter& json, SettingLines* lines,
+                       ObjectLines& documentLines);
 };
 
 /// The --check run on `input`, the bytes of the file `inputName`: the
@@ -55,6 +61,17 @@ struct ConverterTool {
 /// Returns 0 when the run printed no warning, else 1.
 int CheckInput(const ConverterTool& tool, std::string_view inputName, std::string_view input,
                std::string& errors);
+
+/// Adds to `errors` why the dump and the check refuse the binary file
+/// `inputName`, if they do; false then.
+bool AcceptBinary(const ConverterTool& tool, std::string_view inputName, std::string_view bytes,
+                  std::string& errors);
+
+/// Adds to `errors` what the dump of the binary file `inputName` says
+/// first on standard error: its name, then its refusal or the warning that
+/// the name cannot be written back. False when it is refused.
+bool AcceptBinaryForDump(const ConverterTool& tool, std::string_view inputName,
+                         std::string_view bytes, std::string& errors);
 
 /// Runs a tool on its command line and returns the exit status: 0 when the
 /// run did what was asked (warnings included, but for --check), 1 when it

@@ -155,6 +155,11 @@ void JsonWriter::Rate(double value) {
               std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 3).ptr);
 }
 
+void JsonWriter::Number(std::string_view digits) {
+  Separate();
+  out_ += digits;
+}
+
 void JsonWriter::Bool(bool value) {
   Separate();
   out_ += value ? "true" : "false";

@@ -53,6 +53,8 @@ class JsonWriter {
   void Signed(int64_t value);
   /// A rate, with three decimals; null when it is not a finite number.
   void Rate(double value);
+  /// A number already written as JSON writes one ("48.363").
+  void Number(std::string_view digits);
   void Bool(bool value);
   void Null();
 

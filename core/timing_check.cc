@@ -1,8 +1,12 @@
 // SPDX-License-Identifier: MIT
 #include "timing_check.h"
 
+#include <algorithm>
 #include <initializer_list>
+#include <vector>
 
+#include "dump_document.h"
+#include "messages.h"
 #include "number_format.h"
 #include "symbol_table.h"
 #include "timing_recognition.h"
@@ -77,22 +81,19 @@ void AppendChainLine(std::string& out, const DisplayTiming& timing, const Timing
   out += '\n';
 }
 
-constexpr std::string_view kFindingMark = "Warning: ";
-constexpr std::string_view kNoteMark = "Note: ";
-
 // The report being written and the lines of it that count.
 struct ReportOut {
   std::string& text;
   ReportCounts& counts;
 };
 
-// Appends one line about the value of `key`, a finding or a note as `mark`
-// says, and counts it; `text` says what is wrong.
-void AppendLine(ReportOut& report, std::string_view mark, const TimingSet& set,
+// Appends one line about the value of `key`, a finding or a note as the
+// severity of `kind` says, and counts it; `text` says what is wrong.
+void AppendLine(ReportOut& report, MessageKind kind, const TimingSet& set,
                 const TimingKeyLines* lines, size_t key, std::string_view text) {
-  ++(mark == kFindingMark ? report.counts.findings : report.counts.notes);
-  std::string& out = report.text;
-  out += mark;
+  const bool finding = InfoOf(kind).severity == Severity::kWarning;
+  ++(finding ? report.counts.findings : report.counts.notes);
+  std::string out = finding ? "Warning: " : "Note: ";
   if (lines != nullptr) {
     out += "line ";
     AppendDecimal(out, (*lines)[key]);
@@ -107,6 +108,7 @@ void AppendLine(ReportOut& report, std::string_view mark, const TimingSet& set,
   }
   out += text;
   out += '\n';
+  Report(report.text, kind, lines != nullptr ? (*lines)[key] : 0, out, kTimingKeys[key].name);
 }
 
 // "hactive 1024": a key and the signed value of its word.
@@ -117,6 +119,19 @@ std::string KeyAndValue(const DisplayTiming& timing, size_t key) {
   return text;
 }
 
+// The finding of a part of a chain that is less than 0 long.
+MessageKind OrderKind(size_t part) {
+  switch (part) {
+    case 1:
+    case 3:
+      return MessageKind::kPorchOrder;
+    case 2:
+      return MessageKind::kSyncOrder;
+    default:
+      return MessageKind::kBorderOrder;
+  }
+}
+
 void AppendChainFindings(ReportOut& out, const TimingSet& set, const TimingKeyLines* lines,
                          const TimingChain& chain) {
   const DisplayTiming& timing = set.timing;
@@ -125,10 +140,11 @@ void AppendChainFindings(ReportOut& out, const TimingSet& set, const TimingKeyLi
   const int32_t activeWord = Word(timing, active);
   bool found = activeWord <= 0;
   if (activeWord == 0) {
-    AppendLine(out, kFindingMark, set, lines, active,
+    AppendLine(out, MessageKind::kZeroActive, set, lines, active,
                std::string(kTimingKeys[active].name) + " is 0");
   } else if (activeWord < 0) {
-    AppendLine(out, kFindingMark, set, lines, active, KeyAndValue(timing, active) + " is below 0");
+    AppendLine(out, MessageKind::kNegativeActive, set, lines, active,
+               KeyAndValue(timing, active) + " is below 0");
   }
   for (size_t k = 0; k < kChainParts; ++k) {
     const int64_t length = Length(timing, chain, k);
@@ -139,14 +155,14 @@ void AppendChainFindings(ReportOut& out, const TimingSet& set, const TimingKeyLi
                        ' ';
     AppendDecimal(rule, length);
     rule += ')';
-    AppendLine(out, kFindingMark, set, lines, chain.keys[k + 1], rule);
+    AppendLine(out, OrderKind(k), set, lines, chain.keys[k + 1], rule);
   }
   // With the words in order, a total equal to the active size leaves every
   // part between them 0 long: a line or frame without blanking has no sync
   // and no data-enable edge for a display to lock to.
   if (!found && Word(timing, total) == Word(timing, active)) {
     AppendLine(
-        out, kFindingMark, set, lines, total,
+        out, MessageKind::kNoBlanking, set, lines, total,
         KeyAndValue(timing, total) + " equals " + KeyAndValue(timing, active) + " (no blanking)");
   }
 }
@@ -158,7 +174,7 @@ void AppendFieldFindings(ReportOut& out, const TimingSet& set, const TimingKeyLi
   const size_t active = kVertical.keys[kActive];
   const size_t activeEven = kEvenField.keys[kActive];
   if (Word(timing, activeEven) != Word(timing, active)) {
-    AppendLine(out, kFindingMark, set, lines, activeEven,
+    AppendLine(out, MessageKind::kFieldActiveMismatch, set, lines, activeEven,
                KeyAndValue(timing, activeEven) + " is not " + KeyAndValue(timing, active) +
                    " (both fields have the same active lines)");
   }
@@ -166,7 +182,7 @@ void AppendFieldFindings(ReportOut& out, const TimingSet& set, const TimingKeyLi
   const size_t totalEven = kEvenField.keys[kTotal];
   const int64_t apart = int64_t{Word(timing, totalEven)} - int64_t{Word(timing, total)};
   if (apart > 1 || apart < -1) {
-    AppendLine(out, kFindingMark, set, lines, totalEven,
+    AppendLine(out, MessageKind::kFieldTotalMismatch, set, lines, totalEven,
                KeyAndValue(timing, totalEven) + " is more than one line from " +
                    KeyAndValue(timing, total));
   }
@@ -181,7 +197,7 @@ void AppendSyncPulseFindings(ReportOut& out, const TimingSet& set, const TimingK
   const size_t start = chain.keys[kSyncStart];
   const size_t end = chain.keys[kSyncEnd];
   if (!set.drivesCrt || Word(set.timing, end) != Word(set.timing, start)) return;
-  AppendLine(out, kFindingMark, set, lines, end,
+  AppendLine(out, MessageKind::kNoSyncPulse, set, lines, end,
              KeyAndValue(set.timing, end) + " equals " + KeyAndValue(set.timing, start) +
                  " (a CRT needs a sync pulse)");
 }
@@ -241,35 +257,36 @@ void AppendNotes(ReportOut& out, const TimingSet& set, const TimingKeyLines* lin
   const int64_t height = Word(timing, kModeHeight);
   if (!set.hasModeWords || active <= 0) return;
   if (IsInterlaced(timing) && height == active) {
-    AppendLine(out, kNoteMark, set, lines, vactive,
+    AppendLine(out, MessageKind::kFieldHeight, set, lines, vactive,
                KeyAndValue(timing, vactive) + " equals " + KeyAndValue(timing, kModeHeight) +
                    ": in an interlaced mode vactive counts the lines of one field");
   } else if (!IsInterlaced(timing) && height == 2 * active) {
-    AppendLine(out, kNoteMark, set, lines, kModeHeight,
+    AppendLine(out, MessageKind::kInterlaceFlagMissing, set, lines, kModeHeight,
                KeyAndValue(timing, kModeHeight) + " is twice " + KeyAndValue(timing, vactive) +
                    ": is VG_MODEFLAG_INTERLACED missing from flags?");
   }
 }
 
-}  // namespace
+// The rows of a set: a chain each with its label.
+struct ChainRow {
+  const TimingChain* chain;
+  std::string_view label;
+};
 
-void AppendTimingReport(std::string& out, const TimingSet& set, const TimingKeyLines* lines,
-                        ReportCounts& counts) {
+size_t RowsOf(const TimingSet& set, bool evenField, ChainRow (&rows)[3]) {
+  const std::string_view vertical = !IsInterlaced(set.timing) ? kProgressiveLabel
+                                    : evenField               ? kOddFieldLabel
+                                                              : kEachFieldLabel;
+  rows[0] = {&kHorizontal, kHorizontalLabel};
+  rows[1] = {&kVertical, vertical};
+  rows[2] = {&kEvenField, kEvenFieldLabel};
+  return evenField ? 3 : 2;
+}
+
+// Appends the finding and note lines of the set, after its rows.
+void AppendFindings(std::string& out, const TimingSet& set, const TimingKeyLines* lines,
+                    const TimingRecognition& recognition, bool evenField, ReportCounts& counts) {
   const DisplayTiming& timing = set.timing;
-  const bool evenField = ShowsEvenField(set);
-  AppendTitle(out, set, evenField);
-  AppendChainLine(out, timing, kHorizontal, kHorizontalLabel);
-  const std::string_view vertical = !IsInterlaced(timing) ? kProgressiveLabel
-                                    : evenField           ? kOddFieldLabel
-                                                          : kEachFieldLabel;
-  AppendChainLine(out, timing, kVertical, vertical);
-  if (evenField) AppendChainLine(out, timing, kEvenField, kEvenFieldLabel);
-  // What the words are by the standards: the clock's rates, and the
-  // standard timings the set equals.
-  TimingRecognition recognition;
-  RecogniseTiming(timing, set.hasModeWords, set.hasModeWords, recognition);
-  AppendClockLine(out, timing, set.hasModeWords);
-  AppendStandardLine(out, timing, set.hasModeWords, recognition);
   ReportOut report{out, counts};
   AppendChainFindings(report, set, lines, kHorizontal);
   AppendChainFindings(report, set, lines, kVertical);
@@ -286,7 +303,113 @@ void AppendTimingReport(std::string& out, const TimingSet& set, const TimingKeyL
   if (recognition.nearMiss) {
     size_t key = 0;
     const std::string text = NearMissText(timing, recognition.closest, key);
-    AppendLine(report, kNoteMark, set, lines, key, text);
+    AppendLine(report, MessageKind::kNearStandard, set, lines, key, text);
   }
   AppendNotes(report, set, lines);
+}
+
+// The name of a row's member: its label without the padding, "_" for
+// blanks ("each field" gives each_field); a part's name likewise.
+std::string MemberName(std::string_view label) {
+  std::string name(label.substr(0, label.find_last_not_of(' ') + 1));
+  std::replace(name.begin(), name.end(), ' ', '_');
+  return name;
+}
+
+void WriteRow(JsonWriter& json, const DisplayTiming& timing, const ChainRow& row) {
+  const TimingChain& chain = *row.chain;
+  json.BeginObject();
+  json.Key("row");
+  json.String(MemberName(row.label));
+  json.Key("active");
+  json.Signed(Word(timing, chain.keys[kActive]));
+  for (size_t k = 0; k < kChainParts; ++k) {
+    json.Key(MemberName(chain.parts[k]));
+    json.Signed(Length(timing, chain, k));
+  }
+  json.Key("total");
+  json.Signed(Word(timing, chain.keys[kTotal]));
+  json.Key("words");
+  json.BeginInlineObject();
+  for (size_t key : chain.keys) {
+    json.PlainKey(kTimingKeys[key].name);
+    json.Signed(Word(timing, key));
+  }
+  json.EndObject();
+  json.EndObject();
+}
+
+void WriteFindingsOf(JsonWriter& json, std::string_view member,
+                     const std::vector<LoggedMessage>& messages, Severity severity) {
+  json.Key(member);
+  json.BeginArray();
+  for (const LoggedMessage& message : messages) {
+    if (InfoOf(message.kind).severity == severity) WriteMessage(json, message);
+  }
+  json.EndArray();
+}
+
+}  // namespace
+
+void AppendTimingReport(std::string& out, const TimingSet& set, const TimingKeyLines* lines,
+                        ReportCounts& counts) {
+  const DisplayTiming& timing = set.timing;
+  const bool evenField = ShowsEvenField(set);
+  AppendTitle(out, set, evenField);
+  ChainRow rows[3];
+  for (size_t i = 0, count = RowsOf(set, evenField, rows); i < count; ++i) {
+    AppendChainLine(out, timing, *rows[i].chain, rows[i].label);
+  }
+  // What the words are by the standards: the clock's rates, and the
+  // standard timings the set equals.
+  TimingRecognition recognition;
+  RecogniseTiming(timing, set.hasModeWords, set.hasModeWords, recognition);
+  AppendClockLine(out, timing, set.hasModeWords);
+  AppendStandardLine(out, timing, set.hasModeWords, recognition);
+  AppendFindings(out, set, lines, recognition, evenField, counts);
+}
+
+void WriteTimingSetObject(JsonWriter& json, const TimingSet& set, const TimingKeyLines* lines,
+                          ReportCounts& counts) {
+  const DisplayTiming& timing = set.timing;
+  const bool evenField = ShowsEvenField(set);
+  TimingRecognition recognition;
+  RecogniseTiming(timing, set.hasModeWords, set.hasModeWords, recognition);
+  // The findings as the report words them, taken from its lines.
+  std::vector<LoggedMessage> findings;
+  {
+    const MessageLog log;
+    std::string text;
+    AppendFindings(text, set, lines, recognition, evenField, counts);
+    findings = log.messages();
+  }
+  json.BeginObject();
+  json.Key("name");
+  json.String(set.name);
+  if (!set.keySection.empty()) {
+    json.Key("section");
+    json.String(set.keySection);
+  }
+  const int64_t vactive = Word(timing, kVertical.keys[kActive]);
+  const bool interlaced = IsInterlaced(timing);
+  json.Key("width");
+  json.Signed(Word(timing, kHorizontal.keys[kActive]));
+  json.Key("height");
+  json.Signed(!interlaced ? vactive
+              : evenField ? vactive + Word(timing, kEvenField.keys[kActive])
+                          : 2 * vactive);
+  json.Key("interlaced");
+  json.Bool(interlaced);
+  json.Key("rows");
+  json.BeginArray();
+  ChainRow rows[3];
+  for (size_t i = 0, count = RowsOf(set, evenField, rows); i < count; ++i) {
+    WriteRow(json, timing, rows[i]);
+  }
+  json.EndArray();
+  WriteClockMembers(json, timing, set.hasModeWords);
+  WriteStandardsMember(json, timing, set.hasModeWords, recognition);
+  WriteFindingsOf(json, "findings", findings, Severity::kWarning);
+  WriteFindingsOf(json, "notes", findings, Severity::kNote);
+  json.EndObject();
 }

@@ -24,6 +24,7 @@
 #include <string_view>
 
 #include "display_timing.h"
+#include "json_writer.h"
 
 /// One timing set of a binary file and where it is.
 struct TimingSet {
@@ -56,5 +57,13 @@ struct ReportCounts {
 /// file.
 void AppendTimingReport(std::string& out, const TimingSet& set, const TimingKeyLines* lines,
                         ReportCounts& counts);
+
+/// Writes the object of `set` in the check document: its name, key section,
+/// size, a row per direction (per field) with the lengths and the signed
+/// words, the clock and rates, the standards it equals, and its findings
+/// and notes as message objects, each with the text that the report
+/// prints; adds them to `counts` as AppendTimingReport does.
+void WriteTimingSetObject(JsonWriter& json, const TimingSet& set, const TimingKeyLines* lines,
+                          ReportCounts& counts);
 
 #endif  // QV_CORE_TIMING_CHECK_H_

@@ -281,24 +281,6 @@ void ForEachCandidate(const DisplayTiming& set, bool evenField, Visit visit) {
 
 int ClockRank(ClockMatch clock) { return static_cast<int>(clock); }
 
-// Appends num / den to three decimals, rounded half up: every set has
-// three such numbers, so they are written in one piece.
-void AppendFixed3(std::string& out, uint64_t num, uint64_t den) {
-  uint64_t thousandths = (num * 1000 + den / 2) / den;
-  char digits[24];
-  char* p = digits + sizeof digits;
-  for (int i = 0; i < 3; ++i) {
-    *--p = static_cast<char>('0' + thousandths % 10);
-    thousandths /= 10;
-  }
-  *--p = '.';
-  do {
-    *--p = static_cast<char>('0' + thousandths % 10);
-    thousandths /= 10;
-  } while (thousandths != 0);
-  out.append(p, digits + sizeof digits);
-}
-
 void AppendClockText(std::string& out, const DisplayTiming& set, bool evenField,
                      const StandardMatch& m) {
   switch (m.clock) {
@@ -430,32 +412,134 @@ void RecogniseTiming(const DisplayTiming& set, bool evenField, bool nearMisses,
   if (!r.equals.empty()) r.nearMiss = false;
 }
 
+// Appends num / den to three decimals, rounded half up: every set has
+// three such numbers, so they are written in one piece.
+void AppendFixed3(std::string& out, uint64_t num, uint64_t den) {
+  uint64_t thousandths = (num * 1000 + den / 2) / den;
+  char digits[24];
+  char* p = digits + sizeof digits;
+  for (int i = 0; i < 3; ++i) {
+    *--p = static_cast<char>('0' + thousandths % 10);
+    thousandths /= 10;
+  }
+  *--p = '.';
+  do {
+    *--p = static_cast<char>('0' + thousandths % 10);
+    thousandths /= 10;
+  } while (thousandths != 0);
+  out.append(p, digits + sizeof digits);
+}
+
+ClockRates RatesOf(const DisplayTiming& set, bool evenField) {
+  ClockRates rates;
+  if (set.frequency == 0) return rates;
+  const uint64_t khz = FrequencyKhz(set.frequency);
+  rates.khz = khz;
+  rates.mhz = {khz, 1000};
+  rates.fields = IsInterlaced(set);
+  const int64_t htotal = Signed(set, kHorizontal[kTotal]);
+  if (htotal <= 0) return rates;
+  rates.lineKhz = {khz, static_cast<uint64_t>(htotal)};
+  const int64_t lines =
+      rates.fields ? FrameLines(set, evenField) : Signed(set, kVertical[kTotal]);
+  if (lines > 0) {
+    rates.scanHz = {khz * (rates.fields ? 2000 : 1000),
+                    static_cast<uint64_t>(htotal) * static_cast<uint64_t>(lines)};
+  }
+  return rates;
+}
+
 void AppendClockLine(std::string& out, const DisplayTiming& set, bool evenField) {
   out += "  ";
   out += kClockLabel;
   out += "  ";
-  if (set.frequency == 0) {
+  const ClockRates rates = RatesOf(set, evenField);
+  if (rates.khz == 0) {
     out += "not given (frequency 0)\n";
     return;
   }
-  const uint64_t khz = FrequencyKhz(set.frequency);
-  AppendFixed3(out, khz, 1000);
+  AppendFixed3(out, rates.mhz.num, rates.mhz.den);
   out += " MHz";
-  const int64_t htotal = Signed(set, kHorizontal[kTotal]);
-  if (htotal > 0) {
+  if (rates.lineKhz.den != 0) {
     out += ", lines at ";
-    AppendFixed3(out, khz, static_cast<uint64_t>(htotal));
+    AppendFixed3(out, rates.lineKhz.num, rates.lineKhz.den);
     out += " kHz";
-    const bool interlaced = IsInterlaced(set);
-    const int64_t lines = interlaced ? FrameLines(set, evenField) : Signed(set, kVertical[kTotal]);
-    if (lines > 0) {
-      out += interlaced ? ", fields at " : ", frames at ";
-      AppendFixed3(out, khz * (interlaced ? 2000 : 1000),
-                   static_cast<uint64_t>(htotal) * static_cast<uint64_t>(lines));
-      out += " Hz";
-    }
+  }
+  if (rates.scanHz.den != 0) {
+    out += rates.fields ? ", fields at " : ", frames at ";
+    AppendFixed3(out, rates.scanHz.num, rates.scanHz.den);
+    out += " Hz";
   }
   out += '\n';
+}
+
+namespace {
+
+void WriteRate(JsonWriter& json, std::string_view key, const ClockRates::Rate& rate) {
+  json.Key(key);
+  if (rate.den == 0) return json.Null();
+  std::string digits;
+  AppendFixed3(digits, rate.num, rate.den);
+  json.Number(digits);
+}
+
+constexpr std::string_view ClockMatchName(ClockMatch clock) {
+  switch (clock) {
+    case ClockMatch::kExact:
+      return "exact";
+    case ClockMatch::kVariant:
+      return "variant";
+    case ClockMatch::kWithin:
+      return "within";
+    case ClockMatch::kNotGiven:
+      return "not-given";
+    case ClockMatch::kOther:
+      break;
+  }
+  return "other";
+}
+
+}  // namespace
+
+void WriteClockMembers(JsonWriter& json, const DisplayTiming& set, bool evenField) {
+  const ClockRates rates = RatesOf(set, evenField);
+  json.Key("clock_khz");
+  if (rates.khz == 0) {
+    json.Null();
+  } else {
+    json.Unsigned(rates.khz);
+  }
+  WriteRate(json, "clock_mhz", rates.mhz);
+  WriteRate(json, "line_rate_khz", rates.lineKhz);
+  WriteRate(json, rates.fields ? "field_rate_hz" : "frame_rate_hz", rates.scanHz);
+}
+
+void WriteStandardsMember(JsonWriter& json, const DisplayTiming& set, bool evenField,
+                          const TimingRecognition& recognition) {
+  json.Key("standards");
+  json.BeginArray();
+  for (const StandardMatch& m : recognition.equals) {
+    json.BeginObject();
+    json.Key("name");
+    json.String(StandardName(m.standard));
+    json.Key("size");
+    json.String(StandardSize(m.standard));
+    json.Key("clock_khz");
+    json.Unsigned(m.standard.clockKhz);
+    json.Key("clock");
+    json.String(ClockMatchName(m.clock));
+    if (m.clock == ClockMatch::kVariant) {
+      WriteRate(json, "rate_hz", {OwnRateMilli(set, evenField, true), 1000});
+    }
+    json.Key("borders_in_porches");
+    json.Bool(m.bordersInPorches);
+    json.Key("hsync_differs");
+    json.Bool(m.difference.hsync);
+    json.Key("vsync_differs");
+    json.Bool(m.difference.vsync);
+    json.EndObject();
+  }
+  json.EndArray();
 }
 
 void AppendStandardLine(std::string& out, const DisplayTiming& set, bool evenField,

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "display_timing.h"
+#include "json_writer.h"
 #include "standard_timing.h"
 
 /// How a set's clock stands to a standard's.
@@ -81,6 +82,39 @@ struct TimingRecognition {
 /// (a mode does, a panel not).
 void RecogniseTiming(const DisplayTiming& set, bool evenField, bool nearMisses,
                      TimingRecognition& recognition);
+
+/// The rates of a set's clock as its clock line gives them, each the
+/// fraction `num` / `den`, which is written to three decimals; a rate that
+/// the words do not give has `den` 0.
+struct ClockRates {
+  struct Rate {
+    uint64_t num = 0;
+    uint64_t den = 0;
+  };
+  /// The clock in kHz, 0 when the set has none (frequency 0).
+  uint64_t khz = 0;
+  Rate mhz;
+  Rate lineKhz;
+  /// Frames in Hz, or fields of an interlaced set.
+  Rate scanHz;
+  bool fields = false;
+};
+
+ClockRates RatesOf(const DisplayTiming& set, bool evenField);
+
+/// Appends num / den to three decimals, rounded half up.
+void AppendFixed3(std::string& out, uint64_t num, uint64_t den);
+
+/// Writes the members of a set's clock in a check document: clock_khz, an
+/// integer, and clock_mhz, line_rate_khz and frame_rate_hz (field_rate_hz
+/// for an interlaced set) with three decimals; null where the clock line
+/// gives no number.
+void WriteClockMembers(JsonWriter& json, const DisplayTiming& set, bool evenField);
+
+/// Writes the member "standards": an object for each standard the set
+/// equals, in the order of the standard line.
+void WriteStandardsMember(JsonWriter& json, const DisplayTiming& set, bool evenField,
+                          const TimingRecognition& recognition);
 
 /// "  clock       65.000 MHz, lines at 48.363 kHz, frames at 60.004 Hz\n":
 /// the clock, the line rate and the frame rate (the field rate of an

@@ -5,7 +5,6 @@
 #include <string_view>
 
 #include "dump_document.h"
-#include "mode_dumper.h"
 #include "json_writer.h"
 
 /// Writes the records of a checked mode binary file as the members of its
@@ -15,10 +14,9 @@
 /// vop_settings (holding vop601), custom_hcoeff and custom_vcoeff (one
 /// array of coefficients an entry), premode_smbus and postmode_smbus (one
 /// object an entry). A section is there when the text dump prints it.
-void WriteModeRecords(std::string_view bytes, JsonWriter& json);
-
-/// The dump document of qvcustom's binary files.
-inline constexpr DumpDocumentTool kModeDumpDocument = {"qvcustom", FindModeFileFault,
-                                                       WriteModeRecords};
+/// A text's lines go in a "lines" member of each object, but that of the
+/// count, which goes in `documentLines`.
+void WriteModeRecords(std::string_view bytes, JsonWriter& json, SettingLines* lines,
+                      ObjectLines& documentLines);
 
 #endif  // QV_QVCUSTOM_MODE_JSON_H_

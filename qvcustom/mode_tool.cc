@@ -5,6 +5,7 @@
 
 #include "mode_compiler.h"
 #include "mode_dumper.h"
+#include "mode_json.h"
 #include "mode_timing_text.h"
 
 const ConverterTool kModeTool = {
@@ -24,4 +25,5 @@ const ConverterTool kModeTool = {
     LoadModeTimingSet,
     SIZE_MAX,
     WriteModeTimings,
+    WriteModeRecords,
 };

@@ -3,6 +3,7 @@
 
 #include "panel_compiler.h"
 #include "panel_dumper.h"
+#include "panel_json.h"
 #include "panel_timing_text.h"
 
 const ConverterTool kPanelTool = {
@@ -22,4 +23,5 @@ const ConverterTool kPanelTool = {
     LoadPanelTimingSet,
     1,
     WritePanelTimings,
+    WritePanelRecords,
 };

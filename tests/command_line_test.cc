@@ -41,6 +41,8 @@ TEST(CommandLine, ListsTheOptionsAfterTheUsageText) {
                 "   qvpanel -                      reads the file from standard input\n"
                 "   qvpanel --names file           dumps a binary file with constants by name\n"
                 "   qvpanel --check file           says whether the file's timings can work\n"
+                "   qvpanel --json file            prints the file, or with --check the report, "
+                "as JSON\n"
                 "   qvpanel --timing source        prints a text for the timings a source names\n"
                 "   qvpanel --export format file   prints the file's timings as modeline, dt, hdmi "
                 "or edid\n"
@@ -82,6 +84,8 @@ TEST(CommandLine, TakesTheLastWordAsTheFileAndTheWordsBeforeAsOptions) {
       {{"-?"}, "--help no file"},
       {{"--version"}, "--version no file"},
       {{"--names", "x.bin"}, "--names file x.bin"},
+      {{"--json", "x.bin"}, "--json file x.bin"},
+      {{"--check", "--json", "x.bin"}, "--check --json file x.bin"},
       // The last word is the file, whatever it looks like.
       {{"--check", "--help"}, "--check file --help"},
       {{"--names", "--names"}, "--names file --names"},
@@ -99,6 +103,11 @@ TEST(CommandLine, TakesTheLastWordAsTheFileAndTheWordsBeforeAsOptions) {
       {{"--names", "--check", "x"}, "no command"},
       {{"--check", "--names", "x"}, "no command"},
       {{"--check", "--check", "x"}, "no command"},
+      {{"--json", "--names", "x"}, "no command"},
+      {{"--json", "--json", "x"}, "no command"},
+      {{"--json", "--export", "modeline", "x"}, "no command"},
+      {{"--json", "--timing", "dmt:640x480@60"}, "no command"},
+      {{"--json"}, "no command"},
       {{"--", "a", "b"}, "no command"},
       {{"--", "--", "x"}, "no command"},
       {{"--nmes", "x"}, "no command"},

@@ -19,10 +19,13 @@
 
 #include "le32.h"
 #include "mode_file.h"
+#include "json_run.h"
 #include "mode_json.h"
 #include "mode_text.h"
+#include "mode_tool.h"
 #include "panel_file.h"
 #include "panel_json.h"
+#include "panel_tool.h"
 #include "tool_runner.h"
 
 namespace {
@@ -31,10 +34,12 @@ using nlohmann::ordered_json;
 
 const std::string kExamples = std::string(QV_SOURCE_DIR) + "/examples/";
 
-ordered_json Document(const DumpDocumentTool& tool, const std::string& name,
+ordered_json Document(const ConverterTool& tool, const std::string& name,
                       const std::string& bytes, bool expectAccepted = true) {
   TextSink sink;
-  EXPECT_EQ(WriteBinaryDumpDocument(tool, name, bytes, sink), expectAccepted);
+  MessageLog log;
+  std::string errors;
+  EXPECT_EQ(WriteJsonDocument(tool, name, bytes, false, log, sink, errors), expectAccepted ? 0 : 1);
   return ordered_json::parse(sink.text());
 }
 
@@ -125,7 +130,7 @@ TEST(DumpDocument, GivesAModeWithEverySectionWhole) {
                                            : ordered_json{0, 0, 0, 0, 0});
     mode["custom_vcoeff"].push_back(k == 255 ? ordered_json{-1, -1, -1} : ordered_json{0, 0, 0});
   }
-  EXPECT_EQ(Document(kModeDumpDocument, "every.bin", EveryBlockMode()), expected);
+  EXPECT_EQ(Document(kModeTool, "every.bin", EveryBlockMode()), expected);
 }
 
 TEST(DumpDocument, GivesAPanelWhole) {
@@ -152,7 +157,7 @@ TEST(DumpDocument, GivesAPanelWhole) {
     "extra_sizes": [{"extra_width": 640, "extra_height": 480},
                     {"extra_width": 720, "extra_height": 400}]
   })"));
-  EXPECT_EQ(Document(kPanelDumpDocument, "panel.bin", bytes), expected);
+  EXPECT_EQ(Document(kPanelTool, "panel.bin", bytes), expected);
 }
 
 // Each setting line of a text dump as its key (the section and the key) and
@@ -242,7 +247,7 @@ struct DocumentLines {
 
 // Every word of the document equals the text dump's, key by key in the
 // dump's order, and the names are those that --names prints.
-void ExpectDumpWords(const std::string& tool, const DumpDocumentTool& document,
+void ExpectDumpWords(const std::string& tool, const ConverterTool& document,
                      const std::string& binaryName, const ScratchDir& dir) {
   const ToolRun dump = RunTool(tool, {binaryName}, dir.path());
   const ToolRun names = RunTool(tool, {"--names", binaryName}, dir.path());
@@ -265,12 +270,12 @@ TEST(DumpDocument, HoldsEveryWordOfTheExamplesAsTheTextDump) {
   struct Case {
     const char* file;
     std::string tool;
-    const DumpDocumentTool& document;
+    const ConverterTool& document;
     const char* binary;
   } const cases[] = {
-      {"mode_1024x768.txt", QVCUSTOM_PATH, kModeDumpDocument, "mode_1024x768.bin"},
-      {"modes_tv_scaled.txt", QVCUSTOM_PATH, kModeDumpDocument, "modes_tv_scaled.bin"},
-      {"panel_800x480.txt", QVPANEL_PATH, kPanelDumpDocument, "panel_800x480.bin"},
+      {"mode_1024x768.txt", QVCUSTOM_PATH, kModeTool, "mode_1024x768.bin"},
+      {"modes_tv_scaled.txt", QVCUSTOM_PATH, kModeTool, "modes_tv_scaled.bin"},
+      {"panel_800x480.txt", QVPANEL_PATH, kPanelTool, "panel_800x480.bin"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
@@ -291,9 +296,9 @@ TEST(DumpDocument, HoldsEveryWordOfFilesWithEveryKindOfBlockAsTheTextDump) {
   dir.Write("panel.bin", panel);
   for (const char* name : {"modes.bin", "every.bin"}) {
     SCOPED_TRACE(name);
-    ExpectDumpWords(QVCUSTOM_PATH, kModeDumpDocument, name, dir);
+    ExpectDumpWords(QVCUSTOM_PATH, kModeTool, name, dir);
   }
-  ExpectDumpWords(QVPANEL_PATH, kPanelDumpDocument, "panel.bin", dir);
+  ExpectDumpWords(QVPANEL_PATH, kPanelTool, "panel.bin", dir);
 }
 
 // A refused file gives the refusal that the text mode prints, with its code,
@@ -302,17 +307,17 @@ TEST(DumpDocument, GivesTheRefusalOfTheTextModeAndNoRecords) {
   struct Case {
     const char* what;
     std::string tool;
-    const DumpDocumentTool& document;
+    const ConverterTool& document;
     std::string bytes;
   } const cases[] = {
-      {"no mode count", QVCUSTOM_PATH, kModeDumpDocument, "QVXP_BIN\1\0"},
-      {"a record cut short", QVCUSTOM_PATH, kModeDumpDocument,
+      {"no mode count", QVCUSTOM_PATH, kModeTool, "QVXP_BIN\1\0"},
+      {"a record cut short", QVCUSTOM_PATH, kModeTool,
        "QVXP_BIN" + Words({1}) + std::string(100, '\0')},
-      {"bytes after the last table", QVCUSTOM_PATH, kModeDumpDocument,
+      {"bytes after the last table", QVCUSTOM_PATH, kModeTool,
        "QVXP_BIN" + Words({0, 0})},
-      {"a panel record cut short", QVPANEL_PATH, kPanelDumpDocument,
+      {"a panel record cut short", QVPANEL_PATH, kPanelTool,
        "QVXP_BIN" + std::string(20, '\0')},
-      {"a word that no panel key fills", QVPANEL_PATH, kPanelDumpDocument,
+      {"a word that no panel key fills", QVPANEL_PATH, kPanelTool,
        "QVXP_BIN" + Words({1, 0, 0, 0, 640}) + std::string(116, '\0')},
   };
   for (const Case& c : cases) {
@@ -326,7 +331,7 @@ TEST(DumpDocument, GivesTheRefusalOfTheTextModeAndNoRecords) {
     ASSERT_TRUE(run.err.starts_with(announce + "Invalid binary file: bad.bin - ")) << run.err;
     const std::string refusal = run.err.substr(announce.size(), run.err.size() - announce.size() - 1);
     ordered_json expected = Head(c.document.name, "bad.bin");
-    expected["messages"] = {{{"code", "invalid-binary"}, {"text", refusal}}};
+    expected["messages"] = {{{"code", "invalid-binary"}, {"severity", "error"}, {"text", refusal}}};
     EXPECT_EQ(Document(c.document, "bad.bin", c.bytes, false), expected);
   }
 }
@@ -339,10 +344,11 @@ TEST(DumpDocument, GivesANameThatIsNotUtf8AsCharactersAndBytes) {
   ordered_json expected = {{"format", "qvtools-dump/1"}, {"tool", "qvcustom"}, {"input", shown},
                            {"input_hex", "636166e920ff2e62696e"}, {"input_kind", "binary"}};
   expected["messages"] = {{{"code", "invalid-binary"},
+                           {"severity", "error"},
                            {"text", "Invalid binary file: " + shown +
                                         " - the mode count lies beyond the end of the file"},
                            {"text_hex", Hex(refusal)}}};
-  EXPECT_EQ(Document(kModeDumpDocument, name, "QVXP_BIN", false), expected);
+  EXPECT_EQ(Document(kModeTool, name, "QVXP_BIN", false), expected);
 }
 
 // The schema names the keys of every record in the order of the key tables,

@@ -3,9 +3,9 @@
 # Validates the dump documents of the examples and of refused and unusual
 # binary files against the shipped schema with python3-jsonschema, and
 # checks that the schema refuses documents that break it.
-#   json_schema_test.sh SOURCE_DIR QVCUSTOM QVPANEL QV_JSON_DUMP
+#   json_schema_test.sh SOURCE_DIR QVCUSTOM QVPANEL
 set -euo pipefail
-source_dir="$1" qvcustom="$2" qvpanel="$3" json_dump="$4"
+source_dir="$1" qvcustom="$2" qvpanel="$3"
 schema="$source_dir/schemas/qvtools-dump-1.schema.json"
 scratch="$(mktemp -d)"
 trap 'rm -rf "$scratch"' EXIT
@@ -24,8 +24,9 @@ cp mode_1024x768.bin "$(printf 'caf\351.bin')"
 # Each document, in TOOL.FILE.json, with the exit status it comes with.
 documents=()
 dump() {
-  local tool="$1" file="$2" status="$3" got=0
-  "$json_dump" "$tool" "$file" > "$tool.$file.json" || got=$?
+  local tool="$1" file="$2" status="$3" got=0 program="$qvcustom"
+  [ "$tool" = qvcustom ] || program="$qvpanel"
+  "$program" --json "$file" > "$tool.$file.json" 2> /dev/null || got=$?
   if [ "$got" -ne "$status" ]; then
     echo "$tool $file: exit status $got, not $status" >&2
     exit 1
