@@ -15,6 +15,7 @@
 
 #include "console.h"
 #include "display_timing.h"
+#include "json_run.h"
 #include "platform_file.h"
 #include "settings_header.h"
 #include "text_encoding.h"
@@ -194,6 +195,49 @@ void CheckSameReport(const CheckRun& text, const CheckRun& binary,
         "a text and its compiled file have other notes");
 }
 
+// True when `document` is one JSON value of objects, arrays, strings and
+// bare words, every container closed, every string closed with only
+// escaped control characters in it, and a line feed after it.
+bool WellFormed(std::string_view document) {
+  std::vector<char> open;
+  bool inString = false;
+  for (size_t i = 0; i < document.size(); ++i) {
+    const char c = document[i];
+    if (inString) {
+      if (static_cast<unsigned char>(c) < 0x20) return false;
+      if (c == '\\') ++i;
+      if (c == '"') inString = false;
+      continue;
+    }
+    if (c == '"') inString = true;
+    if (c == '{' || c == '[') open.push_back(c == '{' ? '}' : ']');
+    if (c == '}' || c == ']') {
+      if (open.empty() || open.back() != c) return false;
+      open.pop_back();
+      if (open.empty()) return i + 2 == document.size() && document[i + 1] == '\n';
+    }
+  }
+  return false;
+}
+
+// The --json runs on `input`: one well-formed document each, with the exit
+// status of the same run without --json (any status of the dump when
+// `dumpStatus` is -1).
+void CheckJsonRuns(const ConverterTool& tool, std::string_view name, std::string_view input,
+                   int dumpStatus, int checkStatus) {
+  for (const bool check : {false, true}) {
+    g_console.clear();
+    MessageLog log;
+    TextSink out;
+    std::string errors;
+    const int status = WriteJsonDocument(tool, name, input, check, log, out, errors);
+    Check(status == (check ? checkStatus : dumpStatus) || (!check && dumpStatus == -1),
+          "a --json run's exit status is not that of the run without it");
+    Check(WellFormed(out.text()), "a --json run writes no well-formed document");
+  }
+  g_console.clear();
+}
+
 // A dump is read back whole: no value of it is read as something else and
 // no text of it is left unread.
 void CheckNoTextWarning() {
@@ -248,6 +292,9 @@ int FuzzCompile(const ConverterTool& tool, std::string_view input) {
   // A check fails only where the compile does; the compile also fails on
   // outputs that cannot be written, which the check does not open.
   Check(Reported(textCheck) || binary.empty(), "a check fails on a text that compiles");
+  // The --json dump writes no output: only a compile that wrote both says
+  // how it ends.
+  CheckJsonRuns(tool, "in.txt", text.view(), binary.empty() ? -1 : 0, textCheck.status);
   if (binary.empty()) {
     // A failed compile removes the outputs it created.
     for (const std::filesystem::path& path : newNames) {
@@ -311,7 +358,9 @@ int FuzzDump(const ConverterTool& tool, std::string_view input) {
   if (!HasMagic(file)) file.insert(0, kMagic);
   const ExactBytes bytes(file);
   const CheckRun binaryCheck = RunCheck(tool, kDumpName, bytes.view());
-  if (!tool.findFault(bytes.view()).empty()) {
+  const bool refused = !tool.findFault(bytes.view()).empty();
+  CheckJsonRuns(tool, kDumpName, bytes.view(), refused ? 1 : 0, binaryCheck.status);
+  if (refused) {
     Check(binaryCheck.status == 1 && binaryCheck.out.empty() && !binaryCheck.errors.empty(),
           "a check reports a file that the dump refuses");
     return 0;
@@ -325,6 +374,9 @@ int FuzzDump(const ConverterTool& tool, std::string_view input) {
   const CheckRun textCheck = RunCheck(tool, "in.txt", text);
   std::string binary;
   Compile(tool, text, binary);
+  const std::string compileMessages = g_console;
+  CheckJsonRuns(tool, "in.txt", text, binary.empty() ? 1 : 0, textCheck.status);
+  g_console = compileMessages;
   if (!binary.empty()) {
     CheckSameReport(textCheck, binaryCheck, g_console);
     CheckNoTextWarning();
