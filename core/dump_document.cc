@@ -96,20 +96,14 @@ void WriteWordMember(JsonWriter& json, std::string_view key, uint32_t value,
   json.PlainKey(key);
   json.Unsigned(value);
   if (constants == nullptr) return;
-  std::string names;
-  if (!AppendConstantNames(names, *constants, value)) return;
+  ConstantNameList names;
+  const size_t count = ConstantNames(*constants, value, names);
+  if (count == 0) return;
   std::string namesKey(key);
   namesKey += "_names";
   json.PlainKey(namesKey);
   json.BeginInlineArray();
-  // The names as --names prints them: one name, or "( A | B )".
-  for (size_t at = 0; at < names.size();) {
-    size_t end = names.find(' ', at);
-    if (end == std::string::npos) end = names.size();
-    const std::string_view word = std::string_view(names).substr(at, end - at);
-    if (word != "(" && word != "|" && word != ")") json.String(word);
-    at = end + 1;
-  }
+  for (size_t i = 0; i < count; ++i) json.String(names[i]);
   json.EndArray();
 }
 

@@ -119,14 +119,14 @@ std::span<const SymbolEntry> RowsBeginningWith(std::string_view prefix) {
   return {first, last};
 }
 
-bool AppendOneOf(std::string& out, const ConstantGroup& group, uint32_t value) {
+size_t OneOf(const ConstantGroup& group, uint32_t value, ConstantNameList& names) {
   for (const SymbolEntry& row : RowsBeginningWith(group.prefix)) {
     if (InGroup(group, row) && row.value == value) {
-      out += row.name;
-      return true;
+      names[0] = row.name;
+      return 1;
     }
   }
-  return false;
+  return 0;
 }
 
 // The bits of the field that `bits` lie in: constants that share bits are
@@ -143,8 +143,8 @@ uint32_t FieldOf(std::span<const SymbolEntry> rows, const ConstantGroup& group, 
 }
 
 // Each field of the value is written as the constant equal to its bits.
-bool AppendFlags(std::string& out, const ConstantGroup& group, uint32_t value) {
-  if (value == 0) return false;
+size_t Flags(const ConstantGroup& group, uint32_t value, ConstantNameList& names) {
+  if (value == 0) return 0;
   const std::span<const SymbolEntry> rows = RowsBeginningWith(group.prefix);
   // Members hold disjoint bits, so there are at most 32.
   std::array<const SymbolEntry*, 32> members;
@@ -157,23 +157,19 @@ bool AppendFlags(std::string& out, const ConstantGroup& group, uint32_t value) {
       covered |= row.value;
     }
   }
-  if (covered != value) return false;
+  if (covered != value) return 0;
   std::sort(members.begin(), members.begin() + count,
             [](const SymbolEntry* a, const SymbolEntry* b) { return a->value < b->value; });
-  if (count == 1) {
-    out += members[0]->name;
-    return true;
-  }
-  out += '(';
-  for (size_t i = 0; i < count; ++i) {
-    out += i == 0 ? " " : " | ";
-    out += members[i]->name;
-  }
-  out += " )";
-  return true;
+  for (size_t i = 0; i < count; ++i) names[i] = members[i]->name;
+  return count;
 }
 
 }  // namespace
+
+size_t ConstantNames(const ConstantGroup& group, uint32_t value, ConstantNameList& names) {
+  return group.kind == GroupKind::kOneOf ? OneOf(group, value, names)
+                                         : Flags(group, value, names);
+}
 
 bool InGroup(const ConstantGroup& group, const SymbolEntry& symbol) {
   const std::string_view name = symbol.name;
@@ -182,8 +178,20 @@ bool InGroup(const ConstantGroup& group, const SymbolEntry& symbol) {
 }
 
 bool AppendConstantNames(std::string& out, const ConstantGroup& group, uint32_t value) {
-  return group.kind == GroupKind::kOneOf ? AppendOneOf(out, group, value)
-                                         : AppendFlags(out, group, value);
+  ConstantNameList names;
+  const size_t count = ConstantNames(group, value, names);
+  if (count == 0) return false;
+  if (count == 1) {
+    out += names[0];
+    return true;
+  }
+  out += '(';
+  for (size_t i = 0; i < count; ++i) {
+    out += i == 0 ? " " : " | ";
+    out += names[i];
+  }
+  out += " )";
+  return true;
 }
 
 void AppendDumpValue(std::string& out, uint32_t value, const ConstantGroup* constants,

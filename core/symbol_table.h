@@ -2,6 +2,8 @@
 #ifndef QV_CORE_SYMBOL_TABLE_H_
 #define QV_CORE_SYMBOL_TABLE_H_
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -62,6 +64,15 @@ enum class ValueStyle {
   /// By name where the key's own constants can write the value.
   kNames,
 };
+
+/// The names of the constants that write a value: at most one a bit.
+using ConstantNameList = std::array<std::string_view, 32>;
+
+/// The names that write `value` with the constants of `group` into
+/// `names`, in the order --names prints them, and their count: one for a
+/// group of values, one a field for flags; 0 when they cannot write it.
+/// Flags of 0 are left to the number.
+size_t ConstantNames(const ConstantGroup& group, uint32_t value, ConstantNameList& names);
 
 /// Appends `value` written with the constants of `group` (a name, or
 /// "( A | B )" for flags) and returns true; returns false, appending
