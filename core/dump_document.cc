@@ -32,7 +32,7 @@ void ObjectLines::AddTable(std::string_view key, uint32_t entries, int fields) {
 }
 
 void ObjectLines::Write(JsonWriter& json) const {
-  if (lines_ == nullptr) return;
+  if (members_.empty()) return;
   json.Key("lines");
   json.BeginObject();
   for (const Member& member : members_) {

@@ -55,7 +55,8 @@ class SettingLines {
 
 /// The lines of the members of one object of a text's records, written as
 /// its "lines" member once they are all known; nothing for a binary file,
-/// whose records come with no lines (`lines` null).
+/// whose records come with no lines (`lines` null), nor for an object
+/// without members from the text.
 class ObjectLines {
  public:
   explicit ObjectLines(SettingLines* lines) : lines_(lines) {}

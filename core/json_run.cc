@@ -16,14 +16,21 @@ std::string_view KindOf(std::string_view input) {
   return HasMagic(input) ? "binary" : "text";
 }
 
-// A text's header, as the text gives it, with its lines in `lines`.
+// The lines of a text's header that were taken, as the text gives them,
+// with their lines in `lines`.
 void WriteHeader(JsonWriter& json, const SettingsHeader& header, ObjectLines& lines) {
-  json.TextMember("binary_file", header.binaryName);
-  json.TextMember("inf_file", header.infName);
-  json.TextMember("disk_id", header.diskId);
-  lines.Add("binary_file", header.binaryLine);
-  lines.Add("inf_file", header.infLine);
-  lines.Add("disk_id", header.diskIdLine);
+  const struct {
+    std::string_view key;
+    const std::string& value;
+    int32_t line;
+  } members[] = {{"binary_file", header.binaryName, header.binaryLine},
+                 {"inf_file", header.infName, header.infLine},
+                 {"disk_id", header.diskId, header.diskIdLine}};
+  for (const auto& member : members) {
+    if (member.line == 0) continue;
+    json.TextMember(member.key, member.value);
+    lines.Add(member.key, member.line);
+  }
 }
 
 int WriteDumpDocument(const ConverterTool& tool, std::string_view inputName,
@@ -44,7 +51,7 @@ int WriteDumpDocument(const ConverterTool& tool, std::string_view inputName,
   WriteMessages(json, log.Take());
   SettingLines lines(settingLines);
   ObjectLines documentLines(&lines);
-  if (compiled.header.read) WriteHeader(json, compiled.header, documentLines);
+  WriteHeader(json, compiled.header, documentLines);
   if (compiledText) tool.writeRecords(compiled.image.Bytes(), json, &lines, documentLines);
   documentLines.Write(json);
   return compiledText ? 0 : 1;

@@ -46,11 +46,11 @@ bool ReadOutputLine(TextBuffer& text, HeaderOutput output, std::string_view key,
   // The key is compared before the name is read, which moves on in the text.
   const bool keyRead = keyToken == key;
   if (!ReadOutputName(text, name)) return false;
-  line = g_lineNumber;
   if (!keyRead) {
     Report(g_console, kind, g_lineNumber, syntaxMessage);
     return false;
   }
+  line = g_lineNumber;
   return !onOutputName || onOutputName({output, key, name});
 }
 
@@ -114,13 +114,12 @@ bool ReadSettingsHeader(TextBuffer& text, SettingsHeader& header,
     Report(g_console, MessageKind::kExpectedDiskId, g_lineNumber, kThirdLineMessage);
     return false;
   }
-  header.diskIdLine = openLine;
   if (!RefuseUnwritableDiskId(header.diskId, openLine)) return false;
+  header.diskIdLine = openLine;
   // The token that begins with the closing quote is read and dropped; a
   // word glued to the quote goes with it.
   if (!text.ReadToken(token, false)) return false;
   header.afterDiskId = token.substr(1);
-  header.read = true;
   return true;
 }
 

@@ -15,12 +15,11 @@ struct SettingsHeader {
   std::string infName;
   std::string diskId;
   std::string afterDiskId;  // the word glued to the id's closing quote, unread
-  // The line on which each value ends (the disk id's: where it opens).
+  // The line on which each value ends (the disk id's: where it opens),
+  // once its line is taken; 0 before.
   int32_t binaryLine = 0;
   int32_t infLine = 0;
   int32_t diskIdLine = 0;
-  /// The whole header was read and taken.
-  bool read = false;
 };
 
 /// The outputs that a header names, in the order of their lines.

@@ -432,11 +432,11 @@ void AppendFixed3(std::string& out, uint64_t num, uint64_t den) {
 
 ClockRates RatesOf(const DisplayTiming& set, bool evenField) {
   ClockRates rates;
+  rates.fields = IsInterlaced(set);
   if (set.frequency == 0) return rates;
   const uint64_t khz = FrequencyKhz(set.frequency);
   rates.khz = khz;
   rates.mhz = {khz, 1000};
-  rates.fields = IsInterlaced(set);
   const int64_t htotal = Signed(set, kHorizontal[kTotal]);
   if (htotal <= 0) return rates;
   rates.lineKhz = {khz, static_cast<uint64_t>(htotal)};

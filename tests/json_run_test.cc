@@ -178,24 +178,29 @@ TEST(JsonRun, GivesTheMessagesOfATextWithCodesAndLines) {
     int status;
     std::vector<std::string> codes;
     std::vector<int> lines;
-    bool header;
+    // The header members that the document gives: the lines taken.
+    std::vector<std::string> header;
     bool records;
-  } const cases[] = {
+  };
+  const std::vector<std::string> kHeader = {"binary_file", "inf_file", "disk_id"};
+  const Case cases[] = {
       {"a wrong key", kQvcustom, head + "manual_display_mode_count 1\nmanual_mode_0 bpp_msk 1\n", 1,
-       {"unexpected-key"}, {5}, true, false},
+       {"unexpected-key"}, {5}, kHeader, false},
       {"a wrong first line", kQvcustom, "binary_fil a.bin\n", 1, {"expected-binary-file"}, {1},
-       false, false},
+       {}, false},
       {"a text cut short", kQvcustom, head + "manual_display_mode_count 1\nmanual_mode_0 bpp_mask",
-       1, {"end-of-file"}, {5}, true, false},
+       1, {"end-of-file"}, {5}, kHeader, false},
       {"an SMBus value out of range", kQvcustom, head + smbusRange, 1, {"value-out-of-range"},
-       {58}, true, false},
+       {58}, kHeader, false},
       {"a panel text for qvcustom", kQvcustom, head + "show_crt_modes 0\n", 1,
-       {"expected-mode-count", "other-tools-text"}, {4, 4}, true, false},
+       {"expected-mode-count", "other-tools-text"}, {4, 4}, kHeader, false},
       {"an unknown value and text after the modes", kQvcustom,
        head + "manual_display_mode_count none\nstray\n", 0, {"unknown-value", "text-after-modes"},
-       {4, 5}, true, true},
+       {4, 5}, kHeader, true},
       {"a disk id with a line break", kQvpanel, "binary_file a.bin\ninf_file a.inf\ndisk_id \"d\nx\"\n",
-       1, {"disk-id-line-break"}, {3}, false, false},
+       1, {"disk-id-line-break"}, {3}, {"binary_file", "inf_file"}, false},
+      {"a wrong second line", kQvpanel, "binary_file a.bin\ninfo_file a.inf\n", 1,
+       {"expected-inf-file"}, {2}, {"binary_file"}, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -220,7 +225,16 @@ TEST(JsonRun, GivesTheMessagesOfATextWithCodesAndLines) {
     EXPECT_EQ(codes, c.codes);
     EXPECT_EQ(lines, c.lines);
     EXPECT_EQ(texts, PrintedMessages(plain.out));
-    EXPECT_EQ(json.document.contains("binary_file"), c.header);
+    std::vector<std::string> header;
+    for (const std::string& key : kHeader) {
+      if (json.document.contains(key)) header.push_back(key);
+    }
+    EXPECT_EQ(header, c.header);
+    if (!header.empty()) {
+      EXPECT_EQ(json.document["lines"]["binary_file"], 1);
+    } else {
+      EXPECT_FALSE(json.document.contains("lines"));
+    }
     EXPECT_EQ(json.document.contains("manual_display_mode_count") ||
                   json.document.contains("panel"),
               c.records);
@@ -343,6 +357,28 @@ TEST(JsonRun, GivesTheReportsFindingsAndNotesWithTheirCodes) {
   EXPECT_EQ(json.document["findings"], 1);
   EXPECT_EQ(json.document["notes"], 2);
   EXPECT_EQ(Lines(plain.out).back(), "Timing sets: 1, findings: 1, notes: 2");
+}
+
+// The rates of a set without a clock are null, under the names of its
+// scan: an interlaced set has fields, not frames.
+TEST(JsonRun, GivesNoRatesOfASetWithoutAClock) {
+  std::string text = Slurp(kExamples + "modes_tv_scaled.txt");
+  const std::string key = "manual_mode_0\\manual_timings frequency";
+  const size_t at = text.find(key);
+  ASSERT_NE(at, std::string::npos);
+  text.replace(at, text.find('\n', at) - at, key + " 0");
+  ScratchDir dir;
+  dir.Write("in.txt", text);
+  const JsonRun json = RunJson(kQvcustom, {"--check"}, "in.txt", dir);
+  ordered_json rates;
+  for (const auto& [member, value] : json.document["sets"][0].items()) {
+    if (member.starts_with("clock_") || member.ends_with("_rate_hz") ||
+        member.starts_with("line_rate")) {
+      rates[member] = value;
+    }
+  }
+  EXPECT_EQ(rates, ordered_json::parse(R"({"clock_khz": null, "clock_mhz": null,
+                                           "line_rate_khz": null, "field_rate_hz": null})"));
 }
 
 }  // namespace
