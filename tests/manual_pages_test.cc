@@ -1,11 +1,12 @@
 // SPDX-License-Identifier: MIT
 // Checks the manual pages against the tables the tools read, so that the
 // documentation cannot drift from the code: the help lines of the options,
-// and every key, section and symbolic constant, with its value, and the
-// constants of each key.
+// every key, section and symbolic constant, with its value, the constants
+// of each key, and the code of every kind of message.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -17,6 +18,7 @@
 
 #include "command_line.h"
 #include "display_timing.h"
+#include "messages.h"
 #include "mode_file.h"
 #include "panel_file.h"
 #include "platform_file.h"
@@ -88,6 +90,35 @@ TEST(ManualPages, CommandPageShowsTheHelpLines) {
     help += line + "\n";
   }
   EXPECT_EQ(help, HelpOptions("qvcustom"));
+}
+
+// The command page's list of message codes, an entry each: ".TP", then
+// ".BR", the code and its severity in parentheses. Each kind's code is
+// there once, with its severity, and no code is there that no kind has.
+TEST(ManualPages, CommandPageListsEveryMessageCodeOnce) {
+  const std::string page = ReadPage("tool.1.in");
+  const size_t from = page.find(".SS \"Message codes\"\n");
+  ASSERT_NE(from, std::string::npos);
+  std::istringstream lines(page.substr(from, page.find("\n.S", from + 1) - from));
+  std::vector<std::string> listed;
+  for (std::string line; std::getline(lines, line);) {
+    std::string entry;
+    if (line == ".TP" && std::getline(lines, entry)) {
+      EXPECT_TRUE(entry.starts_with(".BR ")) << entry;
+      listed.push_back(entry.substr(4));
+    }
+  }
+  std::vector<std::string> kinds;
+  for (const MessageKindInfo& info : kMessageKinds) {
+    std::string entry(info.code);
+    entry += " \" (";
+    entry += SeverityName(info.severity);
+    entry += ")\"";
+    kinds.push_back(entry);
+  }
+  std::sort(listed.begin(), listed.end());
+  std::sort(kinds.begin(), kinds.end());
+  EXPECT_EQ(listed, kinds);
 }
 
 TEST(ManualPages, ModeFormatNamesEveryHeaderKeySectionAndKey) {
