@@ -4,7 +4,9 @@
 # prints a Markdown table: median wall time of paired runs (tool, wc, tool,
 # wc, ...), MB/s, the ratio to wc -w, the user and system time of both
 # sides and their ratio, the tool's minor page faults, peak RSS, and the
-# scaling from the second size to the third.
+# scaling from the second size to the third. A second table pairs the
+# --json dump of each binary with its text dump (json, text, json, ...):
+# their medians, the ratio, and the peak RSS of both.
 #   bench/run.sh [BUILD_DIR] [MB...]      default: build/default 1 10 100
 # Build first: cmake --preset default && cmake --build --preset default
 # Timings taken beside other work are not figures: the script prints the
@@ -37,16 +39,19 @@ timed() {
 # microseconds to milliseconds).
 median() { sort -n | awk -v d="${1:-1000}" '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] / d }'; }
 
-# Prints the medians of paired runs of "$@" and of wc -w on WC_FILE (tool,
-# wc, tool, wc...): "tool_wall tool_user tool_sys tool_faults wc_wall
-# wc_user wc_sys", times in milliseconds.
+# Prints the medians of paired runs of "$@" and of the command in the array
+# `against` (tool, other, tool, other...): "tool_wall tool_user tool_sys
+# tool_faults other_wall other_user other_sys pair_ratio", times in
+# milliseconds; pair_ratio is the median of the pairs' tool_wall /
+# other_wall, which holds when the machine's speed drifts during the run.
 paired() {
-  local wc_file="$1"
-  shift
-  local tool=() wc=()
+  local tool=() other=() ratios=() one two
   for _ in $(seq "$runs"); do
-    tool+=("$(timed "$@")")
-    wc+=("$(timed wc -w "$wc_file")")
+    one="$(timed "$@")"
+    two="$(timed "${against[@]}")"
+    tool+=("$one")
+    other+=("$two")
+    ratios+=("$(awk -v a="${one%% *}" -v b="${two%% *}" 'BEGIN { printf "%.4f\n", a / b }')")
   done
   local column figures=()
   for column in 1 2 3; do
@@ -54,8 +59,9 @@ paired() {
   done
   figures+=("$(printf '%s\n' "${tool[@]}" | cut -d ' ' -f 4 | median 1)")
   for column in 1 2 3; do
-    figures+=("$(printf '%s\n' "${wc[@]}" | cut -d ' ' -f "$column" | median)")
+    figures+=("$(printf '%s\n' "${other[@]}" | cut -d ' ' -f "$column" | median)")
   done
+  figures+=("$(printf '%s\n' "${ratios[@]}" | median 1)")
   echo "${figures[@]}"
 }
 
@@ -77,6 +83,7 @@ start_load=$(load)
 # Prints the tables.
 measure() {
   declare -A ms
+  local json_rows=()
   echo "| tool | direction | input MB | median ms | text MB/s | / wc -w | user + sys ms | wc -w user + sys ms | CPU / wc -w | page faults | peak RSS MB | RSS / input | RSS - input MB |"
   echo "|---|---|---|---|---|---|---|---|---|---|---|---|---|"
   for mb in "${sizes[@]}"; do
@@ -95,8 +102,9 @@ measure() {
           input="$binary"
           measured="${kind}_${mb}mb.dump.txt"
         fi
-        read -r tool_ms tool_user tool_sys faults wc_ms wc_user wc_sys < \
-          <(paired "$measured" "$tool" "$input")
+        against=(wc -w "$measured")
+        read -r tool_ms tool_user tool_sys faults wc_ms wc_user wc_sys _ < \
+          <(paired "$tool" "$input")
         bytes=$(stat -c %s "$input")
         text_bytes=$(stat -c %s "$measured")
         rss_kb=$(peak_rss_kb "$tool" "$input")
@@ -110,8 +118,27 @@ measure() {
                  (wcpu > 0 ? sprintf("%.2f", cpu / wcpu) : "-"), f, r / 1024, r * 1024 / b,
                  (r * 1024 - b) / 1048576 }'
       done
+      # The --json dump of the binary against its text dump.
+      "$tool" --json "$binary" > "${kind}_${mb}mb.dump.json" 2> /dev/null
+      against=("$tool" "$binary")
+      read -r json_ms json_user json_sys _ dump_ms dump_user dump_sys pair_ratio < \
+        <(paired "$tool" --json "$binary")
+      json_rss_kb=$(peak_rss_kb "$tool" --json "$binary")
+      dump_rss_kb=$(peak_rss_kb "$tool" "$binary")
+      ms["$kind json $mb"]="$json_ms"
+      json_rows+=("$(awk -v k="$(basename "$tool")" -v b="$(stat -c %s "$binary")" \
+          -v jb="$(stat -c %s "${kind}_${mb}mb.dump.json")" -v j="$json_ms" -v t="$dump_ms" \
+          -v p="$pair_ratio" -v ju="$json_user" -v js="$json_sys" -v tu="$dump_user" \
+          -v ts="$dump_sys" -v jr="$json_rss_kb" -v tr="$dump_rss_kb" 'BEGIN {
+        printf "| %s | %.2f | %.2f | %.1f | %.1f | %.2f | %.2f | %.0f + %.0f | %.0f + %.0f | %.1f | %.1f |",
+               k, b / 1048576, jb / 1048576, j, t, j / t, p, ju, js, tu, ts, jr / 1024, tr / 1024 }')")
     done
   done
+
+  echo
+  echo "| tool | binary MB | --json MB | --json median ms | text dump median ms | --json / text | median of the pairs' ratios | --json user + sys ms | text dump user + sys ms | --json peak RSS MB | text dump peak RSS MB |"
+  echo "|---|---|---|---|---|---|---|---|---|---|---|"
+  printf '%s\n' "${json_rows[@]}"
 
   if [ ${#sizes[@]} -ge 2 ]; then
     small="${sizes[-2]}"
@@ -120,7 +147,7 @@ measure() {
     echo "| tool | direction | t(${large} MB) / t(${small} MB) |"
     echo "|---|---|---|"
     for kind in mode panel; do
-      for direction in compile dump; do
+      for direction in compile dump json; do
         awk -v k="$kind" -v d="$direction" -v a="${ms["$kind $direction $large"]}" \
             -v b="${ms["$kind $direction $small"]}" 'BEGIN { printf "| %s | %s | %.1f |\n", k, d, a / b }'
       done

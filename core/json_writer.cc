@@ -22,14 +22,25 @@ constexpr auto kPlain = [] {
 
 bool IsPlain(char byte) { return kPlain[static_cast<unsigned char>(byte)]; }
 
-// A line break and the indent of up to 32 levels, appended in one piece.
-constexpr std::string_view kBreak =
-    "\n                                                                ";
+// A comma, a line break and the indent of up to 32 levels: what goes
+// between the lines of a document is a piece of it, appended in one call.
+constexpr std::string_view kCommaBreak =
+    ",\n                                                                ";
 
-void AppendBreak(std::string& out, size_t depth) {
+// A line break and the indent of `depth`, after a comma when `comma`.
+void AppendBreak(std::string& out, size_t depth, bool comma) {
   const size_t blanks = 2 * depth;
-  out.append(kBreak.data(), 1 + std::min(blanks, kBreak.size() - 1));
-  if (blanks >= kBreak.size()) out.append(blanks - (kBreak.size() - 1), ' ');
+  const size_t room = kCommaBreak.size() - 2;
+  const size_t from = comma ? 0 : 1;
+  out.append(kCommaBreak.data() + from, 2 - from + std::min(blanks, room));
+  if (blanks > room) out.append(blanks - room, ' ');
+}
+
+// The characters that std::to_chars wrote into `digits` up to `end`, by
+// pointer and length: append of a pointer range goes through the general
+// replace, which costs more than the few digits themselves.
+void AppendDigits(std::string& out, const char* digits, const char* end) {
+  out.append(digits, static_cast<size_t>(end - digits));
 }
 
 void AppendUnicodeEscape(std::string& out, unsigned char byte) {
@@ -83,11 +94,10 @@ void JsonWriter::Separate() {
   }
   if (levels_.empty()) return;
   Level& level = levels_.back();
-  if (!level.empty) out_ += ',';
   if (level.inlined) {
-    if (!level.empty) out_ += ' ';
+    if (!level.empty) out_.append(", ");
   } else {
-    AppendBreak(out_, levels_.size());
+    AppendBreak(out_, levels_.size(), !level.empty);
   }
   level.empty = false;
 }
@@ -102,7 +112,7 @@ void JsonWriter::Begin(char mark, bool inlined) {
 void JsonWriter::End(char mark) {
   const Level level = levels_.back();
   levels_.pop_back();
-  if (!level.empty && !level.inlined) AppendBreak(out_, levels_.size());
+  if (!level.empty && !level.inlined) AppendBreak(out_, levels_.size(), false);
   out_ += mark;
   sink_.FlushIfFull();
 }
@@ -137,13 +147,13 @@ void JsonWriter::String(std::string_view bytes) {
 void JsonWriter::Unsigned(uint64_t value) {
   Separate();
   char buffer[24];
-  out_.append(buffer, std::to_chars(buffer, buffer + sizeof buffer, value).ptr);
+  AppendDigits(out_, buffer, std::to_chars(buffer, buffer + sizeof buffer, value).ptr);
 }
 
 void JsonWriter::Signed(int64_t value) {
   Separate();
   char buffer[24];
-  out_.append(buffer, std::to_chars(buffer, buffer + sizeof buffer, value).ptr);
+  AppendDigits(out_, buffer, std::to_chars(buffer, buffer + sizeof buffer, value).ptr);
 }
 
 void JsonWriter::Rate(double value) {
@@ -151,8 +161,8 @@ void JsonWriter::Rate(double value) {
   Separate();
   // A finite double in fixed notation has at most 309 digits before the point.
   char buffer[320];
-  out_.append(buffer,
-              std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 3).ptr);
+  AppendDigits(out_, buffer,
+               std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 3).ptr);
 }
 
 void JsonWriter::Number(std::string_view digits) {

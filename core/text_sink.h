@@ -12,7 +12,11 @@
 class TextSink {
  public:
   TextSink() = default;
-  explicit TextSink(StandardStream stream) : stream_(stream) {}
+  /// Room for a block and the piece that takes it past kBlockSize, made
+  /// at once: a string that grows moves its text, and while it moves both
+  /// buffers are in memory, which made the peak depend on the sizes of the
+  /// pieces. Pages not written to are not taken.
+  explicit TextSink(StandardStream stream) : stream_(stream) { text_.reserve(2 * kBlockSize); }
 
   /// The text not yet written; append to it freely.
   std::string& text() { return text_; }
