@@ -433,7 +433,8 @@ void AppendFixed3(std::string& out, uint64_t num, uint64_t den) {
 ClockRates RatesOf(const DisplayTiming& set, bool evenField) {
   ClockRates rates;
   rates.fields = IsInterlaced(set);
-  if (set.frequency == 0) return rates;
+  rates.given = set.frequency != 0;
+  if (!rates.given) return rates;
   const uint64_t khz = FrequencyKhz(set.frequency);
   rates.khz = khz;
   rates.mhz = {khz, 1000};
@@ -454,7 +455,7 @@ void AppendClockLine(std::string& out, const DisplayTiming& set, bool evenField)
   out += kClockLabel;
   out += "  ";
   const ClockRates rates = RatesOf(set, evenField);
-  if (rates.khz == 0) {
+  if (!rates.given) {
     out += "not given (frequency 0)\n";
     return;
   }
@@ -504,7 +505,7 @@ constexpr std::string_view ClockMatchName(ClockMatch clock) {
 void WriteClockMembers(JsonWriter& json, const DisplayTiming& set, bool evenField) {
   const ClockRates rates = RatesOf(set, evenField);
   json.Key("clock_khz");
-  if (rates.khz == 0) {
+  if (!rates.given) {
     json.Null();
   } else {
     json.Unsigned(rates.khz);

@@ -91,7 +91,9 @@ struct ClockRates {
     uint64_t num = 0;
     uint64_t den = 0;
   };
-  /// The clock in kHz, 0 when the set has none (frequency 0).
+  /// Whether the set has a clock: a frequency that is not 0.
+  bool given = false;
+  /// The clock in kHz, which is 0 for a frequency of less than half a kHz.
   uint64_t khz = 0;
   Rate mhz;
   Rate lineKhz;
@@ -108,7 +110,7 @@ void AppendFixed3(std::string& out, uint64_t num, uint64_t den);
 /// Writes the members of a set's clock in a check document: clock_khz, an
 /// integer, and clock_mhz, line_rate_khz and frame_rate_hz (field_rate_hz
 /// for an interlaced set) with three decimals; null where the clock line
-/// gives no number.
+/// gives no number (all of them when the frequency is 0).
 void WriteClockMembers(JsonWriter& json, const DisplayTiming& set, bool evenField);
 
 /// Writes the member "standards": an object for each standard the set

@@ -161,6 +161,10 @@ TEST(TimingRecognition, NamesTheStandardsASetEquals) {
       {"no clock", With(Xga(), [](DisplayTiming& t) { t.frequency = 0; }),
        "  clock       not given (frequency 0)\n"
        "  standard    DMT 0x10 (1024x768 at 60 Hz), by its words alone\n"},
+      // 16 / 65536 MHz is a clock, of less than half a kHz.
+      {"a clock that rounds to 0", With(Xga(), [](DisplayTiming& t) { t.frequency = 0x10; }),
+       "  clock       0.000 MHz, lines at 0.000 kHz, frames at 0.000 Hz\n"
+       "  standard    none\n"},
       {"no rates from a total of 0", With(Xga(), [](DisplayTiming& t) { t.htotal = t.vtotal = 0; }),
        "  clock       65.000 MHz\n"
        "  standard    none\n"},
