@@ -434,4 +434,15 @@ TEST(DumpDocument, SchemaNamesTheKeysOfTheKeyTables) {
   }
 }
 
+// The table owns the codes: each schema lists exactly its codes, in its
+// order, so that a kind added to it cannot be missing from them.
+TEST(DumpDocument, SchemasGiveTheCodesOfTheMessageTable) {
+  std::vector<std::string> codes;
+  for (const MessageKindInfo& info : kMessageKinds) codes.emplace_back(info.code);
+  for (const char* format : {"dump", "check"}) {
+    SCOPED_TRACE(format);
+    EXPECT_EQ(Schema(format)["$defs"]["code"]["enum"].get<std::vector<std::string>>(), codes);
+  }
+}
+
 }  // namespace
