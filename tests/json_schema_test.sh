@@ -113,7 +113,9 @@ expect check.qvpanel.unknown_value.txt.json \
 expect dump.qvpanel.latin1_disk_id.txt.json '.disk_id_hex == "636166e9206469736b"'
 expect dump.qvcustom.wrong_key.txt.json \
   '.messages[0].code == "unexpected-key" and has("binary_file")'
-expect dump.qvcustom.bad_header.txt.json '.messages[0].code == "expected-inf-file"'
+expect dump.qvcustom.bad_header.txt.json \
+  '.messages[0].code == "expected-inf-file" and .lines == {"binary_file": 1} and
+   (has("inf_file") | not)'
 expect dump.qvcustom.missing.txt.json '.messages[0].code == "input-unreadable"'
 
 # Documents that break a schema, each made from a valid one by jq.
@@ -151,6 +153,8 @@ break_it message_code dump.qvcustom.cut_short.bin '.messages[0].code = "Invalid 
 break_it unknown_code dump.qvcustom.wrong_key.txt '.messages[0].code = "unexpected-word"'
 break_it unknown_severity dump.qvcustom.wrong_key.txt '.messages[0].severity = "fatal"'
 break_it line_zero dump.qvcustom.wrong_key.txt '.messages[0].line = 0'
+break_it inf_file_alone dump.qvcustom.wrong_key.txt 'del(.binary_file) | del(.lines.binary_file)'
+break_it header_without_line dump.qvcustom.bad_header.txt 'del(.lines)'
 break_it hex_digits "dump.qvcustom.$(printf 'caf\351.bin')" '.input_hex |= ascii_upcase'
 break_it kind_of_unreadable dump.qvcustom.missing.txt '.input_kind = "binary"'
 break_it no_kind $mode 'del(.input_kind)'
@@ -193,7 +197,7 @@ break_it key_in_messages check.qvpanel.unknown_value.txt '.messages[0].key = "pa
 break_it rate_as_text $set '.sets[0].line_rate_khz = "48.363"'
 break_it negative_rate $set '.sets[0].frame_rate_hz = -60.004'
 break_it clock_as_number check.qvcustom.mode_1024x768.txt '.sets[0].clock_khz = 65000.5'
-break_it clock_of_zero check.qvcustom.fields.txt '.sets[1].clock_khz = 0'
+break_it clock_below_zero check.qvcustom.fields.txt '.sets[1].clock_khz = -1'
 break_it field_rate_of_progressive $set '.sets[0].field_rate_hz = .sets[0].frame_rate_hz'
 break_it frame_rate_of_interlaced check.qvcustom.modes_tv_scaled.txt \
   '.sets[0] |= (.frame_rate_hz = .field_rate_hz | del(.field_rate_hz))'
