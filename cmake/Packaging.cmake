@@ -21,6 +21,11 @@ foreach(tool IN ITEMS qvcustom qvpanel)
   configure_file(man/${tool}.5 ${PROJECT_BINARY_DIR}/man/${tool}.5 COPYONLY)
 endforeach()
 
+# The JSON Schemas of the documents of --json, which go beside the manual:
+# with the HTML manual on Windows, with the other documents in the Debian
+# package. They are installed byte for byte, as a validator reads them.
+file(GLOB QV_SCHEMAS CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/schemas/*.schema.json)
+
 set(CPACK_PACKAGE_NAME qvtools)
 set(CPACK_PACKAGE_VENDOR "The qvtools authors")
 set(CPACK_PACKAGE_CONTACT "qvtools maintainers <maintainers@qvtools.example.org>")
@@ -28,18 +33,26 @@ set(CPACK_STRIP_FILES ON)
 
 if(WIN32)
   # Unzip and run, or install with the MSI that is built from the zip: the
-  # programs, the manual as HTML, and the examples and the documents for
-  # Windows with CR LF line ends, which every Notepad shows as lines (the
-  # developer README stays in the tree).
+  # programs, the manual as HTML with the schemas, and the examples and the
+  # documents for Windows with CR LF line ends, which every Notepad shows as
+  # lines (the developer README stays in the tree).
   find_program(QV_GROFF groff REQUIRED)
   set(QV_MANUAL ${PROJECT_BINARY_DIR}/manual/index.html)
   foreach(page qvcustom.1 qvpanel.1 qvcustom.5 qvpanel.5)
     list(APPEND QV_MANUAL ${PROJECT_BINARY_DIR}/manual/${page}.html)
   endforeach()
+  # The index links the schemas: their names go as one argument, by commas.
+  set(schema_names "")
+  foreach(schema ${QV_SCHEMAS})
+    get_filename_component(name ${schema} NAME)
+    string(APPEND schema_names ",${name}")
+  endforeach()
+  string(SUBSTRING "${schema_names}" 1 -1 schema_names)
   add_custom_command(
     OUTPUT ${QV_MANUAL}
     COMMAND ${CMAKE_COMMAND} -DGROFF=${QV_GROFF} -DMAN_DIR=${PROJECT_BINARY_DIR}/man
             -DOUTPUT_DIR=${PROJECT_BINARY_DIR}/manual -DVERSION=${PROJECT_VERSION}
+            -DSCHEMAS=${schema_names}
             -P ${PROJECT_SOURCE_DIR}/cmake/WindowsManual.cmake
     DEPENDS ${PROJECT_SOURCE_DIR}/cmake/WindowsManual.cmake
             ${PROJECT_BINARY_DIR}/man/qvcustom.1 ${PROJECT_BINARY_DIR}/man/qvpanel.1
@@ -62,7 +75,7 @@ if(WIN32)
   endforeach()
   install(TARGETS qvcustom qvpanel RUNTIME DESTINATION .)
   install(FILES ${PROJECT_BINARY_DIR}/README.txt ${PROJECT_BINARY_DIR}/LICENSE.txt DESTINATION .)
-  install(FILES ${QV_MANUAL} DESTINATION manual)
+  install(FILES ${QV_MANUAL} ${QV_SCHEMAS} DESTINATION manual)
   install(FILES ${QV_CRLF_EXAMPLES} DESTINATION examples)
   set(CPACK_GENERATOR ZIP)
   set(CPACK_PACKAGE_FILE_NAME qvtools-${PROJECT_VERSION}-win64)
@@ -101,7 +114,7 @@ install(FILES ${PROJECT_BINARY_DIR}/man/qvcustom.5.gz ${PROJECT_BINARY_DIR}/man/
         DESTINATION ${CMAKE_INSTALL_MANDIR}/man5)
 install(DIRECTORY examples/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
 install(FILES README.md ${PROJECT_BINARY_DIR}/packaging/changelog.Debian.gz
-              packaging/debian/copyright
+              packaging/debian/copyright ${QV_SCHEMAS}
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "converters for QV display mode and panel customization files")

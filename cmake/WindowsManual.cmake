@@ -1,10 +1,12 @@
 # SPDX-License-Identifier: MIT
 # Renders the manual pages as the HTML manual of the Windows programs:
-#   cmake -DGROFF=groff -DMAN_DIR=man -DOUTPUT_DIR=manual -DVERSION=1.1.0 -P WindowsManual.cmake
+#   cmake -DGROFF=groff -DMAN_DIR=man -DOUTPUT_DIR=manual -DVERSION=1.1.0
+#         -DSCHEMAS=qvtools-check-1.schema.json,qvtools-dump-1.schema.json -P WindowsManual.cmake
 # Each page is rendered with -rW1, which gives its examples for cmd.exe and
 # PowerShell; references to the other pages become links, every page links
 # back to index.html, and index.html lists the pages with the NAME lines they
-# render.
+# render, and the JSON Schemas that SCHEMAS names, which are installed beside
+# the pages.
 # groff's time stamp is dropped, so that a build gives the same bytes again.
 
 set(pages qvcustom.1 qvpanel.1 qvcustom.5 qvpanel.5)
@@ -49,6 +51,18 @@ foreach(page ${pages})
          "<li><a href=\"${page}.html\"><b>${program}</b> ${kind}</a>: ${summary}</li>\n")
 endforeach()
 
+string(REPLACE "," ";" schemas "${SCHEMAS}")
+set(schema_links "")
+foreach(schema ${schemas})
+  if(NOT schema_links STREQUAL "")
+    string(APPEND schema_links ",\n")
+  endif()
+  string(APPEND schema_links "<a href=\"${schema}\">${schema}</a>")
+endforeach()
+if(schema_links STREQUAL "")
+  message(FATAL_ERROR "WindowsManual.cmake needs SCHEMAS")
+endif()
+
 file(WRITE ${OUTPUT_DIR}/index.html "<!DOCTYPE html>
 <html lang=\"en\">
 <head>
@@ -62,6 +76,10 @@ the exit statuses (section 1), and the registry settings files they read,
 with every key, constant and the binary layout (section 5):</p>
 <ul>
 ${entries}</ul>
+<p>Beside these pages, the JSON Schemas (draft 2020-12) of the documents
+that <b style=\"white-space: nowrap\">--json</b> and
+<b style=\"white-space: nowrap\">--check --json</b> write:
+${schema_links}.</p>
 <p>The folder above this manual holds the programs, <a href=\"../README.txt\">README.txt</a>
 (the first commands in cmd.exe and PowerShell), <a href=\"../LICENSE.txt\">LICENSE.txt</a>
 and the folder <a href=\"../examples/\">examples</a>.</p>

@@ -351,49 +351,98 @@ TEST(DumpDocument, GivesANameThatIsNotUtf8AsCharactersAndBytes) {
   EXPECT_EQ(Document(kModeTool, name, "QVXP_BIN", false), expected);
 }
 
+ordered_json Schema(const std::string& format) {
+  return ordered_json::parse(
+      Slurp(std::string(QV_SOURCE_DIR) + "/schemas/qvtools-" + format + "-1.schema.json"));
+}
+
 // The schema names the keys of every record in the order of the key tables,
-// so that a key added to a table cannot be missing from it.
+// with a <key>_names member beside each key that constants write and the
+// line of each setting in the record's "lines", so that a key added to a
+// table cannot be missing from it.
 TEST(DumpDocument, SchemaNamesTheKeysOfTheKeyTables) {
-  const ordered_json schema =
-      ordered_json::parse(Slurp(std::string(QV_SOURCE_DIR) + "/schemas/qvtools-dump-1.schema.json"));
+  const ordered_json schema = Schema("dump");
   const ordered_json& defs = schema["$defs"];
-  const auto names = [](const auto& keys, auto keep) {
-    std::vector<std::string> list;
+  // The members of a record: its words and sections, the names beside its
+  // words, and the settings its "lines" has a line for.
+  struct Members {
+    std::vector<std::string> words;
+    std::vector<std::string> names;
+    std::vector<std::string> lines;
+    bool operator==(const Members&) const = default;
+  };
+  const auto add = [](Members& members, const auto& keys, auto keep) {
     for (const auto& key : keys) {
-      if (keep(key)) list.push_back(key.name);
+      if (!keep(key)) continue;
+      members.words.emplace_back(key.name);
+      members.lines.emplace_back(key.name);
+      if constexpr (requires { key.constants; }) {
+        if (key.constants != nullptr) members.names.push_back(std::string(key.name) + "_names");
+      }
     }
-    return list;
   };
   const auto all = [](const auto&) { return true; };
-  const auto members = [&defs](const char* record) {
-    std::vector<std::string> list;
-    for (const auto& [key, value] : defs[record]["properties"].items()) list.push_back(key);
-    return list;
+  const auto inSchema = [&defs](const std::string& record) {
+    Members members;
+    for (const auto& [key, value] : defs[record]["properties"].items()) {
+      if (key != "lines") (key.ends_with("_names") ? members.names : members.words).push_back(key);
+    }
+    for (const auto& [key, value] : defs[record + "_lines"]["properties"].items()) {
+      members.lines.push_back(key);
+    }
+    return members;
   };
-  const std::vector<std::string> mainKeys = names(kModeKeys, all);
-  std::vector<std::string> modeMembers = mainKeys;
+
+  Members mode;
+  add(mode, kModeKeys, all);
   for (const char* section : {kTimingSection, kVopSection, kHcoeffSection, kVcoeffSection,
                               kPremodeSection, kPostmodeSection}) {
-    modeMembers.emplace_back(SectionMember(section));
+    mode.words.emplace_back(SectionMember(section));
   }
-  std::vector<std::string> panelKeys = names(kPanelSwitchKeys, all);
-  for (const std::string& key : names(kTimingKeys, [](const TimingKey& k) { return k.inPanel; })) {
-    panelKeys.push_back(key);
-  }
-  std::vector<std::string> vopMembers = names(kVopKeys, all);
-  vopMembers.emplace_back(SectionMember(kVop601Section));
-  std::vector<std::string> smbusKeys;
+  // The tables' lines are in the mode's own "lines".
+  mode.lines.emplace_back(SectionMember(kHcoeffSection));
+  mode.lines.emplace_back(SectionMember(kVcoeffSection));
+  Members timings;
+  add(timings, kTimingKeys, all);
+  Members vop;
+  add(vop, kVopKeys, all);
+  vop.words.emplace_back(SectionMember(kVop601Section));
+  Members vop601;
+  add(vop601, kVop601Keys, all);
+  Members smbus;
   for (std::string_view prefix : kSmbusKeyPrefixes) {
-    smbusKeys.emplace_back(prefix.substr(0, prefix.size() - 1));
+    smbus.words.emplace_back(prefix.substr(0, prefix.size() - 1));
   }
-  EXPECT_EQ(members("mode"), modeMembers);
-  EXPECT_EQ(members("manual_timings"), names(kTimingKeys, all));
-  EXPECT_EQ(members("vop_settings"), vopMembers);
-  EXPECT_EQ(members("vop601"), names(kVop601Keys, all));
-  EXPECT_EQ(members("smbus_write"), smbusKeys);
-  EXPECT_EQ(members("panel"), panelKeys);
-  EXPECT_EQ(members("extra_size"),
-            (std::vector<std::string>{kExtraWidthKey, kExtraHeightKey}));
+  smbus.lines = smbus.words;
+  Members panel;
+  add(panel, kPanelSwitchKeys, all);
+  add(panel, kTimingKeys, [](const TimingKey& key) { return key.inPanel; });
+  Members extraSize;
+  extraSize.words = {kExtraWidthKey, kExtraHeightKey};
+  extraSize.lines = extraSize.words;
+  const std::pair<const char*, const Members&> records[] = {
+      {"mode", mode},     {"manual_timings", timings}, {"vop_settings", vop},
+      {"vop601", vop601}, {"smbus_write", smbus},      {"panel", panel},
+      {"extra_size", extraSize},
+  };
+  for (const auto& [record, expected] : records) {
+    SCOPED_TRACE(record);
+    const Members members = inSchema(record);
+    EXPECT_EQ(members.words, expected.words);
+    EXPECT_EQ(members.names, expected.names);
+    EXPECT_EQ(members.lines, expected.lines);
+  }
+}
+
+// The table owns the codes: each schema lists exactly its codes, in its
+// order, so that a kind added to it cannot be missing from them.
+TEST(DumpDocument, SchemasGiveTheCodesOfTheMessageTable) {
+  std::vector<std::string> codes;
+  for (const MessageKindInfo& info : kMessageKinds) codes.emplace_back(info.code);
+  for (const char* format : {"dump", "check"}) {
+    SCOPED_TRACE(format);
+    EXPECT_EQ(Schema(format)["$defs"]["code"]["enum"].get<std::vector<std::string>>(), codes);
+  }
 }
 
 }  // namespace
