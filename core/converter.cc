@@ -180,6 +180,27 @@ int ExportInput(const ConverterTool& tool, const std::string& format, const std:
   return all ? 0 : 1;
 }
 
+// --json: the document of the file on standard output, whatever becomes
+// of the file, its messages logged from the open on; a text is read whole,
+// as --check reads it.
+int PrintJsonDocument(const ConverterTool& tool, const std::string& inputName, bool check) {
+  MessageLog log;
+  InputFile file;
+  std::string input;
+  const bool read = ReadInput(inputName, false, file, input) == 0;
+  TextSink out(StandardStream::kOutput);
+  std::string errors;
+  const int status = WriteJsonDocument(
+      tool, inputName, read ? std::optional<std::string_view>(input) : std::nullopt, check, log,
+      out, errors);
+  if (!errors.empty()) WriteStandard(StandardStream::kError, errors);
+  if (!out.Flush()) {
+    ReportLostStandardOutput(out.error());
+    return 1;
+  }
+  return status;
+}
+
 int Convert(const std::vector<std::string>& arguments, const ConverterTool& tool) {
   const std::optional<CommandLine> line = ParseCommandLine(
       std::span<const std::string>(arguments).subspan(std::min<size_t>(arguments.size(), 1)),
@@ -213,22 +234,7 @@ int Convert(const std::vector<std::string>& arguments, const ConverterTool& tool
   const bool check = line->Has(OptionId::kCheck);
   InputFile file;
   std::string input;
-  if (line->Has(OptionId::kJson)) {
-    MessageLog log;
-    const bool read = ReadInput(inputName, false, file, input) == 0;
-    TextSink out(StandardStream::kOutput);
-    std::string errors;
-    const int status =
-        WriteJsonDocument(tool, inputName, read ? std::optional<std::string_view>(input)
-                                                : std::nullopt,
-                          check, log, out, errors);
-    if (!errors.empty()) WriteStandard(StandardStream::kError, errors);
-    if (!out.Flush()) {
-      ReportLostStandardOutput(out.error());
-      return 1;
-    }
-    return status;
-  }
+  if (line->Has(OptionId::kJson)) return PrintJsonDocument(tool, inputName, check);
   if (ReadInput(inputName, !check && !names, file, input) != 0) return 1;
   if (check) {
     std::string errors;
