@@ -118,7 +118,7 @@ inline constexpr MessageKindInfo kMessageKinds[] = {
     {MessageKind::kLosesGroup, "loses-group", Severity::kWarning},
     {MessageKind::kLosesCapabilities, "loses-capabilities", Severity::kWarning},
     {MessageKind::kPutBackFailed, "put-back-failed", Severity::kError},
-    {MessageKind::kTemporaryNotRemoved, "temporary-not-removed", Severity::kError},
+    {MessageKind::kTemporaryNotRemoved, "temporary-not-removed", Severity::kWarning},
     {MessageKind::kStandardOutputLost, "standard-output-lost", Severity::kError},
     {MessageKind::kZeroActive, "zero-active", Severity::kWarning},
     {MessageKind::kNegativeActive, "negative-active", Severity::kWarning},
