@@ -217,28 +217,31 @@ bool ShowsEvenField(const TimingSet& set) {
   return false;
 }
 
+// The lines of the frame, whose lines the fields of an interlaced set
+// share: both fields' where the set gives the even field, else twice one.
+int64_t FrameHeight(const DisplayTiming& timing, bool evenField) {
+  const int64_t vactive = Word(timing, kVertical.keys[kActive]);
+  if (!IsInterlaced(timing)) return vactive;
+  return evenField ? vactive + Word(timing, kEvenField.keys[kActive]) : 2 * vactive;
+}
+
 // "manual_mode_0: 1920 x 1080, interlaced (two fields of 540 lines)": the
-// size of the frame, whose lines the fields of an interlaced set share.
+// size of the frame and, of an interlaced set, its fields.
 void AppendTitle(std::string& out, const TimingSet& set, bool evenField) {
   const DisplayTiming& timing = set.timing;
   const int64_t vactive = Word(timing, kVertical.keys[kActive]);
-  const int64_t vactiveEven = Word(timing, kEvenField.keys[kActive]);
-  const bool interlaced = IsInterlaced(timing);
   out += set.name;
   out += ": ";
   AppendDecimal(out, Word(timing, kHorizontal.keys[kActive]));
   out += " x ";
-  if (!interlaced) {
-    AppendDecimal(out, vactive);
-  } else if (evenField) {
-    AppendDecimal(out, vactive + vactiveEven);
+  AppendDecimal(out, FrameHeight(timing, evenField));
+  if (IsInterlaced(timing) && evenField) {
     out += ", interlaced (fields of ";
     AppendDecimal(out, vactive);
     out += " and ";
-    AppendDecimal(out, vactiveEven);
+    AppendDecimal(out, Word(timing, kEvenField.keys[kActive]));
     out += " lines)";
-  } else {
-    AppendDecimal(out, 2 * vactive);
+  } else if (IsInterlaced(timing)) {
     out += ", interlaced (two fields of ";
     AppendDecimal(out, vactive);
     out += " lines)";
@@ -390,16 +393,12 @@ void WriteTimingSetObject(JsonWriter& json, const TimingSet& set, const TimingKe
     json.Key("section");
     json.String(set.keySection);
   }
-  const int64_t vactive = Word(timing, kVertical.keys[kActive]);
-  const bool interlaced = IsInterlaced(timing);
   json.Key("width");
   json.Signed(Word(timing, kHorizontal.keys[kActive]));
   json.Key("height");
-  json.Signed(!interlaced ? vactive
-              : evenField ? vactive + Word(timing, kEvenField.keys[kActive])
-                          : 2 * vactive);
+  json.Signed(FrameHeight(timing, evenField));
   json.Key("interlaced");
-  json.Bool(interlaced);
+  json.Bool(IsInterlaced(timing));
   json.Key("rows");
   json.BeginArray();
   ChainRow rows[3];
