@@ -30,6 +30,25 @@ bool AcceptBinary(const ConverterTool& tool, std::string_view inputName, std::st
   return false;
 }
 
+bool ReadTimingFile(const ConverterTool& tool, std::string_view inputName, std::string_view input,
+                    std::string& errors, TimingFile& file) {
+  file.fromText = !HasMagic(input);
+  if (!file.fromText) {
+    if (!AcceptBinary(tool, inputName, input, errors)) return false;
+    file.bytes = input;
+  } else {
+    CompiledText compiled;
+    if (!CompileSettingsText(tool, inputName, {input}, nullptr, compiled, &file.lines)) {
+      return false;
+    }
+    file.warnings = compiled.warnings;
+    file.compiled = compiled.image.Bytes();
+    file.bytes = file.compiled;
+  }
+  file.count = tool.countTimingSets(file.bytes);
+  return true;
+}
+
 bool AcceptBinaryForDump(const ConverterTool& tool, std::string_view inputName,
                          std::string_view bytes, std::string& errors) {
   errors += "Binary Input File: ";
@@ -149,25 +168,17 @@ int PrintTimingText(const ConverterTool& tool, const std::vector<std::string>& s
 // standard error, and the others still written.
 int ExportInput(const ConverterTool& tool, const std::string& format, const std::string& inputName,
                 std::string_view input) {
-  CompiledText compiled;
+  TimingFile file;
   std::string errors;
-  const bool binary = HasMagic(input);
-  const bool read = binary
-                        ? AcceptBinary(tool, inputName, input, errors)
-                        : CompileSettingsText(tool, inputName, {input}, nullptr, compiled, nullptr);
+  const bool read = ReadTimingFile(tool, inputName, input, errors, file);
   // The compile's messages are no part of the notation's text.
   errors.insert(0, g_console);
   g_console.clear();
   std::string out;
   bool all = read;
   if (read) {
-    const std::string compiledBytes = binary ? std::string() : compiled.image.Bytes();
-    const std::string_view bytes = binary ? input : std::string_view(compiledBytes);
     std::vector<TimingSet> sets;
-    const size_t count = tool.countTimingSets(bytes);
-    for (size_t i = 0; i < count; ++i) {
-      sets.push_back(tool.loadTimingSet(bytes, i));
-    }
+    for (size_t i = 0; i < file.count; ++i) sets.push_back(tool.loadTimingSet(file.bytes, i));
     all = ExportTimingSets(format, inputName, sets, out, errors);
   }
   if (!errors.empty()) WriteStandard(StandardStream::kError, errors);
@@ -261,26 +272,17 @@ int Convert(const std::vector<std::string>& arguments, const ConverterTool& tool
 
 int CheckInput(const ConverterTool& tool, std::string_view inputName, std::string_view input,
                std::string& errors) {
-  CompiledText compiled;
-  TimingLines lines;
-  const bool binary = HasMagic(input);
-  if (binary ? !AcceptBinary(tool, inputName, input, errors)
-             : !CompileSettingsText(tool, inputName, {input}, nullptr, compiled, &lines)) {
-    return 1;
-  }
-  const std::string compiledBytes = binary ? std::string() : compiled.image.Bytes();
-  const std::string_view bytes = binary ? input : std::string_view(compiledBytes);
-  const size_t count = tool.countTimingSets(bytes);
+  TimingFile file;
+  if (!ReadTimingFile(tool, inputName, input, errors, file)) return 1;
   // The compile's own warnings are findings too.
-  ReportCounts counts{binary ? 0 : compiled.warnings, 0};
-  for (size_t i = 0; i < count; ++i) {
-    AppendTimingReport(g_console, tool.loadTimingSet(bytes, i), binary ? nullptr : &lines[i],
-                       counts);
+  ReportCounts counts{file.warnings, 0};
+  for (size_t i = 0; i < file.count; ++i) {
+    AppendTimingReport(g_console, tool.loadTimingSet(file.bytes, i), file.LinesOf(i), counts);
   }
   const uint32_t findings = counts.findings;
   const uint32_t notes = counts.notes;
   g_console += "Timing sets: ";
-  AppendDecimal(g_console, static_cast<int64_t>(count));
+  AppendDecimal(g_console, static_cast<int64_t>(file.count));
   g_console += ", findings: ";
   AppendDecimal(g_console, findings);
   if (notes != 0) {

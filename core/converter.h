@@ -62,6 +62,36 @@ struct ConverterTool {
 int CheckInput(const ConverterTool& tool, std::string_view inputName, std::string_view input,
                std::string& errors);
 
+/// A file's timing sets as --check and --export read them: those of a
+/// binary file that the dump takes, or of the binary file that a text
+/// compiles to in memory, with the lines of their values.
+struct TimingFile {
+  TimingFile() = default;
+  TimingFile(const TimingFile&) = delete;
+  TimingFile& operator=(const TimingFile&) = delete;
+
+  /// The line of each value of set `index` in the text, or null for a
+  /// binary file.
+  const TimingKeyLines* LinesOf(size_t index) const {
+    return fromText ? &lines[index] : nullptr;
+  }
+
+  /// The bytes of the binary file: the input's, or those of `compiled`.
+  std::string_view bytes;
+  size_t count = 0;
+  bool fromText = false;
+  TimingLines lines;
+  /// The compile's warnings, which --check counts as findings.
+  uint32_t warnings = 0;
+  std::string compiled;
+};
+
+/// Reads `input`, the bytes of the file `inputName`, which must outlive
+/// `file`, into `file`; false after adding the refusal of a binary file to
+/// `errors`, or after the messages of a text that fails to compile.
+bool ReadTimingFile(const ConverterTool& tool, std::string_view inputName, std::string_view input,
+                    std::string& errors, TimingFile& file);
+
 /// Adds to `errors` why the dump and the check refuse the binary file
 /// `inputName`, if they do; false then.
 bool AcceptBinary(const ConverterTool& tool, std::string_view inputName, std::string_view bytes,

@@ -60,28 +60,20 @@ int WriteDumpDocument(const ConverterTool& tool, std::string_view inputName,
 int WriteCheckDocument(const ConverterTool& tool, std::string_view inputName,
                        std::string_view input, MessageLog& log, JsonWriter& json,
                        std::string& errors) {
-  CompiledText compiled;
-  TimingLines lines;
-  const bool binary = HasMagic(input);
-  const bool read = binary ? AcceptBinary(tool, inputName, input, errors)
-                           : CompileSettingsText(tool, inputName, {input}, nullptr, compiled,
-                                                 &lines);
+  TimingFile file;
+  const bool read = ReadTimingFile(tool, inputName, input, errors, file);
   WriteMessages(json, log.Take());
   if (!read) return 1;
-  const std::string compiledBytes = binary ? std::string() : compiled.image.Bytes();
-  const std::string_view bytes = binary ? input : std::string_view(compiledBytes);
-  const size_t count = tool.countTimingSets(bytes);
   // The compile's own warnings are findings too.
-  ReportCounts counts{binary ? 0 : compiled.warnings, 0};
+  ReportCounts counts{file.warnings, 0};
   json.Key("sets");
   json.BeginArray();
-  for (size_t i = 0; i < count; ++i) {
-    WriteTimingSetObject(json, tool.loadTimingSet(bytes, i), binary ? nullptr : &lines[i],
-                         counts);
+  for (size_t i = 0; i < file.count; ++i) {
+    WriteTimingSetObject(json, tool.loadTimingSet(file.bytes, i), file.LinesOf(i), counts);
   }
   json.EndArray();
   json.Key("timing_sets");
-  json.Unsigned(count);
+  json.Unsigned(file.count);
   json.Key("findings");
   json.Unsigned(counts.findings);
   json.Key("notes");
