@@ -59,11 +59,7 @@ std::string FindPanelFileFault(std::string_view bytes) {
   return "";
 }
 
-void DumpPanelFile(std::string_view inputName, std::string_view bytes, TextSink& out,
-                   ValueStyle style) {
-  const PanelCustomization panel = LoadPanelRecord(bytes);
-  std::string& text = out.text();
-  AppendDumpHeader(text, inputName);
+void AppendPanelSwitchLines(std::string& text, const PanelCustomization& panel) {
   for (const PanelKey& key : kPanelSwitchKeys) {
     text += key.name;
     text += ' ';
@@ -71,6 +67,14 @@ void DumpPanelFile(std::string_view inputName, std::string_view bytes, TextSink&
     text += '\n';
   }
   text += '\n';
+}
+
+void DumpPanelFile(std::string_view inputName, std::string_view bytes, TextSink& out,
+                   ValueStyle style) {
+  const PanelCustomization panel = LoadPanelRecord(bytes);
+  std::string& text = out.text();
+  AppendDumpHeader(text, inputName);
+  AppendPanelSwitchLines(text, panel);
   for (const TimingKey& key : kTimingKeys) {
     if (key.inPanel) AppendValueLine(text, key.name, panel.timing.*key.field, key.constants, style);
   }

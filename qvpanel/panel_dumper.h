@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "panel_file.h"
 #include "symbol_table.h"
 #include "text_sink.h"
 #include "timing_check.h"
@@ -12,6 +13,10 @@
 /// Says why the dump refuses `bytes`: too short to hold the panel record, or
 /// a word that no panel key fills is not 0; or returns "".
 std::string FindPanelFileFault(std::string_view bytes);
+
+/// Appends the lines of the panel's switches, each as a signed number,
+/// and the blank line after them, as every panel text gives them.
+void AppendPanelSwitchLines(std::string& text, const PanelCustomization& panel);
 
 /// Prints a checked panel binary file as registry text that compiles again,
 /// the flags in `style`.

@@ -2,6 +2,7 @@
 #include "panel_timing_text.h"
 
 #include "number_format.h"
+#include "panel_dumper.h"
 #include "starter_text.h"
 #include "symbol_table.h"
 
@@ -45,13 +46,7 @@ bool WritePanelTimingText(const StandardTiming& timing, std::string& text, std::
   const PanelCustomization panel = StarterPanel(timing);
   text.clear();
   AppendStarterHeader(text, "panel", timing, 1);
-  for (const PanelKey& key : kPanelSwitchKeys) {
-    text += key.name;
-    text += ' ';
-    AppendDecimal(text, static_cast<int32_t>(panel.*key.field));
-    text += '\n';
-  }
-  text += '\n';
+  AppendPanelSwitchLines(text, panel);
   for (const TimingKey& key : kTimingKeys) {
     if (key.inPanel) AppendLine(text, key.name, panel.timing.*key.field, key.constants);
   }
